@@ -1,0 +1,38 @@
+// The few operating-system services that the plug-in and the editor need, one implementation per
+// system (Platform_linux.cpp, Platform_win32.cpp). Everything else goes through the C++ library.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tarvisk::platform {
+
+// The separator between a folder and a file name in the paths this system builds.
+#ifdef _WIN32
+inline constexpr char kPathSeparator = '\\';
+#else
+inline constexpr char kPathSeparator = '/';
+#endif
+
+// The full path of the running process's main executable (not of a loaded library).
+std::string ExecutablePath();
+
+// Whether a regular file (not a folder) exists at path.
+bool FileExists(const std::string& path);
+
+enum class DialogKind { Warning, Error };
+
+// A modal message with one OK button; returns once the user has closed it. On Linux: one line on
+// standard error, "warning: " or "error: ", the text byte for byte, and a newline.
+void ShowDialog(DialogKind kind, std::string_view text);
+
+// Appends bytes to path in one write, creating the file when it is missing and never truncating it,
+// so that concurrent appends from several threads or processes do not lose or tear each other's
+// lines. Raises std::system_error with the system's description on failure.
+void AppendToFile(const std::string& path, std::string_view bytes);
+
+// Replaces the file at to with the file at from, in one step where the system allows it.
+// Raises std::system_error on failure.
+void ReplaceFile(const std::string& from, const std::string& to);
+
+}  // namespace tarvisk::platform

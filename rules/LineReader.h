@@ -1,0 +1,43 @@
+// Cuts a byte stream into the lines of a rule file.
+//
+// A line ends at LF or CR LF and the line end is not part of its text; a CR that no LF follows is
+// dropped from the text. A last line without a line end is read like any other. A 0x1A byte where a
+// line begins ends the data: nothing after it is read. Lines have no length limit; the reader holds
+// one buffer of the source plus, for a line longer than that, the line itself.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "TextFile.h"
+
+namespace tarvisk {
+
+class LineReader {
+public:
+    static constexpr size_t kDefaultBufferSize = 64 * 1024;
+
+    explicit LineReader(ByteSource& source, size_t bufferSize = kDefaultBufferSize);
+
+    // The next line, valid until the next call; false at the end of the data. Raises what the
+    // source raises.
+    bool Next(std::string_view& line);
+
+private:
+    // Reads more bytes into the empty buffer; false at the end of the source.
+    bool Refill();
+    // Drops every CR of the line; CR LF's CR and lone CRs go alike.
+    std::string_view WithoutCarriageReturns(std::string_view raw);
+
+    ByteSource& source_;
+    std::vector<char> buffer_;
+    size_t begin_ = 0;
+    size_t end_ = 0;
+    bool finished_ = false;
+    std::string longLine_;  // a line that runs over the end of the buffer
+    std::string scratch_;   // a line whose lone CRs were dropped
+};
+
+}  // namespace tarvisk

@@ -1,0 +1,187 @@
+#include "RuleFormat.h"
+
+
+namespace tarvisk {
+
+const std::string_view kSubjectConditionNames[kSubjectConditionCount] = {
+    "Contains", "ContainsWord", "Equals", "StartsWith", "EndsWith", "IsBlank", "IsUpperCase",
+};
+
+const std::string_view kSenderConditionNames[kSenderConditionCount] = {
+    "No Condition", "Contains",      "ContainsWord", "notContains",     "Equals",    "notEquals",
+    "StartsWith",   "notStartsWith", "StartsWithNumber", "EndsWith",    "notEndsWith", "IsBlank",
+    "IsNotBlank",   "IsMostlyNumbers", "IsNumeric",  "IsUpperCase",
+};
+
+namespace {
+
+constexpr int64_t kMaxFieldValue = 2147483647;
+
+// A condition or points field: one or more digits, value at most 2147483647.
+bool ParseNumericField(std::string_view field, int32_t& value) {
+    if (field.empty()) {
+        return false;
+    }
+    int64_t result = 0;
+    for (char c : field) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+        result = result * 10 + (c - '0');
+        if (result > kMaxFieldValue) {
+            return false;
+        }
+    }
+    value = static_cast<int32_t>(result);
+    return true;
+}
+
+// The points field: a numeric field with one optional leading minus sign.
+bool ParsePointsField(std::string_view field, int32_t& value) {
+    const bool negative = !field.empty() && field.front() == '-';
+    if (negative) {
+        field.remove_prefix(1);
+    }
+    if (!ParseNumericField(field, value)) {
+        return false;
+    }
+    if (negative) {
+        value = -value;
+    }
+    return true;
+}
+
+// Cuts fields off the front of a line, one separator at a time.
+class FieldCutter {
+public:
+    explicit FieldCutter(std::string_view line) : rest_(line) {}
+
+    // The next field up to the first separator; false when no separator is left.
+    bool Next(std::string_view& field) {
+        const size_t at = rest_.find(FieldSeparator);
+        if (at == std::string_view::npos) {
+            return false;
+        }
+        field = rest_.substr(0, at);
+        rest_.remove_prefix(at + FieldSeparator.size());
+        return true;
+    }
+
+    // The last field: everything that is left, further separators included.
+    std::string_view Rest() const { return rest_; }
+
+private:
+    std::string_view rest_;
+};
+
+}  // namespace
+
+bool IsAllDigits(std::string_view text) {
+    for (char c : text) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ParseSubjectLine(std::string_view line, TSubjectFormat& rule) {
+    FieldCutter fields(line);
+    std::string_view field;
+    if (!fields.Next(field) || !ParseNumericField(field, rule.Condition)) {
+        return false;
+    }
+    if (!fields.Next(field)) {
+        return false;
+    }
+    rule.Pattern.assign(field);
+    if (!fields.Next(field)) {
+        return false;
+    }
+    rule.CaseMatters = field == "1";
+    return ParsePointsField(fields.Rest(), rule.Points);
+}
+
+bool ParseSenderLine(std::string_view line, TSenderFormat& rule) {
+    FieldCutter fields(line);
+    std::string_view field;
+    if (!fields.Next(field) || !ParseNumericField(field, rule.UserCondition)) {
+        return false;
+    }
+    if (!fields.Next(field)) {
+        return false;
+    }
+    rule.UserPattern.assign(field);
+    if (!fields.Next(field) || !ParseNumericField(field, rule.DomainCondition)) {
+        return false;
+    }
+    if (!fields.Next(field)) {
+        return false;
+    }
+    rule.DomainPattern.assign(field);
+    if (!fields.Next(field)) {
+        return false;
+    }
+    rule.CaseMatters = field == "1";
+    if (!fields.Next(field) || !IsAllDigits(field)) {
+        return false;
+    }
+    return ParsePointsField(fields.Rest(), rule.Points);
+}
+
+void SubjectConditionName(int32_t number, std::string& name) {
+    if (number >= 1 && number <= kSubjectConditionCount) {
+        name.assign(kSubjectConditionNames[number - 1]);
+    }
+}
+
+int32_t SubjectConditionNumber(std::string_view name) {
+    // The last entry, "IsUpperCase", is not looked up: every unknown text gives it anyway.
+    for (int32_t i = 0; i < kSubjectConditionCount - 1; ++i) {
+        if (kSubjectConditionNames[i] == name) {
+            return i + 1;
+        }
+    }
+    return kSubjectIsUpperCase;
+}
+
+void SenderConditionName(int32_t number, std::string& name) {
+    if (number >= 0 && number < kSenderConditionCount) {
+        name.assign(kSenderConditionNames[number]);
+    }
+}
+
+int32_t SenderConditionNumber(std::string_view name) {
+    for (int32_t i = 0; i < kSenderConditionCount - 1; ++i) {
+        if (kSenderConditionNames[i] == name) {
+            return i;
+        }
+    }
+    return kSenderIsUpperCase;
+}
+
+std::string FormatSubjectLine(int32_t condition, std::string_view pattern, bool caseMatters, std::string_view points) {
+    std::string line = std::to_string(condition);
+    line.append(FieldSeparator).append(pattern);
+    line.append(FieldSeparator).append(caseMatters ? "1" : "0");
+    line.append(FieldSeparator).append(points);
+    return line;
+}
+
+std::string FormatSenderLine(int32_t userCondition,
+                             std::string_view userPattern,
+                             int32_t domainCondition,
+                             std::string_view domainPattern,
+                             bool caseMatters,
+                             std::string_view points) {
+    std::string line = std::to_string(userCondition);
+    line.append(FieldSeparator).append(userPattern);
+    line.append(FieldSeparator).append(std::to_string(domainCondition));
+    line.append(FieldSeparator).append(domainPattern);
+    line.append(FieldSeparator).append(caseMatters ? "1" : "0");
+    line.append(FieldSeparator);  // reserved field, always written empty
+    line.append(FieldSeparator).append(points);
+    return line;
+}
+
+}  // namespace tarvisk

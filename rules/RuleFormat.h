@@ -1,0 +1,123 @@
+// Rule records, the line readers and the condition numbering shared by the plug-in and the editor.
+//
+// The rule files
+// --------------
+// subject.rls and sender.rls are 8-bit text (Windows-1252, no byte-order mark). Line 1 of both is
+// RulesFileHeader; it is never read as a rule, whether it matches or not. Every further line is one
+// rule, used in file order. The writer ends every line with CR LF; a reader ends a line at LF or
+// CR LF, drops a CR that no LF follows, reads a last line that has no line end, and stops at a 0x1A
+// byte that begins a line. Lines have no length limit (see LineReader.h).
+//
+// Fields lie between FieldSeparator (0x84 0xC5 0x03); a field cannot hold it and there is no escape.
+// Every field but the last ends at the first separator after its start; the last field is the rest
+// of the line, so a surplus separator lands in the points field and makes it invalid.
+//
+//   subject line:  Condition | Pattern | CaseMatters | Points
+//   sender line:   UserCondition | UserPattern | DomainCondition | DomainPattern | CaseMatters | reserved | Points
+//
+// A numeric field is one or more ASCII digits with a value of at most 2147483647 (leading zeros
+// allowed). The points field may also carry one leading "-" before such a digit string, giving the
+// negated value ("-0" is 0). A case flag is true exactly when it is the one byte "1". The reserved
+// field is empty or digits only and is not kept. Patterns are stored byte for byte, may be empty.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tarvisk {
+
+inline constexpr std::string_view FieldSeparator{"\x84\xC5\x03", 3};
+inline constexpr std::string_view RulesFileHeader{"# Quorvantis Anti-Spam plug-in for The Bat! [File format v0.01.00]"};
+
+// Subject condition numbers, as written in a subject line.
+enum SubjectCondition : int32_t {
+    kSubjectContains = 1,
+    kSubjectContainsWord = 2,
+    kSubjectEquals = 3,
+    kSubjectStartsWith = 4,
+    kSubjectEndsWith = 5,
+    kSubjectIsBlank = 6,
+    kSubjectIsUpperCase = 7,
+};
+
+// Sender condition numbers, the same table for the user part and the domain part.
+enum SenderCondition : int32_t {
+    kSenderNoCondition = 0,
+    kSenderContains = 1,
+    kSenderContainsWord = 2,
+    kSenderNotContains = 3,
+    kSenderEquals = 4,
+    kSenderNotEquals = 5,
+    kSenderStartsWith = 6,
+    kSenderNotStartsWith = 7,
+    kSenderStartsWithNumber = 8,
+    kSenderEndsWith = 9,
+    kSenderNotEndsWith = 10,
+    kSenderIsBlank = 11,
+    kSenderIsNotBlank = 12,
+    kSenderIsMostlyNumbers = 13,
+    kSenderIsNumeric = 14,
+    kSenderIsUpperCase = 15,
+};
+
+inline constexpr int32_t kSubjectConditionCount = 7;  // numbers 1..7
+inline constexpr int32_t kSenderConditionCount = 16;  // numbers 0..15
+
+struct TSubjectFormat {
+    int32_t Condition = 0;
+    std::string Pattern;
+    bool CaseMatters = false;
+    int32_t Points = 0;
+
+    bool operator==(const TSubjectFormat&) const = default;
+};
+
+struct TSenderFormat {
+    int32_t UserCondition = 0;
+    std::string UserPattern;
+    int32_t DomainCondition = 0;
+    std::string DomainPattern;
+    bool CaseMatters = false;
+    int32_t Points = 0;
+
+    bool operator==(const TSenderFormat&) const = default;
+};
+
+// True when every byte of text is an ASCII digit; true for the empty text.
+bool IsAllDigits(std::string_view text);
+
+// Reads one subject line (without its line end) into rule; false when the line is no valid rule,
+// in which case rule may hold parts of it and is not to be used.
+bool ParseSubjectLine(std::string_view line, TSubjectFormat& rule);
+
+// Reads one sender line (without its line end) into rule, like ParseSubjectLine.
+bool ParseSenderLine(std::string_view line, TSenderFormat& rule);
+
+// Sets name to the subject condition's name for 1..7; leaves it as it is for any other number.
+void SubjectConditionName(int32_t number, std::string& name);
+// The subject condition number of a name, compared byte for byte; 7 for any text not in the table.
+int32_t SubjectConditionNumber(std::string_view name);
+
+// Sets name to the sender condition's name for 0..15; leaves it as it is for any other number.
+void SenderConditionName(int32_t number, std::string& name);
+// The sender condition number of a name, compared byte for byte; 15 for any text not in the table.
+int32_t SenderConditionNumber(std::string_view name);
+
+// The subject and sender condition names in number order (subject: 1..7, sender: 0..15).
+extern const std::string_view kSubjectConditionNames[kSubjectConditionCount];
+extern const std::string_view kSenderConditionNames[kSenderConditionCount];
+
+// The subject line that the writer writes for a rule: condition in decimal, pattern, "1"/"0", and the
+// points text as it stands (the editor keeps points as text). No line end.
+std::string FormatSubjectLine(int32_t condition, std::string_view pattern, bool caseMatters, std::string_view points);
+
+// The sender line that the writer writes, with the reserved sixth field empty. No line end.
+std::string FormatSenderLine(int32_t userCondition,
+                             std::string_view userPattern,
+                             int32_t domainCondition,
+                             std::string_view domainPattern,
+                             bool caseMatters,
+                             std::string_view points);
+
+}  // namespace tarvisk

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# The one list of Debian packages that building and testing Tarvisk needs, and their installation.
+# Usage: scripts/deps.sh [native|all]   (native: the Linux build; all: also MinGW-w64, Wine, Xvfb)
+# Run as root it installs what is missing; otherwise it names the missing packages and fails.
+set -euo pipefail
+
+native_packages=(
+    cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
+    libgtest-dev libgmock-dev libbenchmark-dev
+    libgmime-3.0-dev
+)
+windows_packages=(
+    g++-mingw-w64-i686 wine wine32:i386 xvfb xauth imagemagick
+)
+
+scope=${1:-all}
+packages=("${native_packages[@]}")
+if [[ $scope == all ]]; then
+    packages+=("${windows_packages[@]}")
+fi
+
+missing=()
+for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$package")
+    fi
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+if [[ $(id -u) -ne 0 ]]; then
+    echo "deps: missing packages: ${missing[*]}" >&2
+    echo "deps: run this script as root (or: sudo $0 $scope) to install them" >&2
+    exit 1
+fi
+
+echo "deps: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+if printf '%s\n' "${missing[@]}" | grep -q ':i386$' && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    dpkg --add-architecture i386
+fi
+apt-get update -qq
+apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
