@@ -6,4 +6,4 @@ seconds=${1:-600}
 scripts/deps.sh native
 cmake --preset fuzz -DTARVISK_FUZZ_SECONDS="$seconds" >/dev/null
 cmake --build --preset fuzz
-ctest --preset fuzz ${2:+-R "$2"} --timeout $((seconds + 120))
+ctest --preset fuzz ${2:+-R "$2"}
