@@ -3,11 +3,11 @@
 
 namespace tarvisk {
 
-const std::string_view kSubjectConditionNames[kSubjectConditionCount] = {
+constinit const std::string_view kSubjectConditionNames[kSubjectConditionCount] = {
     "Contains", "ContainsWord", "Equals", "StartsWith", "EndsWith", "IsBlank", "IsUpperCase",
 };
 
-const std::string_view kSenderConditionNames[kSenderConditionCount] = {
+constinit const std::string_view kSenderConditionNames[kSenderConditionCount] = {
     "No Condition", "Contains",      "ContainsWord", "notContains",     "Equals",    "notEquals",
     "StartsWith",   "notStartsWith", "StartsWithNumber", "EndsWith",    "notEndsWith", "IsBlank",
     "IsNotBlank",   "IsMostlyNumbers", "IsNumeric",  "IsUpperCase",
