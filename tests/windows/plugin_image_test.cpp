@@ -33,6 +33,7 @@ class PluginImage : public ::testing::Test {
         module_ = LoadLibraryA(PluginPath().c_str());
         ASSERT_NE(module_, nullptr) << PluginPath() << " error " << GetLastError();
     }
+    void SetUp() override { ASSERT_NE(module_, nullptr) << "the plug-in did not load"; }
     static void TearDownTestSuite() {
         if (module_ != nullptr) {
             FreeLibrary(module_);
