@@ -15,11 +15,19 @@ LineReader::LineReader(ByteSource& source, size_t bufferSize) : source_(source),
 
 bool LineReader::Refill() {
     begin_ = 0;
+    if (source_.AtEnd()) {
+        end_ = 0;
+        return false;
+    }
     end_ = source_.Read(buffer_.data(), buffer_.size());
     return end_ > 0;
 }
 
 std::string_view LineReader::WithoutCarriageReturns(std::string_view raw) {
+    // The CR of CR LF, the common case, goes without a copy.
+    if (!raw.empty() && raw.back() == '\r') {
+        raw.remove_suffix(1);
+    }
     if (raw.find('\r') == std::string_view::npos) {
         return raw;
     }
