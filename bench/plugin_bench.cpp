@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <map>
@@ -99,18 +100,21 @@ void BM_Score(benchmark::State& state) {
 
 // Keeps the times of the runs for the summary after the usual table.
 class SummaryReporter final : public benchmark::ConsoleReporter {
-public:
+  public:
     void ReportRuns(const std::vector<Run>& runs) override {
+        // The fastest repetition is the one least disturbed by the rest of the machine.
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                times_[run.benchmark_name()] = run.GetAdjustedRealTime();  // microseconds
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "min" && !run.error_occurred) {
+                times_[run.run_name.function_name + "/" + run.run_name.args] =
+                    run.GetAdjustedRealTime();  // microseconds
             }
         }
         ConsoleReporter::ReportRuns(runs);
     }
 
     void PrintSummary() const {
-        std::printf("\n%8s %12s %12s %8s %12s\n", "rules", "floor us", "score us", "ratio", "ns per rule");
+        std::printf("\nfastest of 5 repetitions; ns per rule = (score - floor) / (2 * rules)\n");
+        std::printf("%8s %12s %12s %8s %12s\n", "rules", "floor us", "score us", "ratio", "ns per rule");
         for (int count : kRuleCounts) {
             const auto floor = times_.find("BM_Floor/" + std::to_string(count));
             const auto score = times_.find("BM_Score/" + std::to_string(count));
@@ -124,7 +128,7 @@ public:
         }
     }
 
-private:
+  private:
     std::map<std::string, double> times_;
 };
 
@@ -136,9 +140,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot load %s: %s\n", TARVISK_PLUGIN_PATH, dlerror());
         return 1;
     }
+    const auto fastest = [](const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); };
     for (int count : kRuleCounts) {
-        benchmark::RegisterBenchmark("BM_Floor", BM_Floor)->Arg(count)->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark("BM_Score", BM_Score)->Arg(count)->Unit(benchmark::kMicrosecond);
+        for (auto [name, function] : {std::pair{"BM_Floor", &BM_Floor}, std::pair{"BM_Score", &BM_Score}}) {
+            benchmark::RegisterBenchmark(name, function)
+                ->Arg(count)
+                ->Unit(benchmark::kMicrosecond)
+                ->Repetitions(5)
+                ->ComputeStatistics("min", fastest)
+                ->DisplayAggregatesOnly(true);
+        }
     }
     benchmark::Initialize(&argc, argv);
     SummaryReporter reporter;
