@@ -1,8 +1,9 @@
 // A stand-in for the mail client in the Windows tests: loads Tarvisk.TBP from the path it is given,
-// scores one message through the nine exports with a __stdcall callback, and answers every dialog
+// scores one message through TBP_GetSpamScore with a __stdcall callback, and answers every dialog
 // that the plug-in shows. It reports on standard output, one fact a line, texts as hex bytes:
 //
-//   call <field> <null|buffer> <size>                   every callback call, in order
+//   call <field> <null|buffer> <size>                   every callback call, in order ("wrong-handle"
+//                                                       follows when the message handle came back changed)
 //   dialog <warning|error|other> <buttons> <caption> <text>   every dialog, after pressing OK on it
 //   score <n> <stack>                                   the result of TBP_GetSpamScore, and how far
 //                                                       the call moved the stack pointer (0 for __stdcall)
@@ -12,6 +13,7 @@
 // rule files; the DLL itself may lie anywhere.
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -19,7 +21,6 @@
 #include <cstring>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "WinTestSupport.h"
 
