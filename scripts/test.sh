@@ -22,6 +22,28 @@ for preset in linux linux-asan; do
     run_preset "$preset"
 done
 
+# The Windows programs run under Wine, which needs an X display for its windows and dialogs: one
+# Xvfb serves every test program, rather than one xvfb-run each.
+start_xvfb() {
+    local fifo
+    fifo=$(mktemp -u)
+    mkfifo "$fifo"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+    xvfb_pid=$!
+    local display
+    read -r display <"$fifo"
+    rm -f "$fifo"
+    export DISPLAY=":$display"
+}
+stop_xvfb() {
+    [[ -n ${xvfb_pid:-} ]] && kill "$xvfb_pid" 2>/dev/null || true
+}
+if [[ -z ${DISPLAY:-} ]]; then
+    trap stop_xvfb EXIT
+    start_xvfb
+fi
+run_preset windows
+
 if [[ ${#failed[@]} -ne 0 ]]; then
     echo "test: FAILED in ${failed[*]}" >&2
     exit 1
