@@ -1,0 +1,281 @@
+#include "uCheck.h"
+
+#include <limits>
+#include <optional>
+#include <system_error>
+
+#include "LineReader.h"
+#include "Platform.h"
+#include "TextFile.h"
+#include "uCheckings.h"
+#include "uFunciones.h"
+
+namespace tarvisk {
+
+namespace {
+
+// Rule files are small; a modest buffer reads a typical one in a single call without zeroing a
+// large block on every message.
+constexpr size_t kRuleFileBufferSize = 16 * 1024;
+
+// What one scorer says to the user about its file.
+struct RuleFileTexts {
+    std::string_view fileName;
+    std::string_view missingWarning;  // the host folder follows it
+    std::string_view versionError;
+};
+
+// The subject scorer's messages call its file "subjects.rls", although the file it reads is
+// subject.rls; users know the messages by these words.
+constexpr RuleFileTexts kSubjectTexts{
+    SubjectRulesFileName,
+    "Fichero subjects.rls no encontrado en ",
+    "El fichero de reglas subjects.rls tiene una versi\xF3n incorrecta\r\rActualice el plugin a la \xFAltima "
+    "versi\xF3n",
+};
+
+constexpr RuleFileTexts kSenderTexts{
+    SenderRulesFileName,
+    "Fichero sender.rls no encontrado en ",
+    "El fichero de reglas sender.rls tiene una versi\xF3n incorrecta\r\rActualice el plugin a la \xFAltima versi\xF3n",
+};
+
+void WarnMissing(const RuleFileTexts& texts, const std::string& folder) {
+    std::string text(texts.missingWarning);
+    text.append(folder);
+    platform::ShowDialog(platform::DialogKind::Warning, text);
+}
+
+// Opens the rule file for reading. A file that is missing, or a folder of that name, is warned
+// about before the error goes on; a file that exists but cannot be opened raises without a word.
+void OpenRuleFile(const std::string& folder,
+                  const std::string& path,
+                  const RuleFileTexts& texts,
+                  std::optional<InputFile>& file) {
+    try {
+        file.emplace(path);
+    } catch (const std::system_error&) {
+        if (!platform::FileExists(path)) {
+            WarnMissing(texts, folder);
+        }
+        throw;
+    }
+    if (!file->IsRegularFile()) {
+        WarnMissing(texts, folder);
+        ThrowFileError(EISDIR, "cannot read", path);
+    }
+}
+
+// Reads the rule file of one scorer and sums the values of its rules. valueOf(rule) decides one
+// accepted line; notify tells the observer about a line that counted.
+template <class Rule, class Parse, class ValueOf, class Notify>
+int32_t WalkRuleFile(const std::string& folder,
+                     const RuleFileTexts& texts,
+                     Parse parse,
+                     ValueOf valueOf,
+                     Notify notify,
+                     ScoreObserver* observer) {
+    std::string path = folder;
+    path.append(texts.fileName);
+    std::optional<InputFile> file;
+    OpenRuleFile(folder, path, texts, file);
+    LineReader reader(*file, kRuleFileBufferSize);
+
+    std::string_view line;
+    size_t lineNumber = 0;
+    if (reader.Next(line)) {
+        ++lineNumber;
+        if (line != RulesFileHeader) {
+            platform::ShowDialog(platform::DialogKind::Error, texts.versionError);
+        }
+    }
+
+    Rule rule;
+    int32_t sum = 0;
+    bool reachedLimit = false;
+    for (;;) {
+        if (sum >= SpamScoreLimit) {
+            reachedLimit = true;
+            break;
+        }
+        if (!reader.Next(line)) {
+            break;
+        }
+        ++lineNumber;
+        if (!parse(line, rule)) {
+            continue;
+        }
+        const int32_t value = valueOf(rule);
+        if (value != 0 && observer != nullptr) {
+            notify(*observer, path, lineNumber, rule, value);
+        }
+        sum = SaturatingAdd(sum, value);
+    }
+    file->Close();
+    if (observer != nullptr) {
+        observer->WalkEnded(path, lineNumber, reachedLimit, sum);
+    }
+    return sum;
+}
+
+// Whether one sender condition holds for a text; 0, "No Condition", always holds. The evaluators
+// are asked with 1 point so that their answer says only whether the condition holds.
+bool SenderConditionHolds(int32_t condition,
+                          bool caseMatters,
+                          std::string_view text,
+                          std::string_view upperText,
+                          std::string_view pattern) {
+    switch (condition) {
+        case kSenderNoCondition:
+            return true;
+        case kSenderContains:
+            return Contains(caseMatters, text, upperText, pattern, 1) > 0;
+        case kSenderContainsWord:
+            return ContainsWord(caseMatters, text, upperText, pattern, 1) > 0;
+        case kSenderNotContains:
+            return notContains(caseMatters, text, upperText, pattern, 1) > 0;
+        case kSenderEquals:
+            return Equals(caseMatters, text, upperText, pattern, 1) > 0;
+        case kSenderNotEquals:
+            return notEquals(caseMatters, text, upperText, pattern, 1) > 0;
+        case kSenderStartsWith:
+            return StartsWith(caseMatters, text, upperText, pattern, 1) > 0;
+        case kSenderNotStartsWith:
+            return notStartsWith(caseMatters, text, upperText, pattern, 1) > 0;
+        case kSenderStartsWithNumber:
+            return StartsWithNumber(text, 1) > 0;
+        case kSenderEndsWith:
+            return EndsWith(caseMatters, text, upperText, pattern, 1) > 0;
+        case kSenderNotEndsWith:
+            return notEndsWith(caseMatters, text, upperText, pattern, 1) > 0;
+        case kSenderIsBlank:
+            return IsBlank(text, 1) > 0;
+        case kSenderIsNotBlank:
+            return IsNotBlank(text, 1) > 0;
+        case kSenderIsMostlyNumbers:
+            return IsMostlyNumbers(text, 1) > 0;
+        case kSenderIsNumeric:
+            return IsNumeric(text, 1) > 0;
+        case kSenderIsUpperCase:
+            return IsUpperCase(text, upperText, 1) > 0;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+int32_t SaturatingAdd(int32_t a, int32_t b) {
+    const int64_t sum = static_cast<int64_t>(a) + b;
+    if (sum > std::numeric_limits<int32_t>::max()) {
+        return std::numeric_limits<int32_t>::max();
+    }
+    if (sum < std::numeric_limits<int32_t>::min()) {
+        return std::numeric_limits<int32_t>::min();
+    }
+    return static_cast<int32_t>(sum);
+}
+
+int32_t SubjectRuleValue(const TSubjectFormat& rule, std::string_view subject, std::string_view upperSubject) {
+    const bool c = rule.CaseMatters;
+    const int32_t points = rule.Points;
+    switch (rule.Condition) {
+        case kSubjectContains:
+            return Contains(c, subject, upperSubject, rule.Pattern, points);
+        case kSubjectContainsWord:
+            return ContainsWord(c, subject, upperSubject, rule.Pattern, points);
+        case kSubjectEquals:
+            return Equals(c, subject, upperSubject, rule.Pattern, points);
+        case kSubjectStartsWith:
+            return StartsWith(c, subject, upperSubject, rule.Pattern, points);
+        case kSubjectEndsWith:
+            return EndsWith(c, subject, upperSubject, rule.Pattern, points);
+        case kSubjectIsBlank:
+            return IsBlank(subject, points);
+        case kSubjectIsUpperCase:
+            return IsUpperCase(subject, upperSubject, points);
+        default:
+            return 0;
+    }
+}
+
+std::string_view SenderAddress(std::string_view sender) {
+    const size_t open = sender.find('<');
+    if (open == std::string_view::npos) {
+        return sender;
+    }
+    const size_t close = sender.find('>');
+    if (close == std::string_view::npos) {
+        return sender.substr(open + 1);
+    }
+    if (close <= open) {
+        return {};
+    }
+    return sender.substr(open + 1, close - open - 1);
+}
+
+void SplitAddress(std::string_view address, std::string_view& user, std::string_view& domain) {
+    const size_t at = address.find('@');
+    if (at == std::string_view::npos) {
+        user = {};
+        domain = address;
+        return;
+    }
+    user = address.substr(0, at);
+    domain = address.substr(at + 1);
+}
+
+int32_t SenderRuleValue(const TSenderFormat& rule, const SenderParts& parts) {
+    if (!SenderConditionHolds(rule.UserCondition, rule.CaseMatters, parts.user, parts.upperUser, rule.UserPattern)) {
+        return 0;
+    }
+    if (!SenderConditionHolds(rule.DomainCondition, rule.CaseMatters, parts.domain, parts.upperDomain,
+                              rule.DomainPattern)) {
+        return 0;
+    }
+    return rule.Points;
+}
+
+int32_t ScoreSubject(std::string_view subject, ScoreObserver* observer) {
+    return ScoreSubjectInFolder(HostFolder(), subject, observer);
+}
+
+int32_t ScoreSender(std::string_view sender, ScoreObserver* observer) {
+    return ScoreSenderInFolder(HostFolder(), sender, observer);
+}
+
+int32_t ScoreSubjectInFolder(const std::string& folder, std::string_view subject, ScoreObserver* observer) {
+    const std::string upperSubject = UpperCase(subject);
+    return WalkRuleFile<TSubjectFormat>(
+        folder, kSubjectTexts, ParseSubjectLine,
+        [&](const TSubjectFormat& rule) { return SubjectRuleValue(rule, subject, upperSubject); },
+        [](ScoreObserver& o, const std::string& path, size_t lineNumber, const TSubjectFormat& rule, int32_t value) {
+            o.SubjectRuleCounted(path, lineNumber, rule, value);
+        },
+        observer);
+}
+
+int32_t ScoreSenderInFolder(const std::string& folder, std::string_view sender, ScoreObserver* observer) {
+    const std::string_view address = SenderAddress(sender);
+    AppendLog(folder, address);
+
+    SenderParts parts;
+    SplitAddress(address, parts.user, parts.domain);
+    std::string partsLine;
+    partsLine.reserve(parts.user.size() + parts.domain.size() + 3);
+    partsLine.append(parts.user).append(" . ").append(parts.domain);
+    AppendLog(folder, partsLine);
+
+    const std::string upperUser = UpperCase(parts.user);
+    const std::string upperDomain = UpperCase(parts.domain);
+    parts.upperUser = upperUser;
+    parts.upperDomain = upperDomain;
+    return WalkRuleFile<TSenderFormat>(
+        folder, kSenderTexts, ParseSenderLine, [&](const TSenderFormat& rule) { return SenderRuleValue(rule, parts); },
+        [](ScoreObserver& o, const std::string& path, size_t lineNumber, const TSenderFormat& rule, int32_t value) {
+            o.SenderRuleCounted(path, lineNumber, rule, value);
+        },
+        observer);
+}
+
+}  // namespace tarvisk

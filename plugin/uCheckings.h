@@ -1,0 +1,26 @@
+// Where the plug-in keeps its files, and its activity log.
+//
+// The files live beside the mail client's executable, not beside the plug-in's own library, so the
+// folder is taken from the running process's main executable.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tarvisk {
+
+inline constexpr std::string_view LogFileName{"Tarvisk.log"};
+
+// The folder of the running process's executable, ending with one path separator; worked out
+// afresh on every call. Empty when the system gives no usable path, so that files are then looked
+// for in the current directory.
+std::string HostFolder();
+
+// Appends text and CR LF to Tarvisk.log in HostFolder as one write, creating the file when it is
+// missing. Raises std::system_error when the log cannot be written.
+void AppendLog(std::string_view text);
+
+// AppendLog with the host folder already at hand.
+void AppendLog(const std::string& folder, std::string_view text);
+
+}  // namespace tarvisk
