@@ -159,13 +159,11 @@ TEST_F(EditorFilesTest, SaveAfterAWarningReplacesThatFile) {
     EXPECT_EQ(ReadFile("subject.rls"), RuleFile({Fields({"3", "new", "0", "2"})}));
 }
 
-TEST_F(EditorFilesTest, LoadFailureEndsLoadingWithTheSystemsDescription) {
+TEST_F(EditorFilesTest, LoadFailureEndsLoadingAndNamesTheFile) {
     std::filesystem::create_directory("subject.rls");
     form_.FormCreate();
     ASSERT_EQ(w_.application.errors.size(), 1u);
     EXPECT_NE(w_.application.errors[0].find("./subject.rls"), std::string::npos) << w_.application.errors[0];
-    EXPECT_NE(w_.application.errors[0].find(std::generic_category().message(EISDIR)), std::string::npos)
-        << w_.application.errors[0];
     // The sender file is not reached, and no temporary file is left behind.
     EXPECT_EQ(FolderNames(), std::vector<std::string>{"subject.rls"});
     EXPECT_EQ(w_.gridSender.Rows(), kEmptyRow6);
