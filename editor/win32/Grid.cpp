@@ -32,21 +32,46 @@ Grid::Grid(HWND parent, int id, const RECT& bounds, HFONT font, const std::vecto
     ShowCurrentRow();
 }
 
-void Grid::SetRowCount(int32_t count) {
-    table_.SetRowCount(count);
-    ListView_SetItemCountEx(hwnd_, table_.RowCount() - 1, LVSICF_NOSCROLL | LVSICF_NOINVALIDATEALL);
+void Grid::BeginUpdate() {
+    updating_ = true;
+    rowBeforeUpdate_ = table_.Row();
+    countBeforeUpdate_ = table_.RowCount();
+}
+
+void Grid::EndUpdate() {
+    updating_ = false;
+    fromCode_ = true;
+    ListView_SetItemCountEx(hwnd_, table_.RowCount() - 1, LVSICF_NOSCROLL);
+    fromCode_ = false;
     ::InvalidateRect(hwnd_, nullptr, FALSE);
-    ShowCurrentRow();
+    // A highlighted range stays as the user left it unless the rows under it changed.
+    if (table_.Row() != rowBeforeUpdate_ || table_.RowCount() != countBeforeUpdate_) {
+        ShowCurrentRow();
+    }
+}
+
+void Grid::SetRowCount(int32_t count) {
+    const int32_t row = table_.Row();
+    table_.SetRowCount(count);
+    if (updating_) {
+        return;
+    }
+    fromCode_ = true;
+    ListView_SetItemCountEx(hwnd_, table_.RowCount() - 1, LVSICF_NOSCROLL | LVSICF_NOINVALIDATEALL);
+    fromCode_ = false;
+    if (table_.Row() != row) {
+        ShowCurrentRow();
+    }
 }
 
 void Grid::SetCell(int32_t col, int32_t row, std::string_view text) {
-    if (table_.SetCell(col, row, text) && row >= 1) {
+    if (table_.SetCell(col, row, text) && row >= 1 && !updating_) {
         ListView_RedrawItems(hwnd_, row - 1, row - 1);
     }
 }
 
 void Grid::SetRow(int32_t row) {
-    if (table_.SetRow(row)) {
+    if (table_.SetRow(row) && !updating_) {
         ShowCurrentRow();
     }
 }
@@ -57,7 +82,15 @@ void Grid::ShowCurrentRow() {
         return;
     }
     fromCode_ = true;
-    ListView_SetItemState(hwnd_, -1, 0, LVIS_SELECTED);
+    // Clearing the selection item by item costs a walk over the whole list, so it is done only
+    // when more than the current row is highlighted.
+    const int focused = ListView_GetNextItem(hwnd_, -1, LVNI_FOCUSED);
+    const UINT selected = ListView_GetSelectedCount(hwnd_);
+    if (selected > 1 || (selected == 1 && ListView_GetItemState(hwnd_, focused, LVIS_SELECTED) == 0)) {
+        ListView_SetItemState(hwnd_, -1, 0, LVIS_SELECTED);
+    } else if (focused >= 0 && focused != item) {
+        ListView_SetItemState(hwnd_, focused, 0, LVIS_SELECTED);
+    }
     ListView_SetItemState(hwnd_, item, LVIS_FOCUSED | LVIS_SELECTED, LVIS_FOCUSED | LVIS_SELECTED);
     ListView_EnsureVisible(hwnd_, item, FALSE);
     fromCode_ = false;
@@ -89,9 +122,10 @@ bool Grid::HandleNotify(const NMHDR& header, LRESULT& result) {
         case LVN_ITEMCHANGED: {
             const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
             const bool focusGained = (change.uNewState & LVIS_FOCUSED) != 0 && (change.uOldState & LVIS_FOCUSED) == 0;
-            if (focusGained && change.iItem >= 0) {
+            // Changes made from code already set the table's current row.
+            if (focusGained && change.iItem >= 0 && !fromCode_) {
                 table_.SetRow(change.iItem + 1);
-                if (!fromCode_ && onClick_) {
+                if (onClick_) {
                     onClick_();
                 }
             }

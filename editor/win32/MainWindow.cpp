@@ -73,7 +73,11 @@ MainWindow::MainWindow(FileStore& files, HWND owner, HICON bigIcon, HICON smallI
                          *chkAsuntoKill_, *gridSender_, *cmbSenderUser_, *txtSenderUser_, *cmbSenderDomain_,
                          *txtSenderDomain_, *chkSenderMay_, *speSender_, *chkSenderKill_},
         files);
+    gridAsunto_->BeginUpdate();
+    gridSender_->BeginUpdate();
     form_->FormCreate();
+    gridAsunto_->EndUpdate();
+    gridSender_->EndUpdate();
 }
 
 MainWindow::~MainWindow() {
@@ -250,16 +254,24 @@ bool MainWindow::PreTranslateMessage(MSG& msg) {
 }
 
 void MainWindow::OnCommand(int id, int code) {
+    // The commands that change a table show the change once they are done.
+    const auto changingTables = [this](void (TfrmMain::*command)()) {
+        gridAsunto_->BeginUpdate();
+        gridSender_->BeginUpdate();
+        (form_.get()->*command)();
+        gridAsunto_->EndUpdate();
+        gridSender_->EndUpdate();
+    };
     if (code == BN_CLICKED) {
         switch (id) {
             case kIdBtnAdd:
-                form_->btnAddClick();
+                changingTables(&TfrmMain::btnAddClick);
                 break;
             case kIdBtnDel:
-                form_->btnDelClick();
+                changingTables(&TfrmMain::btnDelClick);
                 break;
             case kIdBtnModify:
-                form_->btnModifyClick();
+                changingTables(&TfrmMain::btnModifyClick);
                 break;
             case kIdBtnSave:
                 form_->btnSaveClick();

@@ -108,6 +108,27 @@ TEST_F(EditorWindowTest, LoadsTheFilesAndWarnsAboutAWrongHeader) {
     EXPECT_EQ(shown[0].text, "sender.rls: File version it's incorrect, please update program or file");
 }
 
+// The list view reads the table, so a long rule file is on show as soon as it is loaded, and a
+// command on it moves every row below.
+TEST_F(EditorWindowTest, ShowsALongTableAndDeletesInIt) {
+    std::string bytes = RuleFile({});
+    for (int i = 1; i <= 100000; ++i) {
+        bytes +=
+            Fields({std::to_string(i % 7 + 1), "rule " + std::to_string(i), "0", std::to_string(i % 100)}) + "\r\n";
+    }
+    WriteFile("subject.rls", bytes);
+    Open();
+    HWND grid = Control(W(), kIdGridAsunto);
+    ASSERT_EQ(::SendMessageA(grid, LVM_GETITEMCOUNT, 0, 0), 100000);
+    SelectRow(W(), kIdGridAsunto, 2);
+    Click(W(), kIdBtnDel);
+    ASSERT_EQ(::SendMessageA(grid, LVM_GETITEMCOUNT, 0, 0), 99999);
+    const Rows rows = GridRows(W(), kIdGridAsunto);
+    EXPECT_EQ(rows[1], (std::vector<std::string>{"StartsWith", "rule 3", "N", "3"}));
+    EXPECT_EQ(rows.back(), (std::vector<std::string>{"IsBlank", "rule 100000", "N", "0"}));
+    EXPECT_EQ(CurrentRow(W(), kIdGridAsunto), 2);
+}
+
 TEST_F(EditorWindowTest, KillLocksThePointsUntilCleared) {
     WriteFile("subject.rls", RuleFile({Fields({"1", "a", "0", "15"})}));
     Open();
