@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "RuleFormat.h"
+#include "uFunciones.h"
+
+namespace tarvisk {
+namespace {
+
+constexpr int32_t kPoints = 7;
+
+// Runs the evaluator of a sender condition number (the table that holds all fifteen).
+int32_t Evaluate(int32_t condition,
+                 bool caseMatters,
+                 std::string_view text,
+                 std::string_view pattern,
+                 int32_t points = kPoints) {
+    const std::string upper = UpperCase(text);
+    switch (condition) {
+        case kSenderContains:
+            return Contains(caseMatters, text, upper, pattern, points);
+        case kSenderContainsWord:
+            return ContainsWord(caseMatters, text, upper, pattern, points);
+        case kSenderNotContains:
+            return notContains(caseMatters, text, upper, pattern, points);
+        case kSenderEquals:
+            return Equals(caseMatters, text, upper, pattern, points);
+        case kSenderNotEquals:
+            return notEquals(caseMatters, text, upper, pattern, points);
+        case kSenderStartsWith:
+            return StartsWith(caseMatters, text, upper, pattern, points);
+        case kSenderNotStartsWith:
+            return notStartsWith(caseMatters, text, upper, pattern, points);
+        case kSenderStartsWithNumber:
+            return StartsWithNumber(text, points);
+        case kSenderEndsWith:
+            return EndsWith(caseMatters, text, upper, pattern, points);
+        case kSenderNotEndsWith:
+            return notEndsWith(caseMatters, text, upper, pattern, points);
+        case kSenderIsBlank:
+            return IsBlank(text, points);
+        case kSenderIsNotBlank:
+            return IsNotBlank(text, points);
+        case kSenderIsMostlyNumbers:
+            return IsMostlyNumbers(text, points);
+        case kSenderIsNumeric:
+            return IsNumeric(text, points);
+        case kSenderIsUpperCase:
+            return IsUpperCase(text, upper, points);
+        default:
+            ADD_FAILURE() << "no evaluator " << condition;
+            return -1;
+    }
+}
+
+// Swaps the case of a to z and A to Z only.
+std::string SwapAsciiCase(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 32);
+        } else if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c + 32);
+        }
+    }
+    return out;
+}
+
+bool TakesPattern(int32_t condition) {
+    switch (condition) {
+        case kSenderStartsWithNumber:
+        case kSenderIsBlank:
+        case kSenderIsNotBlank:
+        case kSenderIsMostlyNumbers:
+        case kSenderIsNumeric:
+        case kSenderIsUpperCase:
+            return false;
+        default:
+            return true;
+    }
+}
+
+enum Case { kIgnore, kMatters };
+
+struct Row {
+    int32_t condition;
+    Case caseFlag;
+    std::string_view text;
+    std::string_view pattern;
+    bool holds;
+};
+
+// clang-format off
+const Row kRows[] = {
+    // Empty pattern, case either way.
+    {kSenderContains, kIgnore, "abc", "", false},       {kSenderContains, kMatters, "abc", "", false},
+    {kSenderContainsWord, kIgnore, "abc", "", false},   {kSenderStartsWith, kMatters, "abc", "", false},
+    {kSenderNotStartsWith, kIgnore, "abc", "", false},  {kSenderNotEndsWith, kMatters, "abc", "", false},
+    {kSenderNotContains, kIgnore, "abc", "", true},     {kSenderEndsWith, kMatters, "abc", "", true},
+    {kSenderEquals, kIgnore, "", "", true},             {kSenderEquals, kIgnore, "a", "", false},
+    {kSenderNotEquals, kMatters, "", "", false},        {kSenderNotEquals, kMatters, "a", "", true},
+    // Empty text.
+    {kSenderNotContains, kIgnore, "", "x", true},       {kSenderIsBlank, kIgnore, "", "", true},
+    {kSenderIsNumeric, kIgnore, "", "", true},          {kSenderNotEquals, kIgnore, "", "x", true},
+    {kSenderNotStartsWith, kIgnore, "", "x", true},     {kSenderNotEndsWith, kIgnore, "", "x", true},
+    {kSenderEndsWith, kIgnore, "", "", true},           {kSenderEndsWith, kIgnore, "", "x", false},
+    {kSenderContains, kIgnore, "", "x", false},         {kSenderContainsWord, kIgnore, "", "x", false},
+    {kSenderStartsWith, kIgnore, "", "x", false},       {kSenderStartsWithNumber, kIgnore, "", "", false},
+    {kSenderIsNotBlank, kIgnore, "", "", false},        {kSenderIsMostlyNumbers, kIgnore, "", "", false},
+    {kSenderIsUpperCase, kIgnore, "", "", false},
+    // Plain matches and misses.
+    {kSenderContains, kIgnore, "Buy cheap Pills", "PILLS", true},
+    {kSenderContains, kMatters, "Buy cheap Pills", "PILLS", false},
+    {kSenderContains, kMatters, "Buy cheap Pills", "Pills", true},
+    {kSenderEquals, kIgnore, "Offer", "oFFER", true},   {kSenderEquals, kMatters, "Offer", "offer", false},
+    {kSenderNotEquals, kIgnore, "Offer", "offer", false},
+    {kSenderStartsWith, kIgnore, "abc", "abc", true},   {kSenderStartsWith, kIgnore, "abc", "bc", false},
+    {kSenderNotStartsWith, kIgnore, "ab", "abc", true}, {kSenderNotStartsWith, kIgnore, "abc", "ab", false},
+    {kSenderEndsWith, kIgnore, "abc", "xabc", false},   {kSenderNotEndsWith, kIgnore, "abc", "xabc", true},
+    {kSenderEndsWith, kIgnore, "abc", "BC", true},      {kSenderNotEndsWith, kIgnore, "abc", "bc", false},
+    {kSenderStartsWithNumber, kIgnore, "9lives", "", true}, {kSenderStartsWithNumber, kIgnore, "x9", "", false},
+    {kSenderIsBlank, kIgnore, " ", "", false},          {kSenderIsNotBlank, kIgnore, " ", "", true},
+    // Accented letters keep their case, so ignoring case does not join them.
+    {kSenderEquals, kIgnore, "caf\xE9", "CAF\xC9", false}, {kSenderEquals, kIgnore, "caf\xE9", "CAF\xE9", true},
+    {kSenderContains, kIgnore, "\xE9t\xE9", "\xC9", false},
+    // Whole words: edges, every delimiter kind, and what is not a delimiter.
+    {kSenderContainsWord, kIgnore, "sale", "sale", true},
+    {kSenderContainsWord, kIgnore, "sale now", "sale", true},
+    {kSenderContainsWord, kIgnore, "big sale", "sale", true},
+    {kSenderContainsWord, kIgnore, "wholesale now", "sale", false},
+    {kSenderContainsWord, kIgnore, "sales now", "sale", false},
+    {kSenderContainsWord, kIgnore, "sale1", "sale", false},
+    {kSenderContainsWord, kIgnore, "resale sale", "sale", false},  // only the first occurrence counts
+    {kSenderContainsWord, kIgnore, "x_sale-y", "sale", true},
+    {kSenderContainsWord, kIgnore, "x.sale>", "sale", true},
+    {kSenderContainsWord, kIgnore, "<sale.", "sale", true},
+    {kSenderContainsWord, kIgnore, "x@sale", "sale", false},
+    {kSenderContainsWord, kIgnore, "sale@x", "sale", false},
+    {kSenderContainsWord, kIgnore, "\tsale", "sale", false},
+    {kSenderContainsWord, kIgnore, "\xA1sale!", "sale", true},
+    {kSenderContainsWord, kIgnore, "\xBFsale?", "sale", true},
+    {kSenderContainsWord, kIgnore, "\xE9sale", "sale", false},
+    // Counting digits.
+    {kSenderIsMostlyNumbers, kIgnore, "12ab", "", false}, {kSenderIsMostlyNumbers, kIgnore, "12a", "", true},
+    {kSenderIsMostlyNumbers, kIgnore, "1", "", true},     {kSenderIsMostlyNumbers, kIgnore, "123ab", "", true},
+    {kSenderIsMostlyNumbers, kIgnore, "a", "", false},
+    {kSenderIsNumeric, kIgnore, "0123", "", true},        {kSenderIsNumeric, kIgnore, "12 3", "", false},
+    {kSenderIsNumeric, kIgnore, "-12", "", false},        {kSenderIsNumeric, kIgnore, "+1", "", false},
+    // Upper case: letters a to z only.
+    {kSenderIsUpperCase, kIgnore, "123!", "", true},      {kSenderIsUpperCase, kIgnore, "FREE", "", true},
+    {kSenderIsUpperCase, kIgnore, "FREe", "", false},     {kSenderIsUpperCase, kIgnore, "CAF\xE9", "", true},
+};
+// clang-format on
+
+TEST(Conditions, Table) {
+    for (const Row& row : kRows) {
+        const bool caseMatters = row.caseFlag == kMatters;
+        std::string name;
+        SenderConditionName(row.condition, name);
+        SCOPED_TRACE(name + " text \"" + std::string(row.text) + "\" pattern \"" + std::string(row.pattern) +
+                     (caseMatters ? "\" case matters" : "\" case ignored"));
+        EXPECT_EQ(Evaluate(row.condition, caseMatters, row.text, row.pattern), row.holds ? kPoints : 0);
+        EXPECT_EQ(Evaluate(row.condition, caseMatters, row.text, row.pattern, -3), row.holds ? -3 : 0)
+            << "the points come back unchanged, negative ones too";
+        if (!caseMatters && TakesPattern(row.condition)) {
+            EXPECT_EQ(Evaluate(row.condition, false, SwapAsciiCase(row.text), row.pattern), row.holds ? kPoints : 0)
+                << "text in the other case";
+            EXPECT_EQ(Evaluate(row.condition, false, row.text, SwapAsciiCase(row.pattern)), row.holds ? kPoints : 0)
+                << "pattern in the other case";
+        }
+    }
+}
+
+TEST(Conditions, LongPatternsIgnoreCaseToo) {
+    const std::string pattern(300, 'q');
+    const std::string text = "x " + std::string(300, 'Q') + " y";
+    EXPECT_EQ(Evaluate(kSenderContainsWord, false, text, pattern), kPoints);
+    EXPECT_EQ(Evaluate(kSenderContains, true, text, pattern), 0);
+}
+
+TEST(Conditions, UpperCaseTouchesOnlyAToZ) {
+    using namespace std::string_view_literals;
+    EXPECT_EQ(UpperCase("az\xE9\xFF{`@[ AZ09\0x"sv), "AZ\xE9\xFF{`@[ AZ09\0X"sv);
+}
+
+TEST(Conditions, WordBoundary) {
+    EXPECT_TRUE(IsWordBoundary("ab", 0));
+    EXPECT_TRUE(IsWordBoundary("ab", -5));
+    EXPECT_TRUE(IsWordBoundary("ab", 3));
+    EXPECT_FALSE(IsWordBoundary("ab", 2));
+    EXPECT_FALSE(IsWordBoundary("a\tb", 2));
+    EXPECT_TRUE(IsWordBoundary("", 1));
+    for (char delimiter : WordDelimiters) {
+        EXPECT_TRUE(IsWordBoundary(std::string(1, delimiter), 1)) << static_cast<int>(delimiter);
+    }
+    int count = 0;
+    for (int b = 0; b < 256; ++b) {
+        count += IsWordBoundary(std::string(1, static_cast<char>(b)), 1) ? 1 : 0;
+    }
+    EXPECT_EQ(count, 27) << "nothing but the 27 delimiters";
+}
+
+}  // namespace
+}  // namespace tarvisk
