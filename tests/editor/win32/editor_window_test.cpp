@@ -238,6 +238,84 @@ TEST_F(EditorWindowTest, WindowPlaceSizeAnchorsAndTabOrder) {
                                 kIdChkSenderMay, kIdSpeSender, kIdCmbSenderUser, kIdChkSenderKill, kIdBtnClose}));
 }
 
+#ifdef TARVISK_PROBE_PATH
+// Runs the stand-in for the mail client from folder (its host folder) on one message and answers
+// the score it reports, or -1 when it reports none.
+long ScoreWithThePlugin(const std::string& folder, const std::string& subject, const std::string& sender) {
+    const std::string probe = folder + "\\plugin_probe.exe";
+    if (!::CopyFileA(TARVISK_PROBE_PATH, probe.c_str(), FALSE)) {
+        ADD_FAILURE() << "cannot copy " << TARVISK_PROBE_PATH;
+        return -1;
+    }
+    const auto hex = [](const std::string& bytes) {
+        std::string out;
+        for (char ch : bytes) {
+            const auto c = static_cast<unsigned char>(ch);
+            out += "0123456789abcdef"[c >> 4];
+            out += "0123456789abcdef"[c & 15];
+        }
+        return out;
+    };
+    std::string commandLine = "\"" + probe + "\" \"" TARVISK_PLUGIN_PATH "\" " + hex(subject) + " " + hex(sender);
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE readEnd = nullptr;
+    HANDLE writeEnd = nullptr;
+    if (!::CreatePipe(&readEnd, &writeEnd, &inherit, 0)) {
+        return -1;
+    }
+    ::SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = writeEnd;
+    startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION process{};
+    const BOOL started = ::CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                          folder.c_str(), &startup, &process);
+    ::CloseHandle(writeEnd);
+    std::string output;
+    char chunk[4096];
+    DWORD got = 0;
+    while (started && ::ReadFile(readEnd, chunk, sizeof chunk, &got, nullptr) && got > 0) {
+        output.append(chunk, got);
+    }
+    ::CloseHandle(readEnd);
+    if (!started) {
+        ADD_FAILURE() << "cannot start " << commandLine;
+        return -1;
+    }
+    ::WaitForSingleObject(process.hProcess, INFINITE);
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+    const size_t at = output.find("score ");
+    return at == std::string::npos ? -1 : std::strtol(output.c_str() + at + 6, nullptr, 10);
+}
+
+// What the editor saves is what the plug-in scores by, points typed with a sign included.
+TEST_F(EditorWindowTest, ThePluginScoresByWhatWasSaved) {
+    Open();
+    Choose(W(), kIdCmbAsunto, 0);
+    Type(W(), kIdTxtAsunto, "cheap");
+    Type(W(), kIdSpeAsunto, "30");
+    Click(W(), kIdBtnModify);
+    Choose(W(), kIdCmbAsunto, 1);
+    Type(W(), kIdTxtAsunto, "pills");
+    Type(W(), kIdSpeAsunto, "+20");
+    Click(W(), kIdBtnAdd);
+    ShowPage(W(), kSenderPage);
+    Choose(W(), kIdCmbSenderUser, 0);
+    Choose(W(), kIdCmbSenderDomain, 9);
+    Type(W(), kIdTxtSenderDomain, ".biz");
+    Type(W(), kIdSpeSender, "-7");
+    Click(W(), kIdBtnModify);
+    Click(W(), kIdBtnSave);
+
+    const std::string folder = std::filesystem::current_path().string();
+    EXPECT_EQ(ScoreWithThePlugin(folder, "Buy CHEAP pills now", "someone@offers.biz"), 43);
+    EXPECT_EQ(ScoreWithThePlugin(folder, "Cheaper pillsbury", "friend@example.org"), 30);
+}
+#endif
+
 // For people to look at: one picture of each tab, taken by the script that runs this test with
 // TARVISK_SCREENSHOT_DIR set. The test shows a tab, writes <tab>.ready with the window's place, and
 // waits for the script's <tab>.png.
