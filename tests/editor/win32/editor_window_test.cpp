@@ -10,6 +10,7 @@
 
 #include "../EditorFixture.h"
 #include "MainWindow.h"
+#include "Pictures.h"
 #include "WindowDriver.h"
 
 namespace tarvisk::editor::win32::testing {
@@ -24,17 +25,19 @@ class EditorWindowTest : public editor::testing::EditorTest {
   protected:
     // Opens the window on the current folder's files, as the program's start does.
     void Open() {
-        window_ = std::make_unique<MainWindow>(files_, nullptr, nullptr, nullptr);
+        window_ = std::make_unique<MainWindow>(files_, nullptr, icon_, icon_);
         window_->Show(SW_SHOW);
         Pump();
     }
     void TearDown() override {
         window_.reset();
+        ::DestroyIcon(icon_);
         Pump();
         EditorTest::TearDown();
     }
     HWND W() const { return window_->Handle(); }
 
+    HICON icon_ = CreateProgramIcon(32);
     std::unique_ptr<MainWindow> window_;
 };
 
@@ -129,6 +132,27 @@ TEST_F(EditorWindowTest, ShowsALongTableAndDeletesInIt) {
     EXPECT_EQ(CurrentRow(W(), kIdGridAsunto), 2);
 }
 
+TEST_F(EditorWindowTest, TypingIntoAConditionListOpensItWhereSet) {
+    Open();
+    const struct {
+        int page;
+        int id;
+        bool opens;
+    } cases[] = {{kSubjectPage, kIdCmbAsunto, true},
+                 {kSenderPage, kIdCmbSenderUser, true},
+                 {kSenderPage, kIdCmbSenderDomain, false}};
+    for (const auto& c : cases) {
+        ShowPage(W(), c.page);
+        HWND list = Control(W(), c.id);
+        ::SetFocus(list);
+        ::SendMessageA(list, WM_CHAR, 'E', 1);
+        Pump();
+        EXPECT_EQ(::SendMessageA(list, CB_GETDROPPEDSTATE, 0, 0) != 0, c.opens) << c.id;
+        EXPECT_EQ(WindowText(list).substr(0, 1), "E") << c.id;  // the key still chooses an item
+        ::SendMessageA(list, CB_SHOWDROPDOWN, FALSE, 0);
+    }
+}
+
 TEST_F(EditorWindowTest, KillLocksThePointsUntilCleared) {
     WriteFile("subject.rls", RuleFile({Fields({"1", "a", "0", "15"})}));
     Open();
@@ -192,6 +216,8 @@ TEST_F(EditorWindowTest, WindowPlaceSizeAnchorsAndTabOrder) {
     char className[32] = {};
     ::GetClassNameA(W(), className, sizeof className);
     EXPECT_STREQ(className, "TfrmMain");
+    EXPECT_EQ(reinterpret_cast<HICON>(::SendMessageA(W(), WM_GETICON, ICON_BIG, 0)), icon_);
+    ASSERT_NE(icon_, nullptr);
     RECT r;
     ::GetWindowRect(W(), &r);
     EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right - r.left, r.bottom - r.top}),
