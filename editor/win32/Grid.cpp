@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <windowsx.h>
+
 namespace tarvisk::editor::win32 {
 
 namespace {
@@ -30,6 +32,32 @@ Grid::Grid(HWND parent, int id, const RECT& bounds, HFONT font, const std::vecto
     }
     ListView_SetItemCountEx(hwnd_, table_.RowCount() - 1, LVSICF_NOSCROLL);
     ShowCurrentRow();
+    if (!columnSizing_) {
+        Subclass(ListView_GetHeader(hwnd_), FixedHeaderProc, this);
+    }
+}
+
+LRESULT CALLBACK Grid::FixedHeaderProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    // Not every list view lets its parent refuse a drag of a column divider, so the header itself
+    // never starts one: presses on a divider go nowhere and it shows no sizing cursor.
+    if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK || message == WM_SETCURSOR) {
+        HDHITTESTINFO hit{};
+        if (message == WM_SETCURSOR) {
+            ::GetCursorPos(&hit.pt);
+            ::ScreenToClient(hwnd, &hit.pt);
+        } else {
+            hit.pt = POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        }
+        ::SendMessageA(hwnd, HDM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+        if ((hit.flags & (HHT_ONDIVIDER | HHT_ONDIVOPEN)) != 0) {
+            if (message == WM_SETCURSOR) {
+                ::SetCursor(::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW)));
+                return TRUE;
+            }
+            return 0;
+        }
+    }
+    return CallOriginal(hwnd, message, wParam, lParam);
 }
 
 void Grid::BeginUpdate() {
@@ -143,6 +171,14 @@ bool Grid::HandleNotify(const NMHDR& header, LRESULT& result) {
         case HDN_DIVIDERDBLCLICKW:
             result = columnSizing_ ? FALSE : TRUE;
             return true;
+        case HDN_ITEMCHANGINGA:
+        case HDN_ITEMCHANGINGW: {
+            // Not every list view passes the start of a drag on; every one passes the change itself.
+            const auto& change = reinterpret_cast<const NMHEADERA&>(header);
+            const bool sizing = change.pitem != nullptr && (change.pitem->mask & HDI_WIDTH) != 0;
+            result = sizing && !columnSizing_ ? TRUE : FALSE;
+            return true;
+        }
         default:
             return false;
     }

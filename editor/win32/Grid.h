@@ -40,6 +40,7 @@ class Grid final : public StringGrid {
     void SetFocus() override { ::SetFocus(hwnd_); }
 
   private:
+    static LRESULT CALLBACK FixedHeaderProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     // Puts the list view's focus and selection on the current row, without raising OnClick.
     void ShowCurrentRow();
 

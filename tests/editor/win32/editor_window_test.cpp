@@ -132,6 +132,29 @@ TEST_F(EditorWindowTest, ShowsALongTableAndDeletesInIt) {
     EXPECT_EQ(CurrentRow(W(), kIdGridAsunto), 2);
 }
 
+// Dragging the divider after the first column with the mouse: the subject grid's columns can be
+// sized, the sender grid's cannot.
+TEST_F(EditorWindowTest, OnlyTheSubjectColumnsCanBeSized) {
+    Open();
+    const struct {
+        int page;
+        int id;
+        int width;
+        int widthAfter;
+    } cases[] = {{kSubjectPage, kIdGridAsunto, 90, 120}, {kSenderPage, kIdGridSender, 82, 82}};
+    for (const auto& c : cases) {
+        ShowPage(W(), c.page);
+        HWND grid = Control(W(), c.id);
+        HWND header = reinterpret_cast<HWND>(::SendMessageA(grid, LVM_GETHEADER, 0, 0));
+        ASSERT_EQ(::SendMessageA(grid, LVM_GETCOLUMNWIDTH, 0, 0), c.width);
+        ::SendMessageA(header, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(c.width - 1, 4));
+        ::SendMessageA(header, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(c.width + 29, 4));
+        ::SendMessageA(header, WM_LBUTTONUP, 0, MAKELPARAM(c.width + 29, 4));
+        Pump();
+        EXPECT_EQ(::SendMessageA(grid, LVM_GETCOLUMNWIDTH, 0, 0), c.widthAfter) << c.id;
+    }
+}
+
 TEST_F(EditorWindowTest, TypingIntoAConditionListOpensItWhereSet) {
     Open();
     const struct {
