@@ -105,6 +105,13 @@ TEST_F(EditorWindowTest, LoadsTheFilesAndWarnsAboutAWrongHeader) {
               (Rows{{"ContainsWord", "cheap", "Y", "40"}, {"IsUpperCase", "", "N", "9"}}));
     EXPECT_EQ(CurrentRow(W(), kIdGridAsunto), 1);
     EXPECT_EQ(GridRows(W(), kIdGridSender), (Rows{{"", "", "", "", "", ""}}));
+    // Moving the current row with the keyboard selects it as a click does.
+    ::SetFocus(Control(W(), kIdGridAsunto));
+    ::SendMessageA(Control(W(), kIdGridAsunto), WM_KEYDOWN, VK_DOWN, 0);
+    Pump();
+    EXPECT_EQ(CurrentRow(W(), kIdGridAsunto), 2);
+    EXPECT_EQ(::SendMessageA(Control(W(), kIdCmbAsunto), CB_GETCURSEL, 0, 0), 6);
+    EXPECT_EQ(Text(W(), kIdSpeAsunto), "9");
     const auto shown = boxes.Boxes();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].caption, "Warning");
