@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the native suite (g++), the same suite under AddressSanitizer and
-# UndefinedBehaviorSanitizer (clang), and the Windows build under Wine. Installs what is missing.
+# UndefinedBehaviorSanitizer (clang), bounded fuzz runs, and the Windows build under Wine. Installs
+# what is missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,7 +19,7 @@ run_preset() {
     failed+=("$preset")
 }
 
-for preset in linux linux-asan; do
+for preset in linux linux-asan fuzz; do
     run_preset "$preset"
 done
 
