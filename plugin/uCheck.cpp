@@ -51,17 +51,20 @@ void WarnMissing(const RuleFileTexts& texts, const std::string& folder) {
 void OpenRuleFile(const std::string& folder,
                   const std::string& path,
                   const RuleFileTexts& texts,
+                  const ScoreEffects& effects,
                   std::optional<InputFile>& file) {
     try {
         file.emplace(path);
     } catch (const std::system_error&) {
-        if (!platform::FileExists(path)) {
+        if (effects.showDialogs && !platform::FileExists(path)) {
             WarnMissing(texts, folder);
         }
         throw;
     }
     if (!file->IsRegularFile()) {
-        WarnMissing(texts, folder);
+        if (effects.showDialogs) {
+            WarnMissing(texts, folder);
+        }
         ThrowFileError(EISDIR, "cannot read", path);
     }
 }
@@ -74,18 +77,19 @@ int32_t WalkRuleFile(const std::string& folder,
                      Parse parse,
                      ValueOf valueOf,
                      Notify notify,
-                     ScoreObserver* observer) {
+                     ScoreObserver* observer,
+                     const ScoreEffects& effects) {
     std::string path = folder;
     path.append(texts.fileName);
     std::optional<InputFile> file;
-    OpenRuleFile(folder, path, texts, file);
+    OpenRuleFile(folder, path, texts, effects, file);
     LineReader reader(*file, kRuleFileBufferSize);
 
     std::string_view line;
     size_t lineNumber = 0;
     if (reader.Next(line)) {
         ++lineNumber;
-        if (line != RulesFileHeader) {
+        if (line != RulesFileHeader && effects.showDialogs) {
             platform::ShowDialog(platform::DialogKind::Error, texts.versionError);
         }
     }
@@ -236,15 +240,18 @@ int32_t SenderRuleValue(const TSenderFormat& rule, const SenderParts& parts) {
     return rule.Points;
 }
 
-int32_t ScoreSubject(std::string_view subject, ScoreObserver* observer) {
-    return ScoreSubjectInFolder(HostFolder(), subject, observer);
+int32_t ScoreSubject(std::string_view subject, ScoreObserver* observer, const ScoreEffects& effects) {
+    return ScoreSubjectInFolder(HostFolder(), subject, observer, effects);
 }
 
-int32_t ScoreSender(std::string_view sender, ScoreObserver* observer) {
-    return ScoreSenderInFolder(HostFolder(), sender, observer);
+int32_t ScoreSender(std::string_view sender, ScoreObserver* observer, const ScoreEffects& effects) {
+    return ScoreSenderInFolder(HostFolder(), sender, observer, effects);
 }
 
-int32_t ScoreSubjectInFolder(const std::string& folder, std::string_view subject, ScoreObserver* observer) {
+int32_t ScoreSubjectInFolder(const std::string& folder,
+                             std::string_view subject,
+                             ScoreObserver* observer,
+                             const ScoreEffects& effects) {
     const std::string upperSubject = UpperCase(subject);
     return WalkRuleFile<TSubjectFormat>(
         folder, kSubjectTexts, ParseSubjectLine,
@@ -252,19 +259,26 @@ int32_t ScoreSubjectInFolder(const std::string& folder, std::string_view subject
         [](ScoreObserver& o, const std::string& path, size_t lineNumber, const TSubjectFormat& rule, int32_t value) {
             o.SubjectRuleCounted(path, lineNumber, rule, value);
         },
-        observer);
+        observer, effects);
 }
 
-int32_t ScoreSenderInFolder(const std::string& folder, std::string_view sender, ScoreObserver* observer) {
+int32_t ScoreSenderInFolder(const std::string& folder,
+                            std::string_view sender,
+                            ScoreObserver* observer,
+                            const ScoreEffects& effects) {
     const std::string_view address = SenderAddress(sender);
-    AppendLog(folder, address);
+    if (effects.appendLog) {
+        AppendLog(folder, address);
+    }
 
     SenderParts parts;
     SplitAddress(address, parts.user, parts.domain);
-    std::string partsLine;
-    partsLine.reserve(parts.user.size() + parts.domain.size() + 3);
-    partsLine.append(parts.user).append(" . ").append(parts.domain);
-    AppendLog(folder, partsLine);
+    if (effects.appendLog) {
+        std::string partsLine;
+        partsLine.reserve(parts.user.size() + parts.domain.size() + 3);
+        partsLine.append(parts.user).append(" . ").append(parts.domain);
+        AppendLog(folder, partsLine);
+    }
 
     const std::string upperUser = UpperCase(parts.user);
     const std::string upperDomain = UpperCase(parts.domain);
@@ -275,7 +289,7 @@ int32_t ScoreSenderInFolder(const std::string& folder, std::string_view sender, 
         [](ScoreObserver& o, const std::string& path, size_t lineNumber, const TSenderFormat& rule, int32_t value) {
             o.SenderRuleCounted(path, lineNumber, rule, value);
         },
-        observer);
+        observer, effects);
 }
 
 }  // namespace tarvisk

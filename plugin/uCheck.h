@@ -40,6 +40,14 @@ class ScoreObserver {
     virtual void WalkEnded(const std::string& path, size_t linesRead, bool reachedLimit, int32_t sum) = 0;
 };
 
+// What a scoring run does besides scoring. The plug-in always logs the sender and always speaks to
+// the user; a tool that scores beside the plug-in only to explain its score turns both off, so that
+// the user's log is not doubled and every warning is shown once, by the plug-in.
+struct ScoreEffects {
+    bool appendLog = true;
+    bool showDialogs = true;
+};
+
 // a + b, held at the bounds of int32_t instead of wrapping.
 int32_t SaturatingAdd(int32_t a, int32_t b);
 
@@ -72,14 +80,20 @@ int32_t SenderRuleValue(const TSenderFormat& rule, const SenderParts& parts);
 
 // Scores subject against subject.rls in HostFolder. Raises std::system_error when the file cannot
 // be opened or read.
-int32_t ScoreSubject(std::string_view subject, ScoreObserver* observer = nullptr);
+int32_t ScoreSubject(std::string_view subject, ScoreObserver* observer = nullptr, const ScoreEffects& effects = {});
 
 // Logs the sender's address and its two parts, then scores it against sender.rls in HostFolder.
 // Raises std::system_error when the log cannot be written or the file cannot be opened or read.
-int32_t ScoreSender(std::string_view sender, ScoreObserver* observer = nullptr);
+int32_t ScoreSender(std::string_view sender, ScoreObserver* observer = nullptr, const ScoreEffects& effects = {});
 
 // ScoreSubject and ScoreSender on the files of a given folder (ending with a path separator).
-int32_t ScoreSubjectInFolder(const std::string& folder, std::string_view subject, ScoreObserver* observer = nullptr);
-int32_t ScoreSenderInFolder(const std::string& folder, std::string_view sender, ScoreObserver* observer = nullptr);
+int32_t ScoreSubjectInFolder(const std::string& folder,
+                             std::string_view subject,
+                             ScoreObserver* observer = nullptr,
+                             const ScoreEffects& effects = {});
+int32_t ScoreSenderInFolder(const std::string& folder,
+                            std::string_view sender,
+                            ScoreObserver* observer = nullptr,
+                            const ScoreEffects& effects = {});
 
 }  // namespace tarvisk
