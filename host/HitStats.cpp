@@ -33,6 +33,12 @@ std::string CsvField(const std::string& text) {
     return quoted + "\"";
 }
 
+// How often a rule pushed a message the way its total did not go: points added to a message that
+// stayed below the threshold, or points taken from one that reached it.
+size_t Misses(const RuleStats& rule) {
+    return rule.points < 0 ? rule.reached : rule.added - rule.reached;
+}
+
 }  // namespace
 
 HitStats::HitStats(const std::string& folder, int32_t threshold) : threshold_(threshold) {
@@ -77,7 +83,7 @@ std::vector<RuleStats> HitStats::Sorted() const {
         if ((a.added == 0) != (b.added == 0)) {
             return a.added == 0;
         }
-        return a.added - a.reached > b.added - b.reached;
+        return Misses(a) > Misses(b);
     });
     return sorted;
 }

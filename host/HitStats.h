@@ -31,8 +31,9 @@ class HitStats {
     // Counts one scored message: the rules that added points to it, and its total.
     void Count(const Explanation& explanation, int32_t total);
 
-    // Rules that never added points first, then the ones that added points most often to
-    // messages below the threshold, then file order.
+    // Rules that never added points first, then the ones that most often pushed a message the way
+    // its total did not go (positive points on messages that stayed below the threshold, negative
+    // points on messages that reached it), then file order.
     std::vector<RuleStats> Sorted() const;
 
     int32_t Threshold() const { return threshold_; }

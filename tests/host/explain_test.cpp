@@ -121,7 +121,8 @@ TEST(Stats, CountsEachRuleDeadAndNoisyFirst) {
     ClientFolder client;
     client.Write("subject.rls",
                  Rules({FormatSubjectLine(1, "first", false, "60"), FormatSubjectLine(1, "never", false, "50"),
-                        FormatSubjectLine(6, "", false, "1"), FormatSubjectLine(1, "t", false, "1")}));
+                        FormatSubjectLine(6, "", false, "1"), FormatSubjectLine(1, "t", false, "1"),
+                        FormatSubjectLine(1, "irst", false, "-1")}));
     client.Write("sender.rls", Rules({FormatSenderLine(0, "", 9, ".com", false, "5")}));
     const std::string mail = kFixtures + "/three.mbox " + kFixtures + "/encoded.eml";
 
@@ -132,10 +133,11 @@ TEST(Stats, CountsEachRuleDeadAndNoisyFirst) {
                           "     0       0      0      50  subject.rls line 3    Contains \"never\", any case\n"
                           "     0       0      0       1  subject.rls line 4    IsBlank\n"
                           "     2       1      1       1  subject.rls line 5    Contains \"t\", any case\n"
+                          "     1       1      0      -1  subject.rls line 6    Contains \"irst\", any case\n"
                           "     2       1      1       5  sender.rls line 2     user No Condition, domain "
                           "EndsWith \".com\", any case\n"
                           "     1       1      0      60  subject.rls line 2    Contains \"first\", any case\n"
-                          "3 messages scored, 1 at or above 60; 2 of 5 rules never added points\n"));
+                          "3 messages scored, 1 at or above 60; 2 of 6 rules never added points\n"));
 
     const HostRun csv = client.Host("--stats --csv " + mail);
     EXPECT_EQ(csv.status, 0) << csv.err;
@@ -145,7 +147,8 @@ TEST(Stats, CountsEachRuleDeadAndNoisyFirst) {
               "subject.rls,4,IsBlank,1,0,0\r\n"
               "subject.rls,5,\"Contains \"\"t\"\", any case\",1,2,0\r\n"
               "sender.rls,2,\"user No Condition, domain EndsWith \"\".com\"\", any case\",5,2,0\r\n"
-              "subject.rls,2,\"Contains \"\"first\"\", any case\",60,1,0\r\n");
+              "subject.rls,2,\"Contains \"\"first\"\", any case\",60,1,0\r\n"
+              "subject.rls,6,\"Contains \"\"irst\"\", any case\",-1,1,0\r\n");
 }
 
 TEST(Modes, RefuseWhatDoesNotGoTogether) {
