@@ -240,6 +240,23 @@ int32_t SenderRuleValue(const TSenderFormat& rule, const SenderParts& parts) {
     return rule.Points;
 }
 
+PreparedSubject PrepareSubject(std::string_view subject) {
+    return {std::string(subject), UpperCase(subject)};
+}
+
+PreparedSender PrepareSender(std::string_view sender) {
+    PreparedSender prepared;
+    prepared.address = SenderAddress(sender);
+    std::string_view user;
+    std::string_view domain;
+    SplitAddress(prepared.address, user, domain);
+    prepared.user = user;
+    prepared.domain = domain;
+    prepared.upperUser = UpperCase(user);
+    prepared.upperDomain = UpperCase(domain);
+    return prepared;
+}
+
 int32_t ScoreSubject(std::string_view subject, ScoreObserver* observer, const ScoreEffects& effects) {
     return ScoreSubjectInFolder(HostFolder(), subject, observer, effects);
 }

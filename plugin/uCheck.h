@@ -78,6 +78,28 @@ void SplitAddress(std::string_view address, std::string_view& user, std::string_
 // of a value, so a rule with negative points still needs both conditions.
 int32_t SenderRuleValue(const TSenderFormat& rule, const SenderParts& parts);
 
+// A subject with its upper-cased copy, made once for every rule it is scored on, as ScoreSubject
+// makes them; for scoring rules that are not in a file.
+struct PreparedSubject {
+    std::string text;
+    std::string upper;
+};
+PreparedSubject PrepareSubject(std::string_view subject);
+
+// A sender text cut as ScoreSender cuts it: its address, the address's user and domain parts, and
+// their upper-cased copies.
+struct PreparedSender {
+    std::string address;
+    std::string user;
+    std::string domain;
+    std::string upperUser;
+    std::string upperDomain;
+
+    // Views into this record for SenderRuleValue; valid while the record lives unchanged.
+    SenderParts Parts() const { return {user, domain, upperUser, upperDomain}; }
+};
+PreparedSender PrepareSender(std::string_view sender);
+
 // Scores subject against subject.rls in HostFolder. Raises std::system_error when the file cannot
 // be opened or read.
 int32_t ScoreSubject(std::string_view subject, ScoreObserver* observer = nullptr, const ScoreEffects& effects = {});
