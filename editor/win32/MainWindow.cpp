@@ -168,6 +168,7 @@ void MainWindow::CreateControls() {
         {kIdBtnAdd, "", Picture::Add, Bounds(8, 352, 57, 25), Anchor::TopLeft},
         {kIdBtnDel, "", Picture::Delete, Bounds(64, 352, 57, 25), Anchor::TopLeft},
         {kIdBtnModify, "", Picture::Modify, Bounds(120, 352, 57, 25), Anchor::TopLeft},
+        {kIdBtnTest, "  &Test", Picture::Test, Bounds(288, 352, 99, 25), Anchor::RightBottom},
         {kIdBtnSave, "  &Save", Picture::Save, Bounds(400, 352, 99, 25), Anchor::RightBottom},
         {kIdBtnClose, "  &Close", Picture::Close, Bounds(512, 352, 97, 25), Anchor::RightBottom},
     };
@@ -178,7 +179,7 @@ void MainWindow::CreateControls() {
         ::SetWindowPos(buttons_.back()->Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     }
     const auto button = [this](int id) { return ::GetDlgItem(hwnd_, id); };
-    windowTabOrder_ = {pestanyas_->Handle(), button(kIdBtnClose), button(kIdBtnSave),
+    windowTabOrder_ = {pestanyas_->Handle(), button(kIdBtnClose), button(kIdBtnSave), button(kIdBtnTest),
                        button(kIdBtnAdd),    button(kIdBtnDel),   button(kIdBtnModify)};
 
     gridAsunto_->OnClick([this] { form_->gridAsuntoClick(); });
@@ -236,6 +237,9 @@ void MainWindow::MoveFocus(bool forward) {
 }
 
 bool MainWindow::PreTranslateMessage(MSG& msg) {
+    if (test_ != nullptr && test_->PreTranslateMessage(msg)) {
+        return true;
+    }
     if (msg.message == WM_KEYDOWN && msg.wParam == VK_TAB && (msg.hwnd == hwnd_ || ::IsChild(hwnd_, msg.hwnd))) {
         const bool shift = ::GetKeyState(VK_SHIFT) < 0;
         if (::GetKeyState(VK_CONTROL) < 0) {
@@ -263,6 +267,12 @@ void MainWindow::OnCommand(int id, int code) {
                 break;
             case kIdBtnSave:
                 form_->btnSaveClick();
+                break;
+            case kIdBtnTest:
+                if (test_ == nullptr) {
+                    test_ = std::make_unique<TestDialog>(hwnd_, application_, *gridAsunto_, *gridSender_);
+                }
+                test_->Open();
                 break;
             case kIdBtnClose:
                 form_->btnCloseClick();
