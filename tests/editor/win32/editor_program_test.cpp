@@ -58,6 +58,31 @@ TEST(EditorProgramTest, VersionResource) {
 
 using EditorProgramRunTest = editor::testing::EditorTest;
 
+struct ProcessWindowSearch {
+    DWORD process;
+    HWND found;
+};
+
+BOOL CALLBACK MatchProcessWindow(HWND hwnd, LPARAM param) {
+    auto* search = reinterpret_cast<ProcessWindowSearch*>(param);
+    char name[32] = {};
+    DWORD process = 0;
+    ::GetWindowThreadProcessId(hwnd, &process);
+    if (process == search->process && ::GetClassNameA(hwnd, name, sizeof name) > 0 &&
+        ::lstrcmpA(name, kMainWindowClass) == 0) {
+        search->found = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The main window of the started program, not one that a window test running beside it opened.
+HWND MainWindowOf(DWORD process) {
+    ProcessWindowSearch search{process, nullptr};
+    ::EnumWindows(MatchProcessWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 // Started in an empty folder, the program creates both files and shows its window under the
 // application title; Close ends it without touching the files again.
 TEST_F(EditorProgramRunTest, StartsInItsFolderAndClosesWithoutSaving) {
@@ -72,7 +97,7 @@ TEST_F(EditorProgramRunTest, StartsInItsFolderAndClosesWithoutSaving) {
     HWND window = nullptr;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (window == nullptr && std::chrono::steady_clock::now() < deadline) {
-        window = ::FindWindowA(kMainWindowClass, nullptr);
+        window = MainWindowOf(process.dwProcessId);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     ASSERT_NE(window, nullptr);

@@ -108,12 +108,20 @@ TEST_F(TestDialogWindowTest, ScoresTheUnsavedTablesAndHighlightsTheRows) {
     EXPECT_EQ(ReadFile("subject.rls"), subject) << "nothing is saved";
     EXPECT_EQ(ReadFile("sender.rls"), sender);
 
-    // Tab walks the dialog's controls; Escape hides it and the texts are kept for the next time.
+    // Tab walks the dialog's controls, Enter scores, Escape hides the dialog, and its texts are kept
+    // for the next time.
     ::SetFocus(Control(dialog, kIdTxtTestSubject));
     MSG tab{::GetFocus(), WM_KEYDOWN, VK_TAB, 0, 0, {}};
     EXPECT_TRUE(window_->PreTranslateMessage(tab));
     Pump();
     EXPECT_EQ(::GetDlgCtrlID(::GetFocus()), kIdTxtTestSender);
+    Type(dialog, kIdTxtTestSender, "x@shop.com");
+    MSG enter{::GetFocus(), WM_KEYDOWN, VK_RETURN, 0, 0, {}};
+    EXPECT_TRUE(window_->PreTranslateMessage(enter));
+    Pump();
+    EXPECT_EQ(Text(dialog, kIdTxtTestResult),
+              "Score: 70\r\nSubject: 70, rows 1, 3\r\nSender: 0, no row added points\r\n");
+    Type(dialog, kIdTxtTestSender, "Shop <x@shop.biz>");
     MSG escape{::GetFocus(), WM_KEYDOWN, VK_ESCAPE, 0, 0, {}};
     EXPECT_TRUE(window_->PreTranslateMessage(escape));
     Pump();
