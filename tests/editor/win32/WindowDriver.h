@@ -81,6 +81,8 @@ inline void SelectRow(HWND window, int gridId, int row) {
     HWND grid = Control(window, gridId);
     ::SetFocus(grid);
     LVITEMA item{};
+    item.stateMask = LVIS_SELECTED;
+    ::SendMessageA(grid, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&item));
     item.stateMask = LVIS_FOCUSED | LVIS_SELECTED;
     item.state = LVIS_FOCUSED | LVIS_SELECTED;
     ::SendMessageA(grid, LVM_SETITEMSTATE, static_cast<WPARAM>(row - 1), reinterpret_cast<LPARAM>(&item));

@@ -236,8 +236,10 @@ TEST_F(EditorWindowTest, Screenshots) {
         ::RedrawWindow(W(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
         Pump();
         const std::filesystem::path base = std::filesystem::path(folder) / name;
+        // The client area: without a window manager on the test display nobody draws the frame.
         RECT r;
-        ::GetWindowRect(W(), &r);
+        ::GetClientRect(W(), &r);
+        ::MapWindowPoints(W(), nullptr, reinterpret_cast<POINT*>(&r), 2);
         std::ofstream(base.string() + ".ready")
             << r.right - r.left << 'x' << r.bottom - r.top << '+' << r.left << '+' << r.top << '\n';
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
