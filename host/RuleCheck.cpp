@@ -79,6 +79,30 @@ void CheckDuplicate(std::vector<Finding>& findings,
     }
 }
 
+// The number of the line that begins with a Ctrl-Z, where the readers stop, when anything follows
+// it; 0 when no line is cut off that way.
+size_t CtrlZLine(const std::string& path) {
+    InputFile file(path);
+    std::string bytes;
+    char buffer[16 * 1024];
+    for (size_t n; (n = file.Read(buffer, sizeof buffer)) > 0;) {
+        bytes.append(buffer, n);
+    }
+    file.Close();
+    size_t line = 1;
+    for (size_t at = 0; at < bytes.size(); ++line) {
+        if (bytes[at] == '\x1A') {
+            return at + 1 < bytes.size() ? line : 0;
+        }
+        at = bytes.find('\n', at);
+        if (at == std::string::npos) {
+            break;
+        }
+        ++at;
+    }
+    return 0;
+}
+
 }  // namespace
 
 std::vector<std::string> ReadRuleFileLines(const std::string& path) {
@@ -148,14 +172,21 @@ FileCheck CheckRuleFile(RuleFile file, const std::string& folder) {
         return check;
     }
     std::vector<std::string> lines;
+    size_t ctrlZLine = 0;
     try {
         lines = ReadRuleFileLines(path);
+        ctrlZLine = CtrlZLine(path);
     } catch (const std::system_error& error) {
         check.findings.push_back({0, std::string(error.what()) + ": the plug-in scores every message 0"});
         return check;
     }
     check = CheckRuleLines(file, lines);
     check.path = path;
+    if (ctrlZLine != 0) {
+        check.findings.push_back(
+            {ctrlZLine,
+             "begins with Ctrl-Z (byte 1A), which ends the file: this line and every later one are ignored"});
+    }
     return check;
 }
 

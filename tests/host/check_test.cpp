@@ -49,11 +49,14 @@ TEST(Check, NamesEveryLineThatIsIgnoredOrCanNeverAddPoints) {
                  }));
     client.Write("sender.rls",
                  Lines({
-                     std::string(RulesFileHeader), FormatSenderLine(16, "", 0, "", false, "5"),  // 2: user condition 16
+                     std::string(RulesFileHeader),                                  // 1
+                     FormatSenderLine(16, "", 0, "", false, "5"),                   // 2: user condition 16
                      FormatSenderLine(0, "x", 12, "", false, "5"),                  // 3: No Condition, pattern
                      FormatSenderLine(4, "a", 9, ".biz", false, "5") + "x",         // 4: points not a number
                      FormatSenderLine(0, "", 6, "", false, "5"),                    // 5: StartsWith ""
                      "0" + s + s + "9" + s + ".biz" + s + "0" + s + "x" + s + "5",  // 6: reserved
+                     "\x1A" + FormatSenderLine(0, "", 0, "", false, "9"),           // 7: Ctrl-Z ends the file
+                     FormatSenderLine(0, "", 0, "", false, "8"),
                  }));
 
     const HostRun run = client.Host("--check");
@@ -81,7 +84,9 @@ TEST(Check, NamesEveryLineThatIsIgnoredOrCanNeverAddPoints) {
                   "\"-\")\n"
                   "  line 5: never adds points: domain StartsWith with an empty pattern never holds\n"
                   "  line 6: ignored: field 6 (reserved) \"x\" must be empty or digits only\n"
-                  "16 problems\n");
+                  "  line 7: begins with Ctrl-Z (byte 1A), which ends the file: this line and every later one are "
+                  "ignored\n"
+                  "17 problems\n");
 }
 
 TEST(Check, FileLevelProblemsAndCleanFiles) {
