@@ -8,9 +8,10 @@ namespace tarvisk::host {
 
 namespace {
 
-std::string ConditionWords(std::string_view kind, int32_t condition) {
+// The name leaves the fallback words in place for a number outside the table.
+std::string ConditionWords(bool subject, int32_t condition) {
     std::string words = "condition " + std::to_string(condition);
-    if (kind == "subject") {
+    if (subject) {
         SubjectConditionName(condition, words);
     } else {
         SenderConditionName(condition, words);
@@ -66,11 +67,11 @@ bool SenderConditionNeverHoldsOnEmptyPattern(int32_t condition) {
 }
 
 std::string SubjectConditionWords(int32_t condition) {
-    return ConditionWords("subject", condition);
+    return ConditionWords(true, condition);
 }
 
 std::string SenderConditionWords(int32_t condition) {
-    return ConditionWords("sender", condition);
+    return ConditionWords(false, condition);
 }
 
 std::string SubjectRuleInWords(const TSubjectFormat& rule) {
