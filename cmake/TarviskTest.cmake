@@ -19,17 +19,23 @@ if(TARVISK_BUILD_TESTS)
     include(GoogleTest)
 endif()
 
-# tarvisk_add_test(NAME SOURCES... [LIBS lib...]): one GoogleTest suite, registered with CTest.
+# tarvisk_add_test(NAME SOURCES... [LIBS lib...] [DESKTOP]): one GoogleTest suite, registered with
+# CTest. DESKTOP: its tests open windows or answer message boxes, which they find by class on the one
+# desktop they share, so they take turns with every other such test instead of running beside it.
 function(tarvisk_add_test name)
-    cmake_parse_arguments(arg "" "" "LIBS" ${ARGN})
+    cmake_parse_arguments(arg "DESKTOP" "" "LIBS" ${ARGN})
+    set(properties)
+    if(arg_DESKTOP)
+        set(properties RESOURCE_LOCK desktop)
+    endif()
     add_executable(${name} ${arg_UNPARSED_ARGUMENTS})
     target_link_libraries(${name} PRIVATE ${arg_LIBS} GTest::gtest GTest::gmock GTest::gtest_main tarvisk_warnings)
     if(CMAKE_CROSSCOMPILING)
         target_link_options(${name} PRIVATE -static)
         # Wine starts slowly; discovery at build time would run every test program once more.
         gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-                             PROPERTIES ENVIRONMENT "WINEDEBUG=-all")
+                             PROPERTIES ENVIRONMENT "WINEDEBUG=-all" ${properties})
     else()
-        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
+        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${properties})
     endif()
 endfunction()

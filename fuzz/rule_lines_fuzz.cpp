@@ -1,6 +1,7 @@
-// Two properties of the line readers on any input:
+// Three properties of the line readers on any input:
 //  - any bytes given as a line are either rejected or give a record that the writer writes back to
 //    a line that reads as the same record;
+//  - the words for a rejected line are given exactly for the lines that the readers reject;
 //  - a record built from the input (patterns without separator or line-end bytes) that the writer
 //    writes reads back, through the line reader, as the same record.
 #include <fuzzer/FuzzedDataProvider.h>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "LineFault.h"
 #include "LineReader.h"
 #include "RuleFormat.h"
 
@@ -73,7 +75,9 @@ std::string ThroughFile(const std::string& line, size_t bufferSize) {
 
 void ArbitraryLine(std::string_view line) {
     TSubjectFormat subject;
-    if (ParseSubjectLine(line, subject)) {
+    const bool subjectAccepted = ParseSubjectLine(line, subject);
+    Check(SubjectLineFault(line).empty() == subjectAccepted);
+    if (subjectAccepted) {
         TSubjectFormat again;
         Check(ParseSubjectLine(FormatSubjectLine(subject.Condition, subject.Pattern, subject.CaseMatters,
                                                  std::to_string(subject.Points)),
@@ -81,7 +85,9 @@ void ArbitraryLine(std::string_view line) {
         Check(again == subject);
     }
     TSenderFormat sender;
-    if (ParseSenderLine(line, sender)) {
+    const bool senderAccepted = ParseSenderLine(line, sender);
+    Check(SenderLineFault(line).empty() == senderAccepted);
+    if (senderAccepted) {
         TSenderFormat again;
         Check(ParseSenderLine(FormatSenderLine(sender.UserCondition, sender.UserPattern, sender.DomainCondition,
                                                sender.DomainPattern, sender.CaseMatters, std::to_string(sender.Points)),

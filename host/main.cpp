@@ -1,11 +1,16 @@
 // tarvisk-host: stands in for the mail client. Loads a Tarvisk plug-in by path, serves each
 // message's subject and sender through the client's field callback, and prints the scores.
 //
-//   tarvisk-host [--plugin FILE] [--threshold N] INPUT...
-//   tarvisk-host [--plugin FILE] [--threshold N] --subject TEXT --sender TEXT
+//   tarvisk-host [--plugin FILE] [--threshold N] [--explain | --stats [--csv]] INPUT...
+//   tarvisk-host [--plugin FILE] [--threshold N] [--explain | --stats [--csv]] --subject TEXT --sender TEXT
+//   tarvisk-host --check
 //
 // INPUT is an .eml file, an mbox file or a Maildir folder. The plug-in reads its rules beside this
 // program, so run the copy in a client folder that holds subject.rls and sender.rls.
+//
+// Every mode that scores mail scores each message once through the loaded plug-in, as a plain run
+// does, so Tarvisk.log gets the same lines. --explain and --stats also run the plug-in's scorers
+// in this process, with an observer and without log or dialogs, and check that both totals agree.
 #include <glib.h>
 
 #include <algorithm>
@@ -19,9 +24,15 @@
 #include <vector>
 
 #include "Cp1252.h"
+#include "Explain.h"
+#include "HitStats.h"
 #include "MailReader.h"
 #include "Platform.h"
 #include "PluginLibrary.h"
+#include "RuleCheck.h"
+#include "RuleWords.h"
+#include "uCheck.h"
+#include "uCheckings.h"
 
 namespace tarvisk::host {
 
@@ -31,7 +42,11 @@ constexpr int kExitError = 1;
 constexpr int kExitUsage = 2;
 constexpr size_t kSenderColumn = 44;
 
+enum class Mode { Score, Explain, Stats, Check };
+
 struct Options {
+    Mode mode = Mode::Score;
+    bool csv = false;
     std::string plugin;
     std::optional<int32_t> threshold;
     std::optional<std::string> subject;
@@ -62,11 +77,17 @@ int32_t TARVISK_HOST_CALL ServeField(uint32_t message, int32_t fieldId, char* bu
 
 void Usage(FILE* to) {
     std::fputs(
-        "usage: tarvisk-host [--plugin FILE] [--threshold N] INPUT...\n"
-        "       tarvisk-host [--plugin FILE] [--threshold N] --subject TEXT --sender TEXT\n"
+        "usage: tarvisk-host [OPTIONS] INPUT...\n"
+        "       tarvisk-host [OPTIONS] --subject TEXT --sender TEXT\n"
+        "       tarvisk-host --check\n"
         "Scores mail through a Tarvisk plug-in. INPUT is an .eml file, an mbox file or a Maildir folder.\n"
         "  --plugin FILE    the plug-in library (default: Tarvisk.TBP beside this program)\n"
         "  --threshold N    mark and count the messages scoring N or more\n"
+        "  --explain        show every rule that added points to each message, and where scoring stopped\n"
+        "  --stats          per rule, how many messages it added points to and how many of those\n"
+        "                   reached the threshold (default 100); --csv writes the same as CSV\n"
+        "  --check          report every line of the rule files that is ignored or can never add points;\n"
+        "                   exit status 1 when there is one\n"
         "The plug-in reads subject.rls and sender.rls beside this program and logs to Tarvisk.log there.\n",
         to);
 }
@@ -90,6 +111,15 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         if (arg == "--help" || arg == "-h") {
             Usage(stdout);
             std::exit(0);
+        } else if (arg == "--explain" || arg == "--stats" || arg == "--check") {
+            const Mode mode = arg == "--explain" ? Mode::Explain : arg == "--stats" ? Mode::Stats : Mode::Check;
+            if (options.mode != Mode::Score && options.mode != mode) {
+                std::fputs("tarvisk-host: --explain, --stats and --check go one at a time\n", stderr);
+                return false;
+            }
+            options.mode = mode;
+        } else if (arg == "--csv") {
+            options.csv = true;
         } else if (arg == "--plugin" || arg == "--threshold" || arg == "--subject" || arg == "--sender") {
             if (!hasValue) {
                 std::fprintf(stderr, "tarvisk-host: %s needs a value\n", arg.c_str());
@@ -117,19 +147,22 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             options.inputs.push_back(arg);
         }
     }
+    if (options.csv && options.mode != Mode::Stats) {
+        std::fputs("tarvisk-host: --csv goes with --stats\n", stderr);
+        return false;
+    }
+    if (options.mode == Mode::Check) {
+        if (!options.inputs.empty() || options.subject || options.sender) {
+            std::fputs("tarvisk-host: --check reads the rule files only, not mail\n", stderr);
+            return false;
+        }
+        return true;
+    }
     if (options.inputs.empty() && !options.subject && !options.sender) {
         std::fputs("tarvisk-host: nothing to score\n", stderr);
         return false;
     }
     return true;
-}
-
-// A Windows-1252 text made fit for one line of the terminal.
-std::string Shown(const std::string& cp1252) {
-    std::string utf8 = FromWindows1252(cp1252);
-    std::replace_if(
-        utf8.begin(), utf8.end(), [](char c) { return c >= 0 && c < ' '; }, ' ');
-    return utf8;
 }
 
 void PrintRow(const std::string& mark,
@@ -143,7 +176,34 @@ void PrintRow(const std::string& mark,
     std::puts(line.c_str());
 }
 
+// Both rule files beside this program, as the plug-in finds them.
+int Check() {
+    const std::string folder = HostFolder();
+    const std::vector<FileCheck> checks = {CheckRuleFile(RuleFile::Subject, folder),
+                                           CheckRuleFile(RuleFile::Sender, folder)};
+    std::fputs(FormatCheck(checks).c_str(), stdout);
+    const bool clean =
+        std::all_of(checks.begin(), checks.end(), [](const FileCheck& check) { return check.findings.empty(); });
+    return clean ? 0 : kExitError;
+}
+
+// Tells about a message whose explanation came to another total than the plug-in's score, which
+// only a rule file that changed in between can bring about.
+bool Agrees(size_t number, int32_t score, const Explanation& explanation) {
+    if (score == explanation.total) {
+        return true;
+    }
+    std::fflush(stdout);
+    std::fprintf(stderr,
+                 "tarvisk-host: message %zu: the plug-in scored %d, the explanation %d; did a rule file change?\n",
+                 number, score, explanation.total);
+    return false;
+}
+
 int Run(const Options& options) {
+    if (options.mode == Mode::Check) {
+        return Check();
+    }
     std::vector<MailMessage> messages;
     MailReading reading;
     InitializeMail();
@@ -165,22 +225,49 @@ int Run(const Options& options) {
         pluginPath = self.substr(0, self.rfind(platform::kPathSeparator) + 1) + "Tarvisk.TBP";
     }
     const PluginLibrary plugin(pluginPath);
-    std::printf("%s %s (%s)\n", plugin.Name().c_str(), plugin.Version().c_str(), pluginPath.c_str());
+    if (!options.csv) {
+        std::printf("%s %s (%s)\n", plugin.Name().c_str(), plugin.Version().c_str(), pluginPath.c_str());
+    }
 
+    const std::string folder = HostFolder();
+    std::optional<HitStats> stats;
+    if (options.mode == Mode::Stats) {
+        stats.emplace(folder, options.threshold.value_or(SpamScoreLimit));
+    }
     const std::string markColumn = options.threshold ? "  " : "";
-    PrintRow(markColumn, "score", "sender", "subject");
+    if (options.mode == Mode::Score) {
+        PrintRow(markColumn, "score", "sender", "subject");
+    }
     gMessages = &messages;
     size_t marked = 0;
+    bool agreed = true;
     for (size_t i = 0; i < messages.size(); ++i) {
+        const MailMessage& message = messages[i];
         std::fflush(stdout);  // the plug-in's warnings go to standard error between the rows
         const int32_t score = plugin.GetSpamScore(static_cast<uint32_t>(i + 1), ServeField);
         const bool atThreshold = options.threshold && score >= *options.threshold;
         marked += atThreshold ? 1 : 0;
-        PrintRow(options.threshold ? (atThreshold ? "* " : "  ") : "", std::to_string(score), Shown(messages[i].sender),
-                 Shown(messages[i].subject));
+        if (options.mode == Mode::Score) {
+            PrintRow(options.threshold ? (atThreshold ? "* " : "  ") : "", std::to_string(score), Shown(message.sender),
+                     Shown(message.subject));
+            continue;
+        }
+        const Explanation explanation = ExplainMessage(folder, message.subject, message.sender);
+        agreed = Agrees(i + 1, score, explanation) && agreed;
+        if (stats) {
+            stats->Count(explanation, score);
+        } else {
+            std::printf("\n%s", FormatExplanation(i + 1, message.origin, message.subject, message.sender, explanation,
+                                                  options.threshold)
+                                    .c_str());
+        }
     }
     gMessages = nullptr;
 
+    if (stats) {
+        std::fputs((options.csv ? FormatStatsCsv(*stats) : FormatStatsTable(*stats)).c_str(), stdout);
+        return agreed ? 0 : kExitError;
+    }
     std::string summary =
         std::to_string(messages.size()) + (messages.size() == 1 ? " message" : " messages") + " scored";
     if (!reading.skipped.empty()) {
@@ -189,8 +276,11 @@ int Run(const Options& options) {
     if (options.threshold) {
         summary += "; " + std::to_string(marked) + " at or above " + std::to_string(*options.threshold);
     }
+    if (options.mode == Mode::Explain) {
+        summary.insert(0, "\n");
+    }
     std::puts(summary.c_str());
-    return 0;
+    return agreed ? 0 : kExitError;
 }
 
 }  // namespace

@@ -52,17 +52,20 @@ void WarnMissing(const RuleFileTexts& texts, const std::string& folder) {
 void OpenRuleFile(const std::string& folder,
                   const std::string& path,
                   const RuleFileTexts& texts,
+                  const ScoreEffects& effects,
                   std::optional<InputFile>& file) {
     try {
         file.emplace(path);
     } catch (const std::system_error&) {
-        if (!platform::FileExists(path)) {
+        if (effects.showDialogs && !platform::FileExists(path)) {
             WarnMissing(texts, folder);
         }
         throw;
     }
     if (!file->IsRegularFile()) {
-        WarnMissing(texts, folder);
+        if (effects.showDialogs) {
+            WarnMissing(texts, folder);
+        }
         ThrowFileError(EISDIR, "cannot read", path);
     }
 }
@@ -75,18 +78,19 @@ int32_t WalkRuleFile(const std::string& folder,
                      Parse parse,
                      ValueOf valueOf,
                      Notify notify,
-                     ScoreObserver* observer) {
+                     ScoreObserver* observer,
+                     const ScoreEffects& effects) {
     std::string path = folder;
     path.append(texts.fileName);
     std::optional<InputFile> file;
-    OpenRuleFile(folder, path, texts, file);
+    OpenRuleFile(folder, path, texts, effects, file);
     LineReader reader(*file, kRuleFileBufferSize);
 
     std::string_view line;
     size_t lineNumber = 0;
     if (reader.Next(line)) {
         ++lineNumber;
-        if (line != RulesFileHeader) {
+        if (line != RulesFileHeader && effects.showDialogs) {
             platform::ShowDialog(platform::DialogKind::Error, texts.versionError);
         }
     }
@@ -237,15 +241,35 @@ int32_t SenderRuleValue(const TSenderFormat& rule, const SenderParts& parts) {
     return rule.Points;
 }
 
-int32_t ScoreSubject(std::string_view subject, ScoreObserver* observer) {
-    return ScoreSubjectInFolder(HostFolder(), subject, observer);
+PreparedSubject PrepareSubject(std::string_view subject) {
+    return {std::string(subject), UpperCase(subject)};
 }
 
-int32_t ScoreSender(std::string_view sender, ScoreObserver* observer) {
-    return ScoreSenderInFolder(HostFolder(), sender, observer);
+PreparedSender PrepareSender(std::string_view sender) {
+    PreparedSender prepared;
+    prepared.address = SenderAddress(sender);
+    std::string_view user;
+    std::string_view domain;
+    SplitAddress(prepared.address, user, domain);
+    prepared.user = user;
+    prepared.domain = domain;
+    prepared.upperUser = UpperCase(user);
+    prepared.upperDomain = UpperCase(domain);
+    return prepared;
 }
 
-int32_t ScoreSubjectInFolder(const std::string& folder, std::string_view subject, ScoreObserver* observer) {
+int32_t ScoreSubject(std::string_view subject, ScoreObserver* observer, const ScoreEffects& effects) {
+    return ScoreSubjectInFolder(HostFolder(), subject, observer, effects);
+}
+
+int32_t ScoreSender(std::string_view sender, ScoreObserver* observer, const ScoreEffects& effects) {
+    return ScoreSenderInFolder(HostFolder(), sender, observer, effects);
+}
+
+int32_t ScoreSubjectInFolder(const std::string& folder,
+                             std::string_view subject,
+                             ScoreObserver* observer,
+                             const ScoreEffects& effects) {
     const std::string upperSubject = UpperCase(subject);
     return WalkRuleFile<TSubjectFormat>(
         folder, kSubjectTexts, ParseSubjectLine,
@@ -253,19 +277,26 @@ int32_t ScoreSubjectInFolder(const std::string& folder, std::string_view subject
         [](ScoreObserver& o, const std::string& path, size_t lineNumber, const TSubjectFormat& rule, int32_t value) {
             o.SubjectRuleCounted(path, lineNumber, rule, value);
         },
-        observer);
+        observer, effects);
 }
 
-int32_t ScoreSenderInFolder(const std::string& folder, std::string_view sender, ScoreObserver* observer) {
+int32_t ScoreSenderInFolder(const std::string& folder,
+                            std::string_view sender,
+                            ScoreObserver* observer,
+                            const ScoreEffects& effects) {
     const std::string_view address = SenderAddress(sender);
-    AppendLog(folder, address);
+    if (effects.appendLog) {
+        AppendLog(folder, address);
+    }
 
     SenderParts parts;
     SplitAddress(address, parts.user, parts.domain);
-    std::string partsLine;
-    partsLine.reserve(parts.user.size() + parts.domain.size() + 3);
-    partsLine.append(parts.user).append(" . ").append(parts.domain);
-    AppendLog(folder, partsLine);
+    if (effects.appendLog) {
+        std::string partsLine;
+        partsLine.reserve(parts.user.size() + parts.domain.size() + 3);
+        partsLine.append(parts.user).append(" . ").append(parts.domain);
+        AppendLog(folder, partsLine);
+    }
 
     const std::string upperUser = UpperCase(parts.user);
     const std::string upperDomain = UpperCase(parts.domain);
@@ -276,7 +307,7 @@ int32_t ScoreSenderInFolder(const std::string& folder, std::string_view sender, 
         [](ScoreObserver& o, const std::string& path, size_t lineNumber, const TSenderFormat& rule, int32_t value) {
             o.SenderRuleCounted(path, lineNumber, rule, value);
         },
-        observer);
+        observer, effects);
 }
 
 }  // namespace tarvisk

@@ -40,6 +40,14 @@ class ScoreObserver {
     virtual void WalkEnded(const std::string& path, size_t linesRead, bool reachedLimit, int32_t sum) = 0;
 };
 
+// What a scoring run does besides scoring. The plug-in always logs the sender and always speaks to
+// the user; a tool that scores beside the plug-in only to explain its score turns both off, so that
+// the user's log is not doubled and every warning is shown once, by the plug-in.
+struct ScoreEffects {
+    bool appendLog = true;
+    bool showDialogs = true;
+};
+
 // a + b, held at the bounds of int32_t instead of wrapping.
 int32_t SaturatingAdd(int32_t a, int32_t b);
 
@@ -70,16 +78,44 @@ void SplitAddress(std::string_view address, std::string_view& user, std::string_
 // of a value, so a rule with negative points still needs both conditions.
 int32_t SenderRuleValue(const TSenderFormat& rule, const SenderParts& parts);
 
+// A subject with its upper-cased copy, made once for every rule it is scored on, as ScoreSubject
+// makes them; for scoring rules that are not in a file.
+struct PreparedSubject {
+    std::string text;
+    std::string upper;
+};
+PreparedSubject PrepareSubject(std::string_view subject);
+
+// A sender text cut as ScoreSender cuts it: its address, the address's user and domain parts, and
+// their upper-cased copies.
+struct PreparedSender {
+    std::string address;
+    std::string user;
+    std::string domain;
+    std::string upperUser;
+    std::string upperDomain;
+
+    // Views into this record for SenderRuleValue; valid while the record lives unchanged.
+    SenderParts Parts() const { return {user, domain, upperUser, upperDomain}; }
+};
+PreparedSender PrepareSender(std::string_view sender);
+
 // Scores subject against subject.rls in HostFolder. Raises std::system_error when the file cannot
 // be opened or read.
-int32_t ScoreSubject(std::string_view subject, ScoreObserver* observer = nullptr);
+int32_t ScoreSubject(std::string_view subject, ScoreObserver* observer = nullptr, const ScoreEffects& effects = {});
 
 // Logs the sender's address and its two parts, then scores it against sender.rls in HostFolder.
 // Raises std::system_error when the log cannot be written or the file cannot be opened or read.
-int32_t ScoreSender(std::string_view sender, ScoreObserver* observer = nullptr);
+int32_t ScoreSender(std::string_view sender, ScoreObserver* observer = nullptr, const ScoreEffects& effects = {});
 
 // ScoreSubject and ScoreSender on the files of a given folder (ending with a path separator).
-int32_t ScoreSubjectInFolder(const std::string& folder, std::string_view subject, ScoreObserver* observer = nullptr);
-int32_t ScoreSenderInFolder(const std::string& folder, std::string_view sender, ScoreObserver* observer = nullptr);
+int32_t ScoreSubjectInFolder(const std::string& folder,
+                             std::string_view subject,
+                             ScoreObserver* observer = nullptr,
+                             const ScoreEffects& effects = {});
+int32_t ScoreSenderInFolder(const std::string& folder,
+                            std::string_view sender,
+                            ScoreObserver* observer = nullptr,
+                            const ScoreEffects& effects = {});
 
 }  // namespace tarvisk

@@ -127,6 +127,9 @@ void MainWindow::MoveFocus(bool forward) {
 }
 
 bool MainWindow::PreTranslateMessage(MSG& msg) {
+    if (test_ != nullptr && test_->PreTranslateMessage(msg)) {
+        return true;
+    }
     if (msg.message == WM_KEYDOWN && msg.wParam == VK_TAB && (msg.hwnd == hwnd_ || ::IsChild(hwnd_, msg.hwnd))) {
         const bool shift = ::GetKeyState(VK_SHIFT) < 0;
         if (::GetKeyState(VK_CONTROL) < 0) {
@@ -162,6 +165,12 @@ void MainWindow::OnCommand(int id, int code) {
                 break;
             case kIdBtnSave:
                 form_->btnSaveClick();
+                break;
+            case kIdBtnTest:
+                if (test_ == nullptr) {
+                    test_ = std::make_unique<TestDialog>(hwnd_, application_, *gridAsunto_, *gridSender_);
+                }
+                test_->Open();
                 break;
             case kIdBtnClose:
                 form_->btnCloseClick();

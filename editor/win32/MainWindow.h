@@ -14,6 +14,7 @@
 #include "Grid.h"
 #include "Layout.h"
 #include "Pages.h"
+#include "TestDialog.h"
 #include "Win32.h"
 #include "uMain.h"
 
@@ -76,6 +77,7 @@ class MainWindow final {
 
     Win32Application application_;
     std::unique_ptr<TfrmMain> form_;
+    std::unique_ptr<TestDialog> test_;  // made when the Test button is first pressed
 };
 
 }  // namespace tarvisk::editor::win32

@@ -89,6 +89,13 @@ void DrawPicture(HDC dc, Picture picture, int x, int y, bool enabled) {
             Shape(dc, x, y, {{3, 1}, {9, 3}, {9, 15}, {3, 15}}, dark, colour(RGB(160, 96, 32), RGB(192, 192, 192)));
             Box(dc, x, y, 7, 8, 9, 10, colour(RGB(255, 204, 0), light), colour(RGB(255, 204, 0), light));
             break;
+        case Picture::Test: {
+            // A magnifying glass.
+            Stroke(dc, x, y, {10, 10}, {14, 14}, dark, 3);
+            Tools tools(dc, dark, colour(RGB(200, 230, 255), light));
+            ::Ellipse(dc, x + 1, y + 1, x + 12, y + 12);
+            break;
+        }
     }
 }
 

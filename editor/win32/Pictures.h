@@ -6,7 +6,7 @@
 
 namespace tarvisk::editor::win32 {
 
-enum class Picture { Add, Delete, Modify, Save, Close };
+enum class Picture { Add, Delete, Modify, Save, Close, Test };
 
 inline constexpr int kPictureSize = 16;
 

@@ -213,6 +213,20 @@ TEST(ScoreSender, WalksWithTwoStages) {
     EXPECT_EQ(recorder.counted.size(), 3u);
 }
 
+TEST(ScoreEffects, OffScoresTheSameWithoutLogOrDialogs) {
+    TempFolder folder;
+    folder.Write("subject.rls", "old header\r\n" + SubjectLine(1, "win", "30"));
+    folder.Write("sender.rls", "old header\r\n" + SenderLine(0, "", 9, ".biz", "8"));
+    const ScoreEffects none{false, false};
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(ScoreSubjectInFolder(folder.Folder(), "You win", nullptr, none), 30);
+    EXPECT_EQ(ScoreSenderInFolder(folder.Folder(), "<a@b.biz>", nullptr, none), 8);
+    std::filesystem::remove(folder.PathOf("sender.rls"));
+    EXPECT_THROW(ScoreSenderInFolder(folder.Folder(), "<a@b.biz>", nullptr, none), std::system_error);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(std::filesystem::exists(folder.PathOf("Tarvisk.log")));
+}
+
 struct SenderRule {
     const char* name;
     TSenderFormat rule;

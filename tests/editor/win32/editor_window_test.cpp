@@ -11,6 +11,7 @@
 #include "../EditorFixture.h"
 #include "MainWindow.h"
 #include "Pictures.h"
+#include "TestDialog.h"
 #include "WindowDriver.h"
 
 namespace tarvisk::editor::win32::testing {
@@ -285,9 +286,9 @@ TEST_F(EditorWindowTest, WindowPlaceSizeAnchorsAndTabOrder) {
         }
         return ids;
     };
-    EXPECT_EQ(walk(12), (std::vector<int>{kIdGridAsunto, kIdCmbAsunto, kIdTxtAsunto, kIdChkAsuntoMay, kIdSpeAsunto,
-                                          kIdChkAsuntoKill, kIdBtnClose, kIdBtnSave, kIdBtnAdd, kIdBtnDel, kIdBtnModify,
-                                          kIdPestanyas}));
+    EXPECT_EQ(walk(13), (std::vector<int>{kIdGridAsunto, kIdCmbAsunto, kIdTxtAsunto, kIdChkAsuntoMay, kIdSpeAsunto,
+                                          kIdChkAsuntoKill, kIdBtnClose, kIdBtnSave, kIdBtnTest, kIdBtnAdd, kIdBtnDel,
+                                          kIdBtnModify, kIdPestanyas}));
     ShowPage(W(), kSenderPage);
     EXPECT_EQ(walk(9),
               (std::vector<int>{kIdGridSender, kIdTxtSenderUser, kIdCmbSenderDomain, kIdTxtSenderDomain,
@@ -372,9 +373,9 @@ TEST_F(EditorWindowTest, ThePluginScoresByWhatWasSaved) {
 }
 #endif
 
-// For people to look at: one picture of each tab, taken by the script that runs this test with
-// TARVISK_SCREENSHOT_DIR set. The test shows a tab, writes <tab>.ready with the window's place, and
-// waits for the script's <tab>.png.
+// For people to look at: one picture of each tab and one of the Test dialog, taken by the script that runs this test
+// with TARVISK_SCREENSHOT_DIR set. The test shows a tab, writes <tab>.ready with the window's place, and waits for the
+// script's <tab>.png.
 TEST_F(EditorWindowTest, Screenshots) {
     const char* folder = std::getenv("TARVISK_SCREENSHOT_DIR");
     if (folder == nullptr) {
@@ -386,16 +387,10 @@ TEST_F(EditorWindowTest, Screenshots) {
               RuleFile({Fields({"0", "", "9", ".biz", "0", "", "40"}), Fields({"13", "", "1", "mailer", "0", "", "25"}),
                         Fields({"4", "boss", "4", "example.com", "1", "", "-100"})}));
     Open();
-    SelectRow(W(), kIdGridAsunto, 2);
-    for (int page : {kSubjectPage, kSenderPage}) {
-        ShowPage(W(), page);
-        if (page == kSenderPage) {
-            SelectRow(W(), kIdGridSender, 1);
-        }
+    const auto shoot = [&](const char* name) {
         ::RedrawWindow(W(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
         Pump();
-        const std::filesystem::path base =
-            std::filesystem::path(folder) / (page == kSubjectPage ? "subject" : "sender");
+        const std::filesystem::path base = std::filesystem::path(folder) / name;
         // The client area: without a window manager on the test display nobody draws the frame.
         RECT r;
         ::GetClientRect(W(), &r);
@@ -408,7 +403,21 @@ TEST_F(EditorWindowTest, Screenshots) {
             ::Sleep(50);
         }
         EXPECT_TRUE(std::filesystem::exists(base.string() + ".png")) << base;
-    }
+    };
+    SelectRow(W(), kIdGridAsunto, 2);
+    shoot("subject");
+    ShowPage(W(), kSenderPage);
+    SelectRow(W(), kIdGridSender, 1);
+    shoot("sender");
+    // The Test dialog over the Subject tab, with the rows that scored highlighted.
+    ShowPage(W(), kSubjectPage);
+    Click(W(), kIdBtnTest);
+    HWND dialog = ::FindWindowA(kTestWindowClass, nullptr);
+    Type(dialog, kIdTxtTestSubject, "FREE viagra");
+    Type(dialog, kIdTxtTestSender, "Shop <x@shop.biz>");
+    Click(dialog, kIdBtnTestScore);
+    ::RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    shoot("test");
 }
 
 }  // namespace

@@ -1,0 +1,152 @@
+#include "TestDialog.h"
+
+#include "uMain.h"
+
+namespace tarvisk::editor::win32 {
+
+namespace {
+
+// The dialog's client area, for which the controls' places are given.
+constexpr int kClientWidth = 410;
+constexpr int kClientHeight = 169;
+
+}  // namespace
+
+void GridMarks::MarkRows(int32_t page, const std::vector<int32_t>& rows) {
+    HWND grid = grids_[page == kSenderPage ? 1 : 0];
+    ListView_SetItemState(grid, -1, 0, LVIS_SELECTED);
+    for (int32_t row : rows) {
+        ListView_SetItemState(grid, row - 1, LVIS_SELECTED, LVIS_SELECTED);
+    }
+    if (!rows.empty()) {
+        ListView_EnsureVisible(grid, rows.front() - 1, FALSE);
+    }
+}
+
+ResultBox::ResultBox(HWND parent, int id, const RECT& bounds, HFONT font)
+    : hwnd_(CreateChild(parent,
+                        WC_EDITA,
+                        "",
+                        ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL | WS_TABSTOP,
+                        WS_EX_CLIENTEDGE,
+                        id,
+                        bounds,
+                        font)) {}
+
+TestDialog::TestDialog(HWND owner, Application& application, const Grid& gridAsunto, const Grid& gridSender)
+    : owner_(owner), font_(CreateUiFont(11, false)) {
+    static const bool registered = [] {
+        WNDCLASSEXA window{};
+        window.cbSize = sizeof window;
+        window.lpfnWndProc = Proc;
+        window.hInstance = ::GetModuleHandleA(nullptr);
+        window.hCursor = ::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+        window.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
+        window.lpszClassName = kTestWindowClass;
+        return ::RegisterClassExA(&window) != 0;
+    }();
+    (void)registered;
+    constexpr DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    constexpr DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
+    RECT frame{0, 0, kClientWidth, kClientHeight};
+    ::AdjustWindowRectEx(&frame, style, FALSE, exStyle);
+    hwnd_ = ::CreateWindowExA(exStyle, kTestWindowClass, kTestWindowCaption, style, CW_USEDEFAULT, CW_USEDEFAULT,
+                              frame.right - frame.left, frame.bottom - frame.top, owner, nullptr,
+                              ::GetModuleHandleA(nullptr), this);
+
+    CreateChild(hwnd_, WC_STATICA, "&Subject:", SS_LEFT, 0, -1, Bounds(8, 11, 60, 16), font_);
+    txtTestSubject_ = std::make_unique<Edit>(hwnd_, kIdTxtTestSubject, Bounds(72, 8, 330, 21), font_);
+    CreateChild(hwnd_, WC_STATICA, "Se&nder:", SS_LEFT, 0, -1, Bounds(8, 37, 60, 16), font_);
+    txtTestSender_ = std::make_unique<Edit>(hwnd_, kIdTxtTestSender, Bounds(72, 34, 330, 21), font_);
+    txtTestResult_ = std::make_unique<ResultBox>(hwnd_, kIdTxtTestResult, Bounds(8, 64, 394, 64), font_);
+    CreateChild(hwnd_, WC_BUTTONA, "S&core", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, kIdBtnTestScore,
+                Bounds(224, 136, 85, 25), font_);
+    CreateChild(hwnd_, WC_BUTTONA, "Close", BS_PUSHBUTTON | WS_TABSTOP, 0, kIdBtnTestClose, Bounds(317, 136, 85, 25),
+                font_);
+
+    marks_ = std::make_unique<GridMarks>(gridAsunto.Handle(), gridSender.Handle());
+    form_ = std::make_unique<TfrmTest>(
+        TfrmTestControls{application, *txtTestSubject_, *txtTestSender_, *txtTestResult_, *marks_}, gridAsunto,
+        gridSender);
+}
+
+TestDialog::~TestDialog() {
+    if (hwnd_ != nullptr && ::IsWindow(hwnd_)) {
+        ::SetWindowLongPtrA(hwnd_, GWLP_USERDATA, 0);
+        ::DestroyWindow(hwnd_);
+    }
+    ::DeleteObject(font_);
+}
+
+void TestDialog::Open() {
+    if (!::IsWindowVisible(hwnd_)) {
+        // Centred over the main window the first time and whenever it comes back.
+        RECT owner;
+        RECT self;
+        ::GetWindowRect(owner_, &owner);
+        ::GetWindowRect(hwnd_, &self);
+        const int width = self.right - self.left;
+        const int height = self.bottom - self.top;
+        ::SetWindowPos(hwnd_, nullptr, owner.left + (owner.right - owner.left - width) / 2,
+                       owner.top + (owner.bottom - owner.top - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        ::ShowWindow(hwnd_, SW_SHOW);
+    }
+    ::SetForegroundWindow(hwnd_);
+    ::SetFocus(txtTestSubject_->Handle());
+    ::SendMessageA(txtTestSubject_->Handle(), EM_SETSEL, 0, -1);
+    form_->btnTestScoreClick();
+}
+
+bool TestDialog::PreTranslateMessage(MSG& msg) {
+    if (hwnd_ == nullptr || !::IsWindowVisible(hwnd_) || (msg.hwnd != hwnd_ && !::IsChild(hwnd_, msg.hwnd))) {
+        return false;
+    }
+    return ::IsDialogMessageA(hwnd_, &msg) != FALSE;
+}
+
+LRESULT TestDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_COMMAND:
+            // Controls report while they are being created, before the handlers exist.
+            if (form_ != nullptr && (HIWORD(wParam) == BN_CLICKED || lParam == 0)) {
+                switch (LOWORD(wParam)) {
+                    case kIdBtnTestScore:
+                    case IDOK:  // Enter
+                        form_->btnTestScoreClick();
+                        return 0;
+                    case kIdBtnTestClose:
+                    case IDCANCEL:  // Escape
+                        ::ShowWindow(hwnd_, SW_HIDE);
+                        return 0;
+                    default:
+                        break;
+                }
+            }
+            break;
+        case DM_GETDEFID:
+            return MAKELRESULT(kIdBtnTestScore, DC_HASDEFID);
+        case WM_CLOSE:
+            // The dialog is only hidden, so that it keeps its texts for the next time.
+            ::ShowWindow(hwnd_, SW_HIDE);
+            return 0;
+        default:
+            break;
+    }
+    return ::DefWindowProcA(hwnd_, message, wParam, lParam);
+}
+
+LRESULT CALLBACK TestDialog::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
+        auto* self = static_cast<TestDialog*>(create->lpCreateParams);
+        self->hwnd_ = hwnd;
+        ::SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+    auto* self = reinterpret_cast<TestDialog*>(::GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    if (self == nullptr) {
+        return ::DefWindowProcA(hwnd, message, wParam, lParam);
+    }
+    return self->HandleMessage(message, wParam, lParam);
+}
+
+}  // namespace tarvisk::editor::win32

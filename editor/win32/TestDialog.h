@@ -1,0 +1,81 @@
+// The Test dialog on the Windows API: a small window over the main window in which the user types a
+// subject and a sender and sees what the tables, as they stand now, would score; the rows that
+// added points are highlighted in the main window's tables. It stays open beside the main window,
+// so a rule can be changed and tried again without closing it.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "Controls.h"
+#include "EditBox.h"
+#include "Grid.h"
+#include "Win32.h"
+#include "uTest.h"
+
+namespace tarvisk::editor::win32 {
+
+// Identifiers of the Test button on the main window and of the dialog's controls.
+enum TestControlId : int {
+    kIdBtnTest = 300,
+    kIdTxtTestSubject,
+    kIdTxtTestSender,
+    kIdTxtTestResult,
+    kIdBtnTestScore,
+    kIdBtnTestClose,
+};
+
+inline constexpr const char* kTestWindowClass = "TfrmTest";
+inline constexpr const char* kTestWindowCaption = "Test";
+
+// Highlights rows of the two grids by selecting their list view items; the focused item, the
+// current row, stays where it is.
+class GridMarks final : public MatchMarks {
+  public:
+    GridMarks(HWND gridAsunto, HWND gridSender) : grids_{gridAsunto, gridSender} {}
+    void MarkRows(int32_t page, const std::vector<int32_t>& rows) override;
+
+  private:
+    HWND grids_[2];
+};
+
+// The read-only, multi-line box that shows the result.
+class ResultBox final : public EditBox {
+  public:
+    ResultBox(HWND parent, int id, const RECT& bounds, HFONT font);
+    std::string Text() const override { return WindowText(hwnd_); }
+    void SetText(std::string_view text) override { SetWindowTextBytes(hwnd_, text); }
+
+  private:
+    HWND hwnd_;
+};
+
+class TestDialog final {
+  public:
+    // A dialog owned by the main window, scoring on its two grids; not shown yet.
+    TestDialog(HWND owner, Application& application, const Grid& gridAsunto, const Grid& gridSender);
+    ~TestDialog();
+    TestDialog(const TestDialog&) = delete;
+    TestDialog& operator=(const TestDialog&) = delete;
+
+    HWND Handle() const { return hwnd_; }
+    // Shows the dialog over the main window, with the texts of the last time, and scores them.
+    void Open();
+    // Keyboard navigation inside the dialog (Tab, Enter, Escape, Alt+letter); true when handled.
+    bool PreTranslateMessage(MSG& msg);
+
+  private:
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+    HWND owner_;
+    HWND hwnd_ = nullptr;
+    HFONT font_;
+    std::unique_ptr<Edit> txtTestSubject_;
+    std::unique_ptr<Edit> txtTestSender_;
+    std::unique_ptr<ResultBox> txtTestResult_;
+    std::unique_ptr<GridMarks> marks_;
+    std::unique_ptr<TfrmTest> form_;
+};
+
+}  // namespace tarvisk::editor::win32

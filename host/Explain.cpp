@@ -1,0 +1,130 @@
+#include "Explain.h"
+
+#include <exception>
+
+#include "RuleWords.h"
+#include "uCheck.h"
+
+namespace tarvisk::host {
+
+namespace {
+
+// Notes the rules that counted and the end of each walk.
+class HitRecorder final : public ScoreObserver {
+  public:
+    explicit HitRecorder(Explanation& explanation) : explanation_(explanation) {}
+
+    void SubjectRuleCounted(const std::string&, size_t lineNumber, const TSubjectFormat& rule, int32_t value) override {
+        explanation_.hits.push_back({RuleFile::Subject, lineNumber, SubjectRuleInWords(rule), value});
+    }
+    void SenderRuleCounted(const std::string&, size_t lineNumber, const TSenderFormat& rule, int32_t value) override {
+        explanation_.hits.push_back({RuleFile::Sender, lineNumber, SenderRuleInWords(rule), value});
+    }
+    void WalkEnded(const std::string&, size_t linesRead, bool reachedLimit, int32_t) override {
+        (explanation_.senderScored ? explanation_.senderWalk : explanation_.subjectWalk) =
+            WalkEnd{linesRead, reachedLimit};
+    }
+
+  private:
+    Explanation& explanation_;
+};
+
+std::string Quoted(std::string_view cp1252) {
+    return "\"" + Shown(cp1252) + "\"";
+}
+
+std::string Padded(std::string text, size_t width) {
+    if (text.size() < width) {
+        text.insert(0, width - text.size(), ' ');
+    }
+    return text;
+}
+
+std::string Signed(int32_t value) {
+    return value > 0 ? "+" + std::to_string(value) : std::to_string(value);
+}
+
+std::string WalkWords(const std::optional<WalkEnd>& walk) {
+    if (!walk) {
+        return "";
+    }
+    if (walk->reachedLimit) {
+        return ", stopped at " + std::to_string(SpamScoreLimit) + " after line " + std::to_string(walk->linesRead);
+    }
+    return ", read to the end (" + std::to_string(walk->linesRead) + " lines)";
+}
+
+}  // namespace
+
+Explanation ExplainMessage(const std::string& folder, std::string_view subject, std::string_view sender) {
+    const ScoreEffects quiet{false, false};
+    Explanation explanation;
+    HitRecorder recorder(explanation);
+    try {
+        explanation.subjectScore = ScoreSubjectInFolder(folder, subject, &recorder, quiet);
+        int32_t total = explanation.subjectScore;
+        if (total < SpamScoreLimit) {
+            explanation.senderScored = true;
+            const std::string_view address = SenderAddress(sender);
+            std::string_view user;
+            std::string_view domain;
+            SplitAddress(address, user, domain);
+            explanation.address = address;
+            explanation.user = user;
+            explanation.domain = domain;
+            explanation.senderScore = ScoreSenderInFolder(folder, sender, &recorder, quiet);
+            total = SaturatingAdd(total, explanation.senderScore);
+        }
+        explanation.total = total;
+    } catch (const std::exception& error) {
+        explanation.error = error.what();
+        explanation.total = 0;
+    }
+    return explanation;
+}
+
+std::string_view RuleFileName(RuleFile file) {
+    return file == RuleFile::Subject ? SubjectRulesFileName : SenderRulesFileName;
+}
+
+std::string FormatExplanation(size_t number,
+                              const std::string& origin,
+                              std::string_view subject,
+                              std::string_view sender,
+                              const Explanation& explanation,
+                              std::optional<int32_t> threshold) {
+    std::string text = "message " + std::to_string(number) + "  " + origin + "\n";
+    text += "  subject  " + Quoted(subject) + "\n";
+    text += "  sender   " + Quoted(sender) + "\n";
+    if (explanation.senderScored) {
+        text += "  address  " + Quoted(explanation.address) + ", user " + Quoted(explanation.user) + ", domain " +
+                Quoted(explanation.domain) + "\n";
+    }
+    for (const RuleHit& hit : explanation.hits) {
+        const std::string place = std::string(RuleFileName(hit.file)) + " line " + std::to_string(hit.line);
+        text += Padded(Signed(hit.points), 8) + "  " + place +
+                std::string(place.size() < 22 ? 22 - place.size() : 1, ' ') + Shown(hit.words) + "\n";
+    }
+    if (explanation.subjectWalk) {
+        text += "  subject " + std::to_string(explanation.subjectScore) + WalkWords(explanation.subjectWalk) + "\n";
+    }
+    if (!explanation.senderScored) {
+        if (explanation.error.empty()) {
+            text += "  sender not scored: the subject reached " + std::to_string(SpamScoreLimit) + "\n";
+        }
+    } else if (explanation.senderWalk) {
+        text += "  sender " + std::to_string(explanation.senderScore) + WalkWords(explanation.senderWalk) + "\n";
+    }
+    if (!explanation.error.empty()) {
+        text += "  error: " + Shown(explanation.error) + "\n";
+        text += "  total 0: the plug-in scores 0 when a rule file cannot be read\n";
+        return text;
+    }
+    text += "  total " + std::to_string(explanation.total);
+    if (threshold && explanation.total >= *threshold) {
+        text += ", at or above " + std::to_string(*threshold);
+    }
+    return text + "\n";
+}
+
+}  // namespace tarvisk::host

@@ -1,0 +1,61 @@
+// Why a message got its score: the scorers of the plug-in run in this process with an observer
+// that notes every rule line that added points, so an explanation and a score can never disagree.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarvisk::host {
+
+enum class RuleFile { Subject, Sender };
+
+// A rule line that added points to a message.
+struct RuleHit {
+    RuleFile file;
+    size_t line;        // the header is line 1
+    std::string words;  // the rule in words, Windows-1252
+    int32_t points;
+};
+
+// Where a scorer's walk through its rule file ended.
+struct WalkEnd {
+    size_t linesRead;
+    bool reachedLimit;  // stopped at the score limit rather than at the end of the file
+};
+
+struct Explanation {
+    std::vector<RuleHit> hits;  // in the order the scorers counted them
+    int32_t subjectScore = 0;
+    std::optional<WalkEnd> subjectWalk;
+    bool senderScored = false;  // only while the subject score is below the limit
+    int32_t senderScore = 0;
+    std::optional<WalkEnd> senderWalk;
+    std::string address;  // the sender's address, when it was scored
+    std::string user;
+    std::string domain;
+    std::string error;  // what ended the scoring early; the total is then 0
+    int32_t total = 0;
+};
+
+// Scores a message on the rule files in folder exactly as the plug-in's scoring entry does (the
+// sender only while the subject is below the limit, 0 on any error), without logging and without
+// dialogs, and notes every rule that added points.
+Explanation ExplainMessage(const std::string& folder, std::string_view subject, std::string_view sender);
+
+std::string_view RuleFileName(RuleFile file);
+
+// The explanation as lines of text (UTF-8): the message's subject, sender and address, one row per
+// rule that added points, each scorer's sum and where it stopped, and the total, marked when it
+// reaches the threshold.
+std::string FormatExplanation(size_t number,
+                              const std::string& origin,
+                              std::string_view subject,
+                              std::string_view sender,
+                              const Explanation& explanation,
+                              std::optional<int32_t> threshold);
+
+}  // namespace tarvisk::host

@@ -1,0 +1,120 @@
+#include "HitStats.h"
+
+#include <algorithm>
+#include <system_error>
+#include <utility>
+
+#include "RuleCheck.h"
+#include "RuleFormat.h"
+#include "RuleWords.h"
+
+namespace tarvisk::host {
+
+namespace {
+
+std::string Padded(std::string text, size_t width) {
+    if (text.size() < width) {
+        text.insert(0, width - text.size(), ' ');
+    }
+    return text;
+}
+
+std::string CsvField(const std::string& text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos) {
+        return text;
+    }
+    std::string quoted = "\"";
+    for (char c : text) {
+        quoted += c;
+        if (c == '"') {
+            quoted += '"';
+        }
+    }
+    return quoted + "\"";
+}
+
+// How often a rule pushed a message the way its total did not go: points added to a message that
+// stayed below the threshold, or points taken from one that reached it.
+size_t Misses(const RuleStats& rule) {
+    return rule.points < 0 ? rule.reached : rule.added - rule.reached;
+}
+
+}  // namespace
+
+HitStats::HitStats(const std::string& folder, int32_t threshold) : threshold_(threshold) {
+    for (RuleFile file : {RuleFile::Subject, RuleFile::Sender}) {
+        std::vector<std::string> lines;
+        try {
+            lines = ReadRuleFileLines(folder + std::string(RuleFileName(file)));
+        } catch (const std::system_error&) {
+            continue;
+        }
+        TSubjectFormat subject;
+        TSenderFormat sender;
+        for (size_t i = 1; i < lines.size(); ++i) {
+            if (file == RuleFile::Subject && ParseSubjectLine(lines[i], subject)) {
+                rules_.push_back({file, i + 1, SubjectRuleInWords(subject), subject.Points});
+                index_.emplace(Key(file, i + 1), rules_.size() - 1);
+            } else if (file == RuleFile::Sender && ParseSenderLine(lines[i], sender)) {
+                rules_.push_back({file, i + 1, SenderRuleInWords(sender), sender.Points});
+                index_.emplace(Key(file, i + 1), rules_.size() - 1);
+            }
+        }
+    }
+}
+
+void HitStats::Count(const Explanation& explanation, int32_t total) {
+    ++messages_;
+    const bool reached = total >= threshold_;
+    messagesReached_ += reached ? 1 : 0;
+    for (const RuleHit& hit : explanation.hits) {
+        const auto found = index_.find(Key(hit.file, hit.line));
+        if (found != index_.end()) {
+            RuleStats& rule = rules_[found->second];
+            ++rule.added;
+            rule.reached += reached ? 1 : 0;
+        }
+    }
+}
+
+std::vector<RuleStats> HitStats::Sorted() const {
+    std::vector<RuleStats> sorted = rules_;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const RuleStats& a, const RuleStats& b) {
+        if ((a.added == 0) != (b.added == 0)) {
+            return a.added == 0;
+        }
+        return Misses(a) > Misses(b);
+    });
+    return sorted;
+}
+
+std::string FormatStatsTable(const HitStats& stats) {
+    const std::string reachedTitle = ">=" + std::to_string(stats.Threshold());
+    std::string text =
+        Padded("added", 6) + Padded(reachedTitle, 8) + Padded("below", 7) + Padded("points", 8) + "  rule\n";
+    size_t dead = 0;
+    const std::vector<RuleStats> sorted = stats.Sorted();
+    for (const RuleStats& rule : sorted) {
+        const std::string place = std::string(RuleFileName(rule.file)) + " line " + std::to_string(rule.line);
+        text += Padded(std::to_string(rule.added), 6) + Padded(std::to_string(rule.reached), 8) +
+                Padded(std::to_string(rule.added - rule.reached), 7) + Padded(std::to_string(rule.points), 8) + "  " +
+                place + std::string(place.size() < 22 ? 22 - place.size() : 1, ' ') + Shown(rule.words) + "\n";
+        dead += rule.added == 0 ? 1 : 0;
+    }
+    text += std::to_string(stats.Messages()) + (stats.Messages() == 1 ? " message" : " messages") + " scored, " +
+            std::to_string(stats.MessagesReached()) + " at or above " + std::to_string(stats.Threshold()) + "; " +
+            std::to_string(dead) + " of " + std::to_string(sorted.size()) + " rules never added points\n";
+    return text;
+}
+
+std::string FormatStatsCsv(const HitStats& stats) {
+    std::string text = "file,line,rule,points,added,reached_threshold\r\n";
+    for (const RuleStats& rule : stats.Sorted()) {
+        text += std::string(RuleFileName(rule.file)) + "," + std::to_string(rule.line) + "," +
+                CsvField(Shown(rule.words)) + "," + std::to_string(rule.points) + "," + std::to_string(rule.added) +
+                "," + std::to_string(rule.reached) + "\r\n";
+    }
+    return text;
+}
+
+}  // namespace tarvisk::host

@@ -1,0 +1,59 @@
+// Hit statistics: per rule, how many messages it added points to and how many of those reached a
+// threshold, so that dead and noisy rules stand out.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Explain.h"
+
+namespace tarvisk::host {
+
+struct RuleStats {
+    RuleFile file;
+    size_t line;
+    std::string words;  // Windows-1252
+    int32_t points;
+    size_t added = 0;    // messages the rule added points to
+    size_t reached = 0;  // of those, the messages whose total reached the threshold
+};
+
+class HitStats {
+  public:
+    // Lists every rule that the readers accept in the two rule files of folder; a file that
+    // cannot be read gives no rules (the plug-in warns about it when it scores).
+    HitStats(const std::string& folder, int32_t threshold);
+
+    // Counts one scored message: the rules that added points to it, and its total.
+    void Count(const Explanation& explanation, int32_t total);
+
+    // Rules that never added points first, then the ones that most often pushed a message the way
+    // its total did not go (positive points on messages that stayed below the threshold, negative
+    // points on messages that reached it), then file order.
+    std::vector<RuleStats> Sorted() const;
+
+    int32_t Threshold() const { return threshold_; }
+    size_t Messages() const { return messages_; }
+    size_t MessagesReached() const { return messagesReached_; }
+
+  private:
+    static std::pair<RuleFile, size_t> Key(RuleFile file, size_t line) { return {file, line}; }
+
+    int32_t threshold_;
+    std::vector<RuleStats> rules_;                         // subject rules, then sender rules, each in file order
+    std::map<std::pair<RuleFile, size_t>, size_t> index_;  // where a rule line stands in rules_
+    size_t messages_ = 0;
+    size_t messagesReached_ = 0;
+};
+
+// The statistics as a table (UTF-8) with a summary line.
+std::string FormatStatsTable(const HitStats& stats);
+
+// The statistics as CSV with a header row: file, line, rule, points, added, reached_threshold.
+std::string FormatStatsCsv(const HitStats& stats);
+
+}  // namespace tarvisk::host

@@ -1,0 +1,107 @@
+#include "RuleWords.h"
+
+#include <algorithm>
+
+#include "Cp1252.h"
+
+namespace tarvisk::host {
+
+namespace {
+
+// The name leaves the fallback words in place for a number outside the table.
+std::string ConditionWords(bool subject, int32_t condition) {
+    std::string words = "condition " + std::to_string(condition);
+    if (subject) {
+        SubjectConditionName(condition, words);
+    } else {
+        SenderConditionName(condition, words);
+    }
+    return words;
+}
+
+void AppendCondition(std::string& words, const std::string& name, bool takesPattern, std::string_view pattern) {
+    words.append(name);
+    if (takesPattern) {
+        words.append(" \"").append(pattern).append("\"");
+    }
+}
+
+}  // namespace
+
+bool SubjectConditionTakesPattern(int32_t condition) {
+    return condition >= kSubjectContains && condition <= kSubjectEndsWith;
+}
+
+bool SenderConditionTakesPattern(int32_t condition) {
+    switch (condition) {
+        case kSenderContains:
+        case kSenderContainsWord:
+        case kSenderNotContains:
+        case kSenderEquals:
+        case kSenderNotEquals:
+        case kSenderStartsWith:
+        case kSenderNotStartsWith:
+        case kSenderEndsWith:
+        case kSenderNotEndsWith:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool SubjectConditionNeverHoldsOnEmptyPattern(int32_t condition) {
+    return condition == kSubjectContains || condition == kSubjectContainsWord || condition == kSubjectStartsWith;
+}
+
+bool SenderConditionNeverHoldsOnEmptyPattern(int32_t condition) {
+    switch (condition) {
+        case kSenderContains:
+        case kSenderContainsWord:
+        case kSenderStartsWith:
+        case kSenderNotStartsWith:
+        case kSenderNotEndsWith:
+            return true;
+        default:
+            return false;
+    }
+}
+
+std::string SubjectConditionWords(int32_t condition) {
+    return ConditionWords(true, condition);
+}
+
+std::string SenderConditionWords(int32_t condition) {
+    return ConditionWords(false, condition);
+}
+
+std::string SubjectRuleInWords(const TSubjectFormat& rule) {
+    std::string words;
+    const bool takesPattern = SubjectConditionTakesPattern(rule.Condition);
+    AppendCondition(words, SubjectConditionWords(rule.Condition), takesPattern, rule.Pattern);
+    if (takesPattern) {
+        words.append(rule.CaseMatters ? ", case matters" : ", any case");
+    }
+    return words;
+}
+
+std::string SenderRuleInWords(const TSenderFormat& rule) {
+    std::string words = "user ";
+    const bool userPattern = SenderConditionTakesPattern(rule.UserCondition);
+    const bool domainPattern = SenderConditionTakesPattern(rule.DomainCondition);
+    AppendCondition(words, SenderConditionWords(rule.UserCondition), userPattern, rule.UserPattern);
+    words.append(", domain ");
+    AppendCondition(words, SenderConditionWords(rule.DomainCondition), domainPattern, rule.DomainPattern);
+    if (userPattern || domainPattern) {
+        words.append(rule.CaseMatters ? ", case matters" : ", any case");
+    }
+    return words;
+}
+
+std::string Shown(std::string_view cp1252) {
+    std::string utf8 = FromWindows1252(cp1252);
+    std::replace_if(
+        utf8.begin(), utf8.end(), [](char c) { return c >= 0 && c < ' '; }, ' ');
+    return utf8;
+}
+
+}  // namespace tarvisk::host

@@ -1,0 +1,130 @@
+// The Test dialog's logic on fake controls: what the current tables score, which rows it marks, and
+// that saving the same tables gives the plug-in's scorers the same score.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "EditorFixture.h"
+#include "FakeControls.h"
+#include "uCheck.h"
+#include "uTest.h"
+
+namespace tarvisk::editor::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+class FakeMarks final : public MatchMarks {
+  public:
+    void MarkRows(int32_t page, const std::vector<int32_t>& rows) override { marked[page] = rows; }
+    std::map<int32_t, std::vector<int32_t>> marked;
+};
+
+struct TestDialog {
+    explicit TestDialog(FakeWindow& w)
+        : form({w.application, subject, sender, result, marks}, w.gridAsunto, w.gridSender) {}
+    FakeEdit subject;
+    FakeEdit sender;
+    FakeEdit result;
+    FakeMarks marks;
+    TfrmTest form;
+};
+
+using Rows = std::vector<std::vector<std::string>>;
+
+TEST(TestDialog, ScoresTheTablesAndMarksTheRowsThatAddedPoints) {
+    FakeWindow w;
+    const Rows subjectRows = {
+        {"Contains", "cheap", "N", "30"}, {"Contains", "cheap", "Y", "500"},  // case matters: no match
+        {"Contains", "buy", "N", ""},  // empty points: Save writes a line the reader drops
+        {"Bogus", "", "N", "7"},       // Save writes it as IsUpperCase
+        {"EndsWith", "now", "N", "-5"},
+    };
+    const Rows senderRows = {
+        {"No Condition", "", "EndsWith", ".biz", "N", "8"},
+        {"Equals", "x", "No Condition", "", "N", "0"},  // holds, but adds nothing
+    };
+    w.gridAsunto.Fill(subjectRows);
+    w.gridSender.Fill(senderRows);
+    w.gridAsunto.SetRow(3);
+    TestDialog dialog(w);
+    dialog.subject.text = "BUY CHEAP NOW";
+    dialog.sender.text = "Shop <x@shop.biz>";
+
+    dialog.form.btnTestScoreClick();
+    EXPECT_EQ(dialog.result.text,
+              "Score: 40\r\n"
+              "Subject: 32, rows 1, 4, 5\r\n"
+              "Sender: 8, row 1\r\n");
+    EXPECT_THAT(dialog.marks.marked[kSubjectPage], ElementsAre(1, 4, 5));
+    EXPECT_THAT(dialog.marks.marked[kSenderPage], ElementsAre(1));
+    EXPECT_EQ(w.gridAsunto.Rows(), subjectRows) << "the tables are only read";
+    EXPECT_EQ(w.gridSender.Rows(), senderRows);
+    EXPECT_EQ(w.gridAsunto.Row(), 3);
+    EXPECT_THAT(w.application.errors, IsEmpty());
+
+    dialog.subject.text = "hello";
+    dialog.sender.text = "a@b.org";
+    dialog.form.btnTestScoreClick();
+    EXPECT_EQ(dialog.result.text, "Score: 0\r\nSubject: 0, no row added points\r\nSender: 0, no row added points\r\n");
+    EXPECT_THAT(dialog.marks.marked[kSubjectPage], IsEmpty()) << "earlier marks are replaced";
+}
+
+TEST(TestDialog, StopsAtTheLimitAndLeavesTheSenderOut) {
+    FakeWindow w;
+    w.gridAsunto.Fill({{"Contains", "a", "N", "60"}, {"Contains", "b", "N", "50"}, {"Contains", "c", "N", "30"}});
+    w.gridSender.Fill({{"No Condition", "", "No Condition", "", "N", "5"}});
+    TestDialog dialog(w);
+    dialog.subject.text = "abc";
+    dialog.form.btnTestScoreClick();
+    EXPECT_EQ(dialog.result.text,
+              "Score: 110\r\n"
+              "Subject: 110, rows 1, 2; stopped at 100 after row 2\r\n"
+              "Sender: not scored, the subject reached 100\r\n");
+    EXPECT_THAT(dialog.marks.marked[kSenderPage], IsEmpty());
+}
+
+class TestDialogAndSave : public EditorTest {};
+
+// What the dialog shows is what the plug-in's scorers give once Save has written the same tables.
+TEST_F(TestDialogAndSave, AgreeOnEveryMessage) {
+    w_.gridAsunto.Fill({{"ContainsWord", "free", "N", "20"},
+                        {"StartsWith", "[SPAM]", "Y", "100"},
+                        {"IsUpperCase", "", "N", "25"},
+                        {"Equals", "", "N", "40"},
+                        {"Contains", "a\x84\xC5\x03z", "N", "9"},
+                        {"EndsWith", "!!!", "Y", "010"}});
+    w_.gridSender.Fill({{"No Condition", "", "EndsWith", ".xyz", "N", "40"},
+                        {"IsMostlyNumbers", "", "No Condition", "", "N", "30"},
+                        {"notContains", "", "Equals", "EXAMPLE.org", "N", "-30"},
+                        {"Equals", "noreply", "notContains", "example", "Y", "10"}});
+    form_.btnSaveClick();
+    ASSERT_THAT(w_.application.errors, IsEmpty());
+
+    const std::pair<const char*, const char*> messages[] = {
+        {"Free gift!!!", "Promo <promo@deals.xyz>"},
+        {"[SPAM] hello", "8823716@mail.com"},
+        {"WIN NOW!!!", "<noreply@github.net>"},
+        {"", "Ana <ana@example.org>"},
+        {"free", ""},
+        {"a\x84\xC5\x03z", "noreply@example.com"},
+    };
+    const ScoreEffects quiet{false, false};
+    for (const auto& [subject, sender] : messages) {
+        SCOPED_TRACE(subject);
+        const TestScore score = ScoreTables(w_.gridAsunto, w_.gridSender, subject, sender);
+        int32_t expected = ScoreSubjectInFolder("./", subject, nullptr, quiet);
+        if (expected < SpamScoreLimit) {
+            expected = SaturatingAdd(expected, ScoreSenderInFolder("./", sender, nullptr, quiet));
+        }
+        EXPECT_EQ(score.total, expected);
+        EXPECT_EQ(score.senderScored, score.subject.score < SpamScoreLimit);
+    }
+}
+
+}  // namespace
+}  // namespace tarvisk::editor::testing

@@ -1,0 +1,136 @@
+// The Test button and dialog under Wine: the button's place beside Save, and a rule added to the
+// table but not saved, tried in the dialog and highlighted in the table.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../EditorFixture.h"
+#include "MainWindow.h"
+#include "TestDialog.h"
+#include "WindowDriver.h"
+
+namespace tarvisk::editor::win32::testing {
+namespace {
+
+using editor::testing::Fields;
+using editor::testing::RuleFile;
+
+class TestDialogWindowTest : public editor::testing::EditorTest {
+  protected:
+    void Open() {
+        window_ = std::make_unique<MainWindow>(files_, nullptr, nullptr, nullptr);
+        window_->Show(SW_SHOW);
+        Pump();
+    }
+    void TearDown() override {
+        window_.reset();
+        Pump();
+        EditorTest::TearDown();
+    }
+    HWND W() const { return window_->Handle(); }
+    RECT Place(int id) const {
+        RECT r;
+        ::GetWindowRect(Control(W(), id), &r);
+        return r;
+    }
+    // The highlighted rows of a grid, as data row numbers.
+    std::vector<int> Highlighted(int gridId) const {
+        HWND grid = Control(W(), gridId);
+        std::vector<int> rows;
+        for (int i = -1; (i = static_cast<int>(
+                              ::SendMessageA(grid, LVM_GETNEXTITEM, static_cast<WPARAM>(i), LVNI_SELECTED))) >= 0;) {
+            rows.push_back(i + 1);
+        }
+        return rows;
+    }
+
+    std::unique_ptr<MainWindow> window_;
+};
+
+bool Overlap(const RECT& a, const RECT& b) {
+    RECT both;
+    return ::IntersectRect(&both, &a, &b) != FALSE;
+}
+
+TEST_F(TestDialogWindowTest, TestButtonStandsBesideSaveAtEverySize) {
+    Open();
+    EXPECT_EQ(Text(W(), kIdBtnTest), "  &Test");
+    for (SIZE size : {SIZE{622, 412}, SIZE{900, 500}}) {
+        SCOPED_TRACE(size.cx);
+        ::SetWindowPos(W(), nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);
+        Pump();
+        const RECT test = Place(kIdBtnTest);
+        const RECT save = Place(kIdBtnSave);
+        EXPECT_EQ(test.top, save.top);
+        EXPECT_EQ(save.left - test.right, 13) << "the gap between Save and Close";
+        for (int other : {kIdBtnAdd, kIdBtnDel, kIdBtnModify, kIdBtnClose, kIdPestanyas}) {
+            EXPECT_FALSE(Overlap(test, Place(other))) << other;
+        }
+        RECT client;
+        ::GetClientRect(W(), &client);
+        ::MapWindowPoints(W(), nullptr, reinterpret_cast<POINT*>(&client), 2);
+        EXPECT_GE(test.left, client.left);
+        EXPECT_LE(test.bottom, client.bottom);
+    }
+}
+
+TEST_F(TestDialogWindowTest, ScoresTheUnsavedTablesAndHighlightsTheRows) {
+    const std::string subject = RuleFile({Fields({"1", "offer", "0", "30"}), Fields({"6", "", "0", "5"})});
+    const std::string sender = RuleFile({Fields({"0", "", "9", ".biz", "0", "", "8"})});
+    WriteFile("subject.rls", subject);
+    WriteFile("sender.rls", sender);
+    Open();
+    // A third subject rule, added but not saved.
+    Choose(W(), kIdCmbAsunto, 1);
+    Type(W(), kIdTxtAsunto, "cheap");
+    Type(W(), kIdSpeAsunto, "40");
+    Click(W(), kIdBtnAdd);
+    ASSERT_EQ(GridRows(W(), kIdGridAsunto).size(), 3u);
+
+    Click(W(), kIdBtnTest);
+    HWND dialog = ::FindWindowA(kTestWindowClass, nullptr);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(::IsWindowVisible(dialog));
+    EXPECT_EQ(::GetWindow(dialog, GW_OWNER), W());
+    EXPECT_EQ(WindowText(dialog), "Test");
+    EXPECT_EQ(Text(dialog, kIdTxtTestResult), "Score: 5\r\nSubject: 5, row 2\r\nSender: 0, no row added points\r\n")
+        << "the empty texts score on IsBlank";
+
+    Type(dialog, kIdTxtTestSubject, "Cheap offer");
+    Type(dialog, kIdTxtTestSender, "Shop <x@shop.biz>");
+    Click(dialog, kIdBtnTestScore);
+    EXPECT_EQ(Text(dialog, kIdTxtTestResult), "Score: 78\r\nSubject: 70, rows 1, 3\r\nSender: 8, row 1\r\n");
+    EXPECT_EQ(Highlighted(kIdGridAsunto), (std::vector<int>{1, 3}));
+    EXPECT_EQ(Highlighted(kIdGridSender), (std::vector<int>{1}));
+    EXPECT_EQ(CurrentRow(W(), kIdGridAsunto), 1) << "the current row stays";
+    EXPECT_EQ(ReadFile("subject.rls"), subject) << "nothing is saved";
+    EXPECT_EQ(ReadFile("sender.rls"), sender);
+
+    // Tab walks the dialog's controls, Enter scores, Escape hides the dialog, and its texts are kept
+    // for the next time.
+    ::SetFocus(Control(dialog, kIdTxtTestSubject));
+    MSG tab{::GetFocus(), WM_KEYDOWN, VK_TAB, 0, 0, {}};
+    EXPECT_TRUE(window_->PreTranslateMessage(tab));
+    Pump();
+    EXPECT_EQ(::GetDlgCtrlID(::GetFocus()), kIdTxtTestSender);
+    Type(dialog, kIdTxtTestSender, "x@shop.com");
+    MSG enter{::GetFocus(), WM_KEYDOWN, VK_RETURN, 0, 0, {}};
+    EXPECT_TRUE(window_->PreTranslateMessage(enter));
+    Pump();
+    EXPECT_EQ(Text(dialog, kIdTxtTestResult),
+              "Score: 70\r\nSubject: 70, rows 1, 3\r\nSender: 0, no row added points\r\n");
+    Type(dialog, kIdTxtTestSender, "Shop <x@shop.biz>");
+    MSG escape{::GetFocus(), WM_KEYDOWN, VK_ESCAPE, 0, 0, {}};
+    EXPECT_TRUE(window_->PreTranslateMessage(escape));
+    Pump();
+    EXPECT_FALSE(::IsWindowVisible(dialog));
+    Click(W(), kIdBtnTest);
+    EXPECT_TRUE(::IsWindowVisible(dialog));
+    EXPECT_EQ(Text(dialog, kIdTxtTestSubject), "Cheap offer");
+    EXPECT_EQ(Text(dialog, kIdTxtTestResult), "Score: 78\r\nSubject: 70, rows 1, 3\r\nSender: 8, row 1\r\n");
+}
+
+}  // namespace
+}  // namespace tarvisk::editor::win32::testing

@@ -1,0 +1,174 @@
+// tarvisk-host --explain and --stats: the rows come from the scorers themselves, so they must add
+// up to the plug-in's own score for every message.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "HostRun.h"
+#include "RuleFormat.h"
+
+namespace tarvisk {
+namespace {
+
+using testing::ClientFolder;
+using ::testing::HasSubstr;
+using testing::HostRun;
+using ::testing::Not;
+
+const std::string kExamples = TARVISK_EXAMPLES;
+const std::string kFixtures = TARVISK_HOST_FIXTURES;
+const std::string kExampleMail =
+    kExamples + "/mail/inbox.mbox " + kExamples + "/mail/message*.eml " + kExamples + "/mail/maildir";
+
+std::string Rules(const std::vector<std::string>& lines) {
+    std::string file = std::string(RulesFileHeader) + "\r\n";
+    for (const std::string& line : lines) {
+        file += line + "\r\n";
+    }
+    return file;
+}
+
+std::vector<long> AllNumbers(const std::string& text, const std::regex& pattern) {
+    std::vector<long> numbers;
+    for (std::sregex_iterator it(text.begin(), text.end(), pattern), end; it != end; ++it) {
+        numbers.push_back(std::stol((*it)[1]));
+    }
+    return numbers;
+}
+
+TEST(Explain, AgreesWithThePluginOnEveryExampleMessage) {
+    ClientFolder client;
+    std::filesystem::copy_file(kExamples + "/subject.rls", client.PathOf("subject.rls"));
+    std::filesystem::copy_file(kExamples + "/sender.rls", client.PathOf("sender.rls"));
+
+    const HostRun plain = client.Host(kExampleMail);
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    const std::string plainLog = client.Read("Tarvisk.log");
+    std::filesystem::remove(client.PathOf("Tarvisk.log"));
+    const HostRun explained = client.Host("--explain " + kExampleMail);
+    ASSERT_EQ(explained.status, 0) << explained.err;
+    EXPECT_EQ(explained.err, "");
+
+    const std::vector<long> scores = AllNumbers(plain.out, std::regex(R"(\n *(-?\d+)  )"));
+    const std::vector<long> totals = AllNumbers(explained.out, std::regex(R"(\n  total (-?\d+))"));
+    ASSERT_GE(scores.size(), 30u);
+    EXPECT_EQ(totals, scores);
+    EXPECT_EQ(client.Read("Tarvisk.log"), plainLog) << "explaining logs what scoring logs, once";
+
+    // Each message's rows add up to its total, and at least one stops at the limit.
+    size_t blocks = 0;
+    for (size_t at = explained.out.find("\nmessage "); at != std::string::npos;
+         at = explained.out.find("\nmessage ", at + 1), ++blocks) {
+        const std::string block = explained.out.substr(at, explained.out.find("\nmessage ", at + 1) - at);
+        long sum = 0;
+        for (long points : AllNumbers(block, std::regex(R"(\n +([+-]\d+)  )"))) {
+            sum += points;
+        }
+        const std::vector<long> total = AllNumbers(block, std::regex(R"(\n  total (-?\d+))"));
+        ASSERT_EQ(total.size(), 1u) << block;
+        EXPECT_EQ(sum, total[0]) << block;
+    }
+    EXPECT_EQ(blocks, scores.size());
+    EXPECT_THAT(explained.out, HasSubstr("stopped at 100 after line"));
+    EXPECT_THAT(explained.out, HasSubstr("sender not scored: the subject reached 100"));
+}
+
+TEST(Explain, ShowsEachRuleItsSumsAndWhereScoringStopped) {
+    ClientFolder client;
+    client.Write("subject.rls",
+                 Rules({FormatSubjectLine(1, "nothing", false, "5"), FormatSubjectLine(2, "cheap", false, "70"),
+                        FormatSubjectLine(6, "", false, "9"), FormatSubjectLine(5, "NOW", true, "40"),
+                        FormatSubjectLine(1, "buy", false, "1")}));
+    client.Write("sender.rls", Rules({FormatSenderLine(0, "", 9, ".biz", false, "8")}));
+
+    const HostRun limit =
+        client.Host("--explain --threshold 100 --subject 'Buy cheap NOW' --sender 'Shop <x@shop.biz>'");
+    EXPECT_EQ(limit.status, 0) << limit.err;
+    EXPECT_THAT(limit.out, HasSubstr("\nmessage 1  command line\n"
+                                     "  subject  \"Buy cheap NOW\"\n"
+                                     "  sender   \"Shop <x@shop.biz>\"\n"
+                                     "     +70  subject.rls line 3    ContainsWord \"cheap\", any case\n"
+                                     "     +40  subject.rls line 5    EndsWith \"NOW\", case matters\n"
+                                     "  subject 110, stopped at 100 after line 5\n"
+                                     "  sender not scored: the subject reached 100\n"
+                                     "  total 110, at or above 100\n"));
+
+    const HostRun both = client.Host("--explain --subject 'cheap' --sender 'Shop <x@shop.biz>'");
+    EXPECT_THAT(both.out, HasSubstr("  address  \"x@shop.biz\", user \"x\", domain \"shop.biz\"\n"
+                                    "     +70  subject.rls line 3    ContainsWord \"cheap\", any case\n"
+                                    "      +8  sender.rls line 2     user No Condition, domain EndsWith \".biz\", "
+                                    "any case\n"
+                                    "  subject 70, read to the end (6 lines)\n"
+                                    "  sender 8, read to the end (2 lines)\n"
+                                    "  total 78\n"));
+    EXPECT_EQ(client.Read("Tarvisk.log"), "x@shop.biz\r\nx . shop.biz\r\n");
+
+    std::filesystem::remove(client.PathOf("sender.rls"));
+    const HostRun missing = client.Host("--explain --subject 'cheap' --sender 'Shop <x@shop.biz>'");
+    EXPECT_EQ(missing.status, 0);
+    EXPECT_THAT(missing.out, HasSubstr("     +70  subject.rls line 3"));
+    EXPECT_THAT(missing.out, HasSubstr("  error: cannot open " + client.PathOf("sender.rls")));
+    EXPECT_THAT(missing.out, HasSubstr("  total 0: the plug-in scores 0 when a rule file cannot be read\n"));
+    EXPECT_EQ(missing.err, "warning: Fichero sender.rls no encontrado en " + client.Folder() + "\n")
+        << "the warning is the plug-in's, shown once";
+}
+
+TEST(Stats, CountsEachRuleDeadAndNoisyFirst) {
+    ClientFolder client;
+    client.Write("subject.rls",
+                 Rules({FormatSubjectLine(1, "first", false, "60"), FormatSubjectLine(1, "never", false, "50"),
+                        FormatSubjectLine(6, "", false, "1"), FormatSubjectLine(1, "t", false, "1"),
+                        FormatSubjectLine(1, "irst", false, "-1")}));
+    client.Write("sender.rls", Rules({FormatSenderLine(0, "", 9, ".com", false, "5")}));
+    const std::string mail = kFixtures + "/three.mbox " + kFixtures + "/encoded.eml";
+
+    const HostRun table = client.Host("--stats --threshold 60 " + mail);
+    EXPECT_EQ(table.status, 0) << table.err;
+    EXPECT_THAT(table.out,
+                HasSubstr(" added    >=60  below  points  rule\n"
+                          "     0       0      0      50  subject.rls line 3    Contains \"never\", any case\n"
+                          "     0       0      0       1  subject.rls line 4    IsBlank\n"
+                          "     2       1      1       1  subject.rls line 5    Contains \"t\", any case\n"
+                          "     1       1      0      -1  subject.rls line 6    Contains \"irst\", any case\n"
+                          "     2       1      1       5  sender.rls line 2     user No Condition, domain "
+                          "EndsWith \".com\", any case\n"
+                          "     1       1      0      60  subject.rls line 2    Contains \"first\", any case\n"
+                          "3 messages scored, 1 at or above 60; 2 of 6 rules never added points\n"));
+
+    const HostRun csv = client.Host("--stats --csv " + mail);
+    EXPECT_EQ(csv.status, 0) << csv.err;
+    EXPECT_EQ(csv.out,
+              "file,line,rule,points,added,reached_threshold\r\n"
+              "subject.rls,3,\"Contains \"\"never\"\", any case\",50,0,0\r\n"
+              "subject.rls,4,IsBlank,1,0,0\r\n"
+              "subject.rls,5,\"Contains \"\"t\"\", any case\",1,2,0\r\n"
+              "sender.rls,2,\"user No Condition, domain EndsWith \"\".com\"\", any case\",5,2,0\r\n"
+              "subject.rls,2,\"Contains \"\"first\"\", any case\",60,1,0\r\n"
+              "subject.rls,6,\"Contains \"\"irst\"\", any case\",-1,1,0\r\n");
+}
+
+TEST(Modes, RefuseWhatDoesNotGoTogether) {
+    ClientFolder client;
+    struct Case {
+        const char* arguments;
+        const char* message;
+    } cases[] = {
+        {"--explain --stats --subject x", "go one at a time"},
+        {"--csv --subject x", "--csv goes with --stats"},
+        {"--check --subject x", "--check reads the rule files only"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const HostRun run = client.Host(c.arguments);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_THAT(run.err, HasSubstr(c.message));
+        EXPECT_THAT(run.out, Not(HasSubstr("scored")));
+    }
+}
+
+}  // namespace
+}  // namespace tarvisk
