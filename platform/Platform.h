@@ -5,6 +5,12 @@
 #include <string>
 #include <string_view>
 
+// <windows.h> maps ReplaceFile to ReplaceFileA; include it before this header so that the name
+// below stays ours.
+#ifdef ReplaceFile
+#undef ReplaceFile
+#endif
+
 namespace tarvisk::platform {
 
 // The separator between a folder and a file name in the paths this system builds.

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "TarviskExports.h"
+#include "TarviskVersion.h"
 #include "uCheck.h"
 
 namespace tarvisk {
@@ -15,7 +16,7 @@ namespace tarvisk {
 namespace {
 
 constexpr std::string_view PluginName{"Quorvantis Anti-Spam plug-in"};
-constexpr std::string_view PluginVersion{"0.02.00"};
+constexpr std::string_view PluginVersion{TARVISK_PLUGIN_VERSION_TEXT};
 
 // The one buffer that both field fetches of a scoring call share. It grows to exactly the size a
 // field needs, never shrinks, holds raw bytes, and is freed when the call ends on any path.

@@ -16,10 +16,11 @@ namespace {
 namespace fs = std::filesystem;
 
 class TextFileTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("tarvisk-textfile-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path() /
+               ("tarvisk-textfile-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
@@ -88,16 +89,25 @@ TEST_F(TextFileTest, FailuresRaiseTheSystemsDescription) {
 
     const std::string folder = PathOf("folder.rls");
     fs::create_directory(folder);
+#ifdef _WIN32
+    // Windows refuses to open a folder as a file at all, and says so as "access denied".
+    ExpectSystemError([&] { OutputFile out(folder); }, EACCES, folder);
+#else
     ExpectSystemError([&] { OutputFile out(folder); }, EISDIR, folder);
+#endif
 }
 
 TEST_F(TextFileTest, AFolderIsNotARegularFile) {
     const std::string folder = PathOf("folder.rls");
     fs::create_directory(folder);
+#ifdef _WIN32
+    ExpectSystemError([&] { InputFile in(folder); }, EACCES, folder);
+#else
     InputFile in(folder);  // POSIX opens a folder for reading; its handle tells it apart
     EXPECT_FALSE(in.IsRegularFile());
     char byte;
     ExpectSystemError([&] { in.Read(&byte, 1); }, EISDIR, folder);
+#endif
 }
 
 TEST_F(TextFileTest, WriteToAFullDeviceFails) {

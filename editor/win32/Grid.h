@@ -1,0 +1,49 @@
+// A string grid as a virtual list view in report mode: the list view asks for the cells it draws,
+// so a table of any length is shown at once. The header control stands for the fixed, untitled
+// header row; list item i is data row i + 1. Whole rows are selected, ranges may be highlighted,
+// and the focused item is the current row.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "Controls.h"
+#include "StringTable.h"
+#include "Win32.h"
+
+namespace tarvisk::editor::win32 {
+
+class Grid final : public StringGrid {
+public:
+    // Creates the list view with the given column widths; resizable columns when columnSizing.
+    Grid(HWND parent, int id, const RECT& bounds, HFONT font, const std::vector<int>& columnWidths, bool columnSizing);
+
+    HWND Handle() const { return hwnd_; }
+    // Whether a notification from hwnd concerns this grid: the list view or its header.
+    bool Owns(HWND hwnd) const { return hwnd == hwnd_ || hwnd == ListView_GetHeader(hwnd_); }
+    // Called when the user makes a row current (click or keyboard), never for changes from code.
+    void OnClick(std::function<void()> handler) { onClick_ = std::move(handler); }
+    // Handles a notification from the list view or its header; true with result when handled.
+    bool HandleNotify(const NMHDR& header, LRESULT& result);
+
+    int32_t RowCount() const override { return table_.RowCount(); }
+    void SetRowCount(int32_t count) override;
+    int32_t ColCount() const override { return table_.ColCount(); }
+    std::string Cell(int32_t col, int32_t row) const override { return table_.Cell(col, row); }
+    void SetCell(int32_t col, int32_t row, std::string_view text) override;
+    int32_t Row() const override { return table_.Row(); }
+    void SetRow(int32_t row) override;
+    void SetFocus() override { ::SetFocus(hwnd_); }
+
+private:
+    // Puts the list view's focus and selection on the current row, without raising OnClick.
+    void ShowCurrentRow();
+
+    HWND hwnd_;
+    StringTable table_;
+    bool columnSizing_;
+    bool fromCode_ = false;
+    std::function<void()> onClick_;
+};
+
+}  // namespace tarvisk::editor::win32

@@ -1,0 +1,69 @@
+#include "Win32.h"
+
+namespace tarvisk::editor::win32 {
+
+namespace {
+
+constexpr const char* kOriginalProc = "TarviskOriginalProc";
+constexpr const char* kOwner = "TarviskOwner";
+
+}  // namespace
+
+HWND CreateChild(HWND parent,
+                 const char* className,
+                 const char* text,
+                 DWORD style,
+                 DWORD exStyle,
+                 int id,
+                 const RECT& bounds,
+                 HFONT font) {
+    HWND hwnd = ::CreateWindowExA(exStyle, className, text, WS_CHILD | WS_VISIBLE | style, bounds.left, bounds.top,
+                                  bounds.right - bounds.left, bounds.bottom - bounds.top, parent,
+                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ::GetModuleHandleA(nullptr),
+                                  nullptr);
+    if (hwnd != nullptr && font != nullptr) {
+        ::SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    }
+    return hwnd;
+}
+
+std::string WindowText(HWND hwnd) {
+    const int length = ::GetWindowTextLengthA(hwnd);
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    const int got = ::GetWindowTextA(hwnd, text.data(), length + 1);
+    text.resize(static_cast<size_t>(got > 0 ? got : 0));
+    return text;
+}
+
+void SetWindowTextBytes(HWND hwnd, std::string_view text) {
+    const std::string terminated(text);
+    ::SetWindowTextA(hwnd, terminated.c_str());
+}
+
+HFONT CreateUiFont(int height, bool bold) {
+    // A negative height asks for the character height, as the window's design gives it.
+    return ::CreateFontA(-height, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET,
+                         OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS,
+                         "MS Sans Serif");
+}
+
+void Subclass(HWND hwnd, WNDPROC proc, void* owner) {
+    ::SetPropA(hwnd, kOwner, owner);
+    const LONG_PTR original = ::SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(proc));
+    ::SetPropA(hwnd, kOriginalProc, reinterpret_cast<HANDLE>(original));
+}
+
+void* SubclassOwner(HWND hwnd) {
+    return ::GetPropA(hwnd, kOwner);
+}
+
+LRESULT CallOriginal(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto original = reinterpret_cast<WNDPROC>(::GetPropA(hwnd, kOriginalProc));
+    if (message == WM_NCDESTROY) {
+        ::RemovePropA(hwnd, kOriginalProc);
+        ::RemovePropA(hwnd, kOwner);
+    }
+    return ::CallWindowProcA(original, hwnd, message, wParam, lParam);
+}
+
+}  // namespace tarvisk::editor::win32

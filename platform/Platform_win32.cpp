@@ -1,0 +1,106 @@
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <string>
+#include <system_error>
+
+#include "Platform.h"
+
+namespace tarvisk::platform {
+
+namespace {
+
+// The caption of every dialog: it tells the user which program speaks inside the mail client.
+constexpr const char* kDialogCaption = "Tarvisk";
+
+[[noreturn]] void ThrowLastError(std::string_view what, const std::string& path) {
+    const DWORD error = ::GetLastError();
+    std::string message(what);
+    message.append(" ").append(path);
+    throw std::system_error(static_cast<int>(error != ERROR_SUCCESS ? error : ERROR_GEN_FAILURE),
+                            std::system_category(), message);
+}
+
+// Closes a file handle on every way out of a function.
+class Handle {
+  public:
+    explicit Handle(HANDLE handle) : handle_(handle) {}
+    ~Handle() {
+        if (handle_ != INVALID_HANDLE_VALUE) {
+            ::CloseHandle(handle_);
+        }
+    }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    HANDLE Get() const { return handle_; }
+    HANDLE Release() {
+        HANDLE handle = handle_;
+        handle_ = INVALID_HANDLE_VALUE;
+        return handle;
+    }
+
+  private:
+    HANDLE handle_;
+};
+
+}  // namespace
+
+std::string ExecutablePath() {
+    // MAX_PATH suffices for nearly every install; a longer path only costs another round.
+    std::string path(MAX_PATH, '\0');
+    for (;;) {
+        const DWORD length = ::GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) {
+            return {};
+        }
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
+bool FileExists(const std::string& path) {
+    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+void ShowDialog(DialogKind kind, std::string_view text) {
+    const std::string terminated(text);
+    const UINT icon = kind == DialogKind::Warning ? MB_ICONWARNING : MB_ICONERROR;
+    // Task-modal: with no owner window this still keeps the caller's other windows from
+    // taking input, and so from re-entering the caller, until the user presses OK.
+    ::MessageBoxA(nullptr, terminated.c_str(), kDialogCaption, MB_OK | icon | MB_TASKMODAL | MB_SETFOREGROUND);
+}
+
+void AppendToFile(const std::string& path, std::string_view bytes) {
+    // FILE_APPEND_DATA without FILE_WRITE_DATA makes every write land at the current end of the
+    // file, and OPEN_ALWAYS creates the file in the same step, so racing writers keep every line.
+    Handle file(::CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file.Get() == INVALID_HANDLE_VALUE) {
+        ThrowLastError("cannot open", path);
+    }
+    while (!bytes.empty()) {
+        DWORD written = 0;
+        const DWORD chunk = bytes.size() > 0x40000000u ? 0x40000000u : static_cast<DWORD>(bytes.size());
+        if (!::WriteFile(file.Get(), bytes.data(), chunk, &written, nullptr) || written == 0) {
+            ThrowLastError("cannot write", path);
+        }
+        bytes.remove_prefix(written);
+    }
+    if (!::CloseHandle(file.Release())) {
+        ThrowLastError("cannot close", path);
+    }
+}
+
+void ReplaceFile(const std::string& from, const std::string& to) {
+    if (!::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        ThrowLastError("cannot replace " + to + " with", from);
+    }
+}
+
+}  // namespace tarvisk::platform

@@ -1,0 +1,143 @@
+// In-memory stand-ins for the editor window's controls, and a window made of them.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Controls.h"
+#include "RuleFormat.h"
+#include "StringTable.h"
+#include "uMain.h"
+
+namespace tarvisk::editor::testing {
+
+class FakeGrid final : public StringGrid {
+  public:
+    explicit FakeGrid(int32_t colCount) : table_(colCount) {}
+    int32_t RowCount() const override { return table_.RowCount(); }
+    void SetRowCount(int32_t count) override { table_.SetRowCount(count); }
+    int32_t ColCount() const override { return table_.ColCount(); }
+    std::string Cell(int32_t col, int32_t row) const override { return table_.Cell(col, row); }
+    void SetCell(int32_t col, int32_t row, std::string_view text) override { table_.SetCell(col, row, text); }
+    int32_t Row() const override { return table_.Row(); }
+    void SetRow(int32_t row) override { table_.SetRow(row); }
+    void SetFocus() override { ++focusCount; }
+
+    // The data rows, each as its cells.
+    std::vector<std::vector<std::string>> Rows() const {
+        std::vector<std::vector<std::string>> rows;
+        for (int32_t row = 1; row < RowCount(); ++row) {
+            rows.emplace_back();
+            for (int32_t col = 0; col < ColCount(); ++col) {
+                rows.back().push_back(Cell(col, row));
+            }
+        }
+        return rows;
+    }
+    // Fills the data rows with the given cells, making the first current.
+    void Fill(const std::vector<std::vector<std::string>>& rows) {
+        SetRowCount(static_cast<int32_t>(rows.size()) + 1);
+        for (size_t row = 0; row < rows.size(); ++row) {
+            for (size_t col = 0; col < rows[row].size(); ++col) {
+                SetCell(static_cast<int32_t>(col), static_cast<int32_t>(row + 1), rows[row][col]);
+            }
+        }
+        SetRow(1);
+    }
+
+    int focusCount = 0;
+
+  private:
+    StringTable table_;
+};
+
+class FakeDropDown final : public DropDownList {
+  public:
+    template <size_t N>
+    explicit FakeDropDown(const std::string_view (&items)[N]) : items_(items, items + N) {}
+    std::string Text() const override { return index >= 0 ? std::string(items_[static_cast<size_t>(index)]) : ""; }
+    void SetItemIndex(int32_t i) override { index = i >= 0 && i < static_cast<int32_t>(items_.size()) ? i : -1; }
+    // Chooses the item with this text, as the user would.
+    void Choose(std::string_view text) {
+        index = -1;
+        for (size_t i = 0; i < items_.size(); ++i) {
+            if (items_[i] == text) {
+                index = static_cast<int32_t>(i);
+            }
+        }
+    }
+
+    int32_t index = -1;
+
+  private:
+    std::vector<std::string_view> items_;
+};
+
+class FakeEdit final : public EditBox {
+  public:
+    std::string Text() const override { return text; }
+    void SetText(std::string_view t) override { text = t; }
+    std::string text;
+};
+
+class FakeSpin final : public SpinEdit {
+  public:
+    std::string Text() const override { return text; }
+    void SetText(std::string_view t) override { text = t; }
+    bool Enabled() const override { return enabled; }
+    void SetEnabled(bool e) override { enabled = e; }
+    std::string text = "0";
+    bool enabled = true;
+};
+
+class FakeCheck final : public CheckBox {
+  public:
+    bool Checked() const override { return checked; }
+    void SetChecked(bool c) override { checked = c; }
+    bool checked = false;
+};
+
+class FakePages final : public PageControl {
+  public:
+    int32_t ActivePageIndex() const override { return active; }
+    int32_t active = kSubjectPage;
+};
+
+class FakeApplication final : public Application {
+  public:
+    void ShowWarning(std::string_view text) override { warnings.emplace_back(text); }
+    void ShowError(std::string_view text) override { errors.emplace_back(text); }
+    void Close() override { closed = true; }
+    std::vector<std::string> warnings;
+    std::vector<std::string> errors;
+    bool closed = false;
+};
+
+// Every control of the main window in its state at start.
+struct FakeWindow {
+    FakeApplication application;
+    FakePages pestanyas;
+    FakeGrid gridAsunto{kSubjectColumns};
+    FakeDropDown cmbAsunto{kSubjectConditionNames};
+    FakeEdit txtAsunto;
+    FakeCheck chkAsuntoMay;
+    FakeSpin speAsunto;
+    FakeCheck chkAsuntoKill;
+    FakeGrid gridSender{kSenderColumns};
+    FakeDropDown cmbSenderUser{kSenderConditionNames};
+    FakeEdit txtSenderUser;
+    FakeDropDown cmbSenderDomain{kSenderConditionNames};
+    FakeEdit txtSenderDomain;
+    FakeCheck chkSenderMay;
+    FakeSpin speSender;
+    FakeCheck chkSenderKill;
+
+    TfrmMainControls Controls() {
+        return {application,     pestanyas,     gridAsunto, cmbAsunto,     txtAsunto,     chkAsuntoMay,
+                speAsunto,       chkAsuntoKill, gridSender, cmbSenderUser, txtSenderUser, cmbSenderDomain,
+                txtSenderDomain, chkSenderMay,  speSender,  chkSenderKill};
+    }
+};
+
+}  // namespace tarvisk::editor::testing

@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <system_error>
+
+#include "Platform.h"
+
+namespace tarvisk::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PlatformTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("tarvisk-platform-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string PathOf(const char* name) const { return (dir_ / name).string(); }
+
+    static std::string Contents(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(PlatformTest, ExecutablePathNamesThisProgram) {
+    const std::string path = ExecutablePath();
+    ASSERT_FALSE(path.empty());
+    EXPECT_TRUE(FileExists(path)) << path;
+    const std::string name = fs::path(path).filename().string();
+    EXPECT_EQ(name.rfind("platform_test", 0), 0u) << path;
+    EXPECT_NE(path.find(kPathSeparator), std::string::npos) << path;
+}
+
+TEST_F(PlatformTest, FileExistsOnlyForFiles) {
+    const std::string file = PathOf("file.rls");
+    std::ofstream(file, std::ios::binary) << "x";
+    const std::string folder = PathOf("folder.rls");
+    fs::create_directory(folder);
+    EXPECT_TRUE(FileExists(file));
+    EXPECT_FALSE(FileExists(folder));
+    EXPECT_FALSE(FileExists(PathOf("missing.rls")));
+    EXPECT_FALSE(FileExists(""));
+}
+
+TEST_F(PlatformTest, AppendCreatesThenAppendsWithoutTruncating) {
+    const std::string path = PathOf("Tarvisk.log");
+    AppendToFile(path, "first\r\n");
+    AppendToFile(path, "");
+    AppendToFile(path, std::string("a\0b\r\n", 5));
+    EXPECT_EQ(Contents(path), std::string("first\r\na\0b\r\n", 12));
+}
+
+TEST_F(PlatformTest, AppendContinuesALastLineWithoutLineEnd) {
+    const std::string path = PathOf("Tarvisk.log");
+    std::ofstream(path, std::ios::binary) << "partial";
+    AppendToFile(path, "rest\r\n");
+    EXPECT_EQ(Contents(path), "partialrest\r\n");
+}
+
+TEST_F(PlatformTest, AppendFailuresRaiseSystemErrorsNamingThePath) {
+    const std::string folder = PathOf("Tarvisk.log");
+    fs::create_directory(folder);
+    const std::string inMissingFolder = PathOf("missing/Tarvisk.log");
+    for (const std::string& path : {folder, inMissingFolder}) {
+        try {
+            AppendToFile(path, "line\r\n");
+            ADD_FAILURE() << "no error for " << path;
+        } catch (const std::system_error& e) {
+            EXPECT_NE(e.code().value(), 0);
+            EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_TRUE(fs::is_directory(folder));
+}
+
+TEST_F(PlatformTest, ReplaceFileOverwritesTheTarget) {
+    const std::string from = PathOf("subject.rls.new");
+    const std::string to = PathOf("subject.rls");
+    std::ofstream(from, std::ios::binary) << "new";
+    std::ofstream(to, std::ios::binary) << "old and longer";
+    ReplaceFile(from, to);
+    EXPECT_EQ(Contents(to), "new");
+    EXPECT_FALSE(fs::exists(from));
+    EXPECT_THROW(ReplaceFile(from, to), std::system_error);
+    EXPECT_EQ(Contents(to), "new");
+}
+
+}  // namespace
+}  // namespace tarvisk::platform

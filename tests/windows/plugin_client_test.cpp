@@ -1,0 +1,264 @@
+// Whole scoring calls as the Windows mail client makes them: plugin_probe, copied into a fresh
+// folder beside the rule files, loads Tarvisk.TBP from the build tree (so the plug-in's own folder
+// is not the client's), scores one message, and answers the dialogs, which are checked byte for byte.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "PluginPath.h"
+#include "RuleFormat.h"
+#include "WinTestSupport.h"
+
+namespace tarvisk::wintest {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Dialog {
+    std::string kind;
+    int buttons = 0;
+    std::string text;
+    bool operator==(const Dialog&) const = default;
+};
+
+void PrintTo(const Dialog& dialog, std::ostream* out) {
+    *out << dialog.kind << " with " << dialog.buttons << " button(s): " << Hex(dialog.text);
+}
+
+struct ProbeRun {
+    DWORD exitCode = 0;
+    std::vector<std::string> calls;
+    std::vector<Dialog> dialogs;
+    std::optional<long> score;
+    std::string output;
+};
+
+const std::string kSubjectVersionError =
+    "El fichero de reglas subjects.rls tiene una versi\xF3n incorrecta\r\rActualice el plugin a la \xFAltima "
+    "versi\xF3n";
+const std::string kSenderVersionError =
+    "El fichero de reglas sender.rls tiene una versi\xF3n incorrecta\r\rActualice el plugin a la \xFAltima versi\xF3n";
+
+// Runs command line in folder and answers what it wrote to standard output.
+std::string RunCapturing(const std::string& commandLine, const std::string& folder, DWORD& exitCode) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE readEnd = nullptr;
+    HANDLE writeEnd = nullptr;
+    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) {
+        ADD_FAILURE() << "CreatePipe: " << GetLastError();
+        return {};
+    }
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = writeEnd;
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    PROCESS_INFORMATION process{};
+    std::string mutableLine = commandLine;
+    const BOOL started = CreateProcessA(nullptr, mutableLine.data(), nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(),
+                                        &startup, &process);
+    CloseHandle(writeEnd);
+    std::string output;
+    if (!started) {
+        ADD_FAILURE() << "CreateProcess " << commandLine << ": " << GetLastError();
+        CloseHandle(readEnd);
+        return output;
+    }
+    char chunk[4096];
+    DWORD got = 0;
+    while (ReadFile(readEnd, chunk, sizeof chunk, &got, nullptr) && got > 0) {
+        output.append(chunk, got);
+    }
+    CloseHandle(readEnd);
+    WaitForSingleObject(process.hProcess, INFINITE);
+    GetExitCodeProcess(process.hProcess, &exitCode);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return output;
+}
+
+class ClientFolder : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const auto* test = ::testing::UnitTest::GetInstance();
+        dir_ = fs::temp_directory_path() /
+               ("tarvisk-client-" + std::to_string(test->random_seed()) + "-" + test->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        ASSERT_TRUE(CopyFileA(ProbePath().c_str(), Path("plugin_probe.exe").c_str(), FALSE)) << ProbePath();
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+    }
+
+    // The client's folder as the plug-in should see it: a full path with one trailing backslash.
+    std::string Folder() const { return dir_.string() + "\\"; }
+    std::string Path(const char* name) const { return Folder() + name; }
+
+    void Write(const char* name, const std::string& bytes) const {
+        std::ofstream(Path(name), std::ios::binary) << bytes;
+    }
+    void WriteRules(const char* name,
+                    const std::vector<std::string>& rules,
+                    std::string_view header = RulesFileHeader) const {
+        std::string bytes(header);
+        bytes.append("\r\n");
+        for (const std::string& rule : rules) {
+            bytes.append(rule).append("\r\n");
+        }
+        Write(name, bytes);
+    }
+    std::string Read(const char* name) const {
+        std::ifstream in(Path(name), std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    ProbeRun Run(const std::string& subject, const std::string& sender) const {
+        return RunProbe(Hex(subject) + " " + Hex(sender));
+    }
+    ProbeRun RunLoadOnly() const { return RunProbe("--load-only"); }
+
+    ProbeRun RunProbe(const std::string& arguments, const std::string& probeFolder = {}) const {
+        const std::string folder = probeFolder.empty() ? Folder() : probeFolder;
+        ProbeRun run;
+        run.output = RunCapturing("\"" + folder + "plugin_probe.exe\" \"" + PluginPath() + "\" " + arguments, folder,
+                                  run.exitCode);
+        std::istringstream lines(run.output);
+        std::string line;
+        while (std::getline(lines, line)) {
+            if (!line.empty() && line.back() == '\r') {
+                line.pop_back();
+            }
+            std::istringstream fields(line);
+            std::string key;
+            fields >> key;
+            if (key == "call") {
+                run.calls.push_back(line.substr(5));
+            } else if (key == "dialog") {
+                Dialog dialog;
+                std::string caption;
+                std::string text;
+                fields >> dialog.kind >> dialog.buttons >> caption >> text;
+                dialog.text = Unhex(text);
+                run.dialogs.push_back(dialog);
+            } else if (key == "score") {
+                long score = 0;
+                fields >> score;
+                run.score = score;
+            }
+        }
+        return run;
+    }
+
+    // Subject rule: Contains "OFERTA", case ignored, 40 points.
+    static std::string OfferRule() { return FormatSubjectLine(kSubjectContains, "OFERTA", false, "40"); }
+    // Sender rule: any user, domain Equals "example.com", case ignored, 30 points.
+    static std::string ExampleDomainRule() {
+        return FormatSenderLine(kSenderNoCondition, "", kSenderEquals, "example.com", false, "30");
+    }
+
+    fs::path dir_;
+};
+
+constexpr const char* kSubject = "Gran oferta";
+constexpr const char* kSender = "Ana Ruiz <ana@EXAMPLE.com>";
+
+TEST_F(ClientFolder, ScoresWithTheRulesAndLogBesideTheProgramNotThePlugin) {
+    WriteRules("subject.rls", {OfferRule()});
+    WriteRules("sender.rls", {ExampleDomainRule()});
+    const ProbeRun run = Run(kSubject, kSender);
+    EXPECT_EQ(run.exitCode, 0u) << run.output;
+    EXPECT_EQ(run.score, 70) << run.output;
+    EXPECT_TRUE(run.dialogs.empty()) << run.output;
+    // The callback is called with the client's convention and arguments: size query, then a fetch
+    // into the one buffer, which grows from the subject's 11 bytes to the sender's 26.
+    const std::vector<std::string> calls = {"100004 null 0", "100004 buffer 11", "100003 null 0", "100003 buffer 26"};
+    EXPECT_EQ(run.calls, calls) << run.output;
+    EXPECT_EQ(Read("Tarvisk.log"), "ana@EXAMPLE.com\r\nana . EXAMPLE.com\r\n");
+
+    const fs::path pluginFolder = fs::path(PluginPath()).parent_path();
+    EXPECT_FALSE(fs::exists(pluginFolder / "Tarvisk.log")) << "log written beside the plug-in";
+}
+
+TEST_F(ClientFolder, MissingRuleFileWarnsNamingTheProgramsFolder) {
+    struct {
+        const char* present;
+        std::string presentRule;
+        std::string warning;
+        std::vector<std::string> calls;
+        std::string log;
+    } const cases[] = {
+        {"sender.rls",
+         ExampleDomainRule(),
+         "Fichero subjects.rls no encontrado en " + Folder(),
+         {"100004 null 0", "100004 buffer 11"},
+         ""},
+        {"subject.rls",
+         OfferRule(),
+         "Fichero sender.rls no encontrado en " + Folder(),
+         {"100004 null 0", "100004 buffer 11", "100003 null 0", "100003 buffer 26"},
+         "ana@EXAMPLE.com\r\nana . EXAMPLE.com\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.present);
+        fs::remove(Path("subject.rls"));
+        fs::remove(Path("sender.rls"));
+        fs::remove(Path("Tarvisk.log"));
+        WriteRules(c.present, {c.presentRule});
+        const ProbeRun run = Run(kSubject, kSender);
+        EXPECT_EQ(run.exitCode, 0u) << run.output;
+        EXPECT_EQ(run.score, 0) << run.output;
+        EXPECT_EQ(run.dialogs, (std::vector<Dialog>{{"warning", 1, c.warning}})) << run.output;
+        EXPECT_EQ(run.calls, c.calls) << run.output;
+        EXPECT_EQ(Read("Tarvisk.log"), c.log);
+    }
+}
+
+TEST_F(ClientFolder, WrongHeaderShowsTheVersionErrorAndTheRulesStillCount) {
+    const std::string header = std::string(RulesFileHeader) + " ";
+    WriteRules("subject.rls", {OfferRule()}, header);
+    WriteRules("sender.rls", {ExampleDomainRule()}, header);
+    const ProbeRun run = Run(kSubject, kSender);
+    EXPECT_EQ(run.exitCode, 0u) << run.output;
+    EXPECT_EQ(run.score, 70) << run.output;
+    const std::vector<Dialog> dialogs = {{"error", 1, kSubjectVersionError}, {"error", 1, kSenderVersionError}};
+    EXPECT_EQ(run.dialogs, dialogs) << run.output;
+}
+
+TEST_F(ClientFolder, AFolderNamedLikeTheLogFailsTheCallQuietly) {
+    WriteRules("subject.rls", {OfferRule()});
+    WriteRules("sender.rls", {ExampleDomainRule()});
+    fs::create_directory(Path("Tarvisk.log"));
+    const ProbeRun run = Run(kSubject, kSender);
+    EXPECT_EQ(run.exitCode, 0u) << run.output;
+    EXPECT_EQ(run.score, 0) << run.output;
+    EXPECT_TRUE(run.dialogs.empty()) << run.output;
+    EXPECT_TRUE(fs::is_directory(Path("Tarvisk.log")));
+}
+
+TEST_F(ClientFolder, LoadingAndUnloadingTouchNothing) {
+    const ProbeRun run = RunLoadOnly();
+    EXPECT_EQ(run.exitCode, 0u) << run.output;
+    EXPECT_TRUE(run.dialogs.empty()) << run.output;
+    EXPECT_TRUE(run.calls.empty()) << run.output;
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+        names.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"plugin_probe.exe"});
+}
+
+}  // namespace
+}  // namespace tarvisk::wintest

@@ -1,0 +1,221 @@
+// Checks of the built Tarvisk.TBP as the mail client sees it: a 32-bit DLL that names itself
+// Tarvisk.TBP, exports the nine functions by name and ordinal, imports only Windows' own DLLs, and
+// carries its version resource.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "PluginPath.h"
+
+namespace tarvisk::wintest {
+namespace {
+
+struct ExportSpec {
+    const char* name;
+    WORD ordinal;
+};
+constexpr ExportSpec kExports[] = {
+    {"TBP_GetSpamScore", 1}, {"TBP_NeedCOM", 2},    {"TBP_Setup", 3},     {"TBP_Initialize", 4}, {"TBP_Finalize", 5},
+    {"TBP_GetName", 6},      {"TBP_GetVersion", 7}, {"TBP_GetStatus", 8}, {"TBP_NeedConfig", 9},
+};
+
+class PluginImage : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        module_ = LoadLibraryA(PluginPath().c_str());
+        ASSERT_NE(module_, nullptr) << PluginPath() << " error " << GetLastError();
+    }
+    static void TearDownTestSuite() {
+        if (module_ != nullptr) {
+            FreeLibrary(module_);
+            module_ = nullptr;
+        }
+    }
+
+    static const unsigned char* Base() { return reinterpret_cast<const unsigned char*>(module_); }
+    static const IMAGE_NT_HEADERS32& Headers() {
+        const auto& dos = *reinterpret_cast<const IMAGE_DOS_HEADER*>(Base());
+        return *reinterpret_cast<const IMAGE_NT_HEADERS32*>(Base() + dos.e_lfanew);
+    }
+    template <typename T>
+    static const T* At(DWORD rva) {
+        return reinterpret_cast<const T*>(Base() + rva);
+    }
+    static const IMAGE_DATA_DIRECTORY& Directory(int entry) { return Headers().OptionalHeader.DataDirectory[entry]; }
+
+    static HMODULE module_;
+};
+
+HMODULE PluginImage::module_ = nullptr;
+
+TEST_F(PluginImage, IsA32BitDll) {
+    EXPECT_EQ(Headers().Signature, IMAGE_NT_SIGNATURE);
+    EXPECT_EQ(Headers().FileHeader.Machine, IMAGE_FILE_MACHINE_I386);
+    EXPECT_NE(Headers().FileHeader.Characteristics & IMAGE_FILE_DLL, 0);
+    EXPECT_EQ(Headers().OptionalHeader.Magic, IMAGE_NT_OPTIONAL_HDR32_MAGIC);
+}
+
+TEST_F(PluginImage, ExportTableHoldsExactlyTheNineByNameAndOrdinal) {
+    const IMAGE_DATA_DIRECTORY& directory = Directory(IMAGE_DIRECTORY_ENTRY_EXPORT);
+    ASSERT_NE(directory.VirtualAddress, 0u);
+    const auto& exports = *At<IMAGE_EXPORT_DIRECTORY>(directory.VirtualAddress);
+    EXPECT_STREQ(At<char>(exports.Name), "Tarvisk.TBP");
+    EXPECT_EQ(exports.Base, 1u);
+    EXPECT_EQ(exports.NumberOfFunctions, 9u);
+    ASSERT_EQ(exports.NumberOfNames, 9u);
+
+    const auto* names = At<DWORD>(exports.AddressOfNames);
+    const auto* ordinals = At<WORD>(exports.AddressOfNameOrdinals);
+    std::vector<std::pair<std::string, WORD>> found;
+    for (DWORD i = 0; i < exports.NumberOfNames; ++i) {
+        found.emplace_back(At<char>(names[i]), static_cast<WORD>(ordinals[i] + exports.Base));
+    }
+    for (const ExportSpec& spec : kExports) {
+        const auto entry =
+            std::find_if(found.begin(), found.end(), [&](const auto& e) { return e.first == spec.name; });
+        ASSERT_NE(entry, found.end()) << spec.name << " is not exported by that name";
+        EXPECT_EQ(entry->second, spec.ordinal) << spec.name;
+    }
+}
+
+TEST_F(PluginImage, NameAndOrdinalFindTheSameFunction) {
+    for (const ExportSpec& spec : kExports) {
+        const FARPROC byName = GetProcAddress(module_, spec.name);
+        const FARPROC byOrdinal = GetProcAddress(module_, MAKEINTRESOURCEA(spec.ordinal));
+        EXPECT_NE(byName, nullptr) << spec.name;
+        EXPECT_EQ(byName, byOrdinal) << spec.name;
+    }
+    // Decorated __stdcall names must not leak into the table.
+    EXPECT_EQ(GetProcAddress(module_, "TBP_GetSpamScore@8"), nullptr);
+    EXPECT_EQ(GetProcAddress(module_, "_TBP_GetName@8"), nullptr);
+}
+
+TEST_F(PluginImage, ImportsOnlyWindowsOwnDlls) {
+    const IMAGE_DATA_DIRECTORY& directory = Directory(IMAGE_DIRECTORY_ENTRY_IMPORT);
+    ASSERT_NE(directory.VirtualAddress, 0u);
+    // What every Windows installation has; no MinGW runtime (libstdc++, libgcc, winpthread).
+    const std::vector<std::string> system = {"kernel32.dll", "user32.dll", "msvcrt.dll", "advapi32.dll"};
+    std::vector<std::string> imported;
+    for (const auto* entry = At<IMAGE_IMPORT_DESCRIPTOR>(directory.VirtualAddress); entry->Name != 0; ++entry) {
+        std::string name = At<char>(entry->Name);
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
+        imported.push_back(name);
+        EXPECT_NE(std::find(system.begin(), system.end(), name), system.end()) << "imports " << name;
+    }
+    // MessageBoxA for the dialogs.
+    EXPECT_NE(std::find(imported.begin(), imported.end(), "user32.dll"), imported.end());
+}
+
+// One string of the version resource's Spanish, code page 1252 block; empty when it is absent.
+std::string VersionString(const std::vector<char>& info, const char* name) {
+    std::string path = std::string("\\StringFileInfo\\0C0A04E4\\") + name;
+    void* value = nullptr;
+    UINT length = 0;
+    if (!VerQueryValueA(info.data(), path.c_str(), &value, &length) || value == nullptr) {
+        return {};
+    }
+    return std::string(static_cast<const char*>(value));
+}
+
+TEST(PluginVersionResource, ReadsBackAsBuilt) {
+    const std::string path = PluginPath();
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &ignored);
+    ASSERT_GT(size, 0u) << "no version resource, error " << GetLastError();
+    std::vector<char> info(size);
+    ASSERT_TRUE(GetFileVersionInfoA(path.c_str(), 0, size, info.data()));
+
+    void* value = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueA(info.data(), "\\", &value, &length));
+    ASSERT_GE(length, sizeof(VS_FIXEDFILEINFO));
+    const auto& fixed = *static_cast<const VS_FIXEDFILEINFO*>(value);
+    EXPECT_EQ(fixed.dwSignature, 0xFEEF04BDu);
+    EXPECT_EQ(fixed.dwFileVersionMS, 0x00000002u);  // 0.2
+    EXPECT_EQ(fixed.dwFileVersionLS, 0x00000000u);  // .0.0
+    EXPECT_EQ(fixed.dwProductVersionMS, 0x00000002u);
+    EXPECT_EQ(fixed.dwProductVersionLS, 0x00000000u);
+    EXPECT_EQ(fixed.dwFileType, static_cast<DWORD>(VFT_DLL));
+
+    ASSERT_TRUE(VerQueryValueA(info.data(), "\\VarFileInfo\\Translation", &value, &length));
+    ASSERT_EQ(length, 4u);
+    const auto* translation = static_cast<const WORD*>(value);
+    EXPECT_EQ(translation[0], 0x0C0A);
+    EXPECT_EQ(translation[1], 1252);
+
+    EXPECT_EQ(VersionString(info, "FileVersion"), "0.2.0.0");
+    EXPECT_EQ(VersionString(info, "ProductVersion"), "0.02.0000");
+    for (const char* absent : {"CompanyName", "FileDescription", "ProductName"}) {
+        EXPECT_EQ(VersionString(info, absent), "") << absent;
+    }
+}
+
+using CopyOutFn = int32_t(__stdcall*)(char*, int32_t);
+using NoArgumentFn = int32_t(__stdcall*)();
+using NoResultFn = void(__stdcall*)();
+
+template <typename Fn>
+Fn Export(HMODULE module, const char* name) {
+    return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
+// Calls a two-argument export as the client does and answers how far the stack pointer moved
+// across the call: 0 when the callee removed its own arguments (__stdcall), 8 short otherwise.
+int32_t CallMeasuringStack(CopyOutFn fn, char* buffer, int32_t size, int32_t& stackDelta) {
+    int32_t result = 0;
+    int32_t delta = 0;
+    asm volatile(
+        "movl %%esp, %%esi\n\t"
+        "pushl %[size]\n\t"
+        "pushl %[buffer]\n\t"
+        "call *%[fn]\n\t"
+        "movl %%esp, %%ecx\n\t"
+        "subl %%esi, %%ecx\n\t"
+        "movl %%esi, %%esp\n\t"
+        : "=a"(result), "=c"(delta)
+        : [fn] "r"(fn), [buffer] "r"(buffer), [size] "r"(size)
+        : "esi", "edx", "memory", "cc");
+    stackDelta = delta;
+    return result;
+}
+
+TEST_F(PluginImage, FixedTextsAndConstantsThroughStdcallPointers) {
+    struct {
+        const char* name;
+        std::string text;
+    } const copyOuts[] = {{"TBP_GetName", "Quorvantis Anti-Spam plug-in"}, {"TBP_GetVersion", "0.02.00"}};
+    for (const auto& copyOut : copyOuts) {
+        const auto fn = Export<CopyOutFn>(module_, copyOut.name);
+        ASSERT_NE(fn, nullptr) << copyOut.name;
+        char buffer[100];
+        std::memset(buffer, '#', sizeof buffer);
+        int32_t stackDelta = -1;
+        EXPECT_EQ(CallMeasuringStack(fn, buffer, sizeof buffer, stackDelta), static_cast<int32_t>(copyOut.text.size()));
+        EXPECT_EQ(stackDelta, 0) << copyOut.name << " does not remove its arguments";
+        EXPECT_EQ(std::string(buffer, copyOut.text.size()), copyOut.text);
+        EXPECT_EQ(buffer[copyOut.text.size()], '#') << "no terminating zero";
+        EXPECT_EQ(fn(nullptr, 0), static_cast<int32_t>(copyOut.text.size()));
+        EXPECT_EQ(fn(buffer, 3), 3);
+    }
+    for (const char* name : {"TBP_NeedCOM", "TBP_Setup", "TBP_GetStatus", "TBP_NeedConfig"}) {
+        const auto fn = Export<NoArgumentFn>(module_, name);
+        ASSERT_NE(fn, nullptr) << name;
+        EXPECT_EQ(fn(), 0) << name;
+    }
+    for (const char* name : {"TBP_Initialize", "TBP_Finalize"}) {
+        const auto fn = Export<NoResultFn>(module_, name);
+        ASSERT_NE(fn, nullptr) << name;
+        fn();
+    }
+}
+
+}  // namespace
+}  // namespace tarvisk::wintest
