@@ -20,10 +20,16 @@ bool LineReader::Refill() {
 }
 
 std::string_view LineReader::WithoutCarriageReturns(std::string_view raw) {
-    if (raw.find('\r') == std::string_view::npos) {
+    const size_t firstCr = raw.find('\r');
+    if (firstCr == std::string_view::npos) {
         return raw;
     }
+    // The usual case, the CR of a CR LF, needs no copy: a long line is not held twice.
+    if (firstCr + 1 == raw.size()) {
+        return raw.substr(0, firstCr);
+    }
     scratch_.clear();
+    scratch_.reserve(raw.size());
     for (char c : raw) {
         if (c != '\r') {
             scratch_.push_back(c);
