@@ -72,6 +72,9 @@ TEST_F(EditorFaultsTest, ASaveFailingAtAnyByteKeepsEachFileWhole) {
 
 // A real device that takes no byte: the error comes only when the buffered lines are flushed.
 TEST_F(EditorFaultsTest, ASaveOntoAFullDiskKeepsThePreviousFile) {
+#ifdef _WIN32
+    GTEST_SKIP() << "no device that refuses every byte";
+#endif
     const struct {
         const char* file;
         const std::string& subjectAfter;
