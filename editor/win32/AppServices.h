@@ -10,7 +10,7 @@ namespace tarvisk::editor::win32 {
 // A window without area that stands for the program on the task bar under the application title;
 // the main window is owned by it, so minimising the program hides both at once.
 class ApplicationWindow final {
-public:
+  public:
     ApplicationWindow(const char* title, HICON bigIcon, HICON smallIcon);
     ~ApplicationWindow();
     ApplicationWindow(const ApplicationWindow&) = delete;
@@ -20,7 +20,7 @@ public:
     // The window that gets the focus whenever the program is activated from the task bar.
     void SetMainWindow(HWND main) { main_ = main; }
 
-private:
+  private:
     static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
     HWND hwnd_ = nullptr;
@@ -29,7 +29,7 @@ private:
 
 // Message boxes over the main window, and closing it.
 class Win32Application final : public Application {
-public:
+  public:
     explicit Win32Application(const char* title) : title_(title) {}
     void SetMainWindow(HWND main) { main_ = main; }
 
@@ -37,7 +37,7 @@ public:
     void ShowError(std::string_view text) override;
     void Close() override;
 
-private:
+  private:
     const char* title_;
     HWND main_ = nullptr;
 };

@@ -8,14 +8,14 @@
 namespace tarvisk::editor::win32 {
 
 class BitmapButton final {
-public:
+  public:
     // caption may be empty for a picture-only button; an "&" marks the Alt key's letter.
     BitmapButton(HWND parent, int id, const char* caption, Picture picture, const RECT& bounds, HFONT font);
 
     HWND Handle() const { return hwnd_; }
     void Draw(const DRAWITEMSTRUCT& item) const;
 
-private:
+  private:
     HWND hwnd_;
     Picture picture_;
 };

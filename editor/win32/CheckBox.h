@@ -7,7 +7,7 @@
 namespace tarvisk::editor::win32 {
 
 class Check final : public CheckBox {
-public:
+  public:
     Check(HWND parent, int id, const char* caption, const RECT& bounds, HFONT font)
         : hwnd_(CreateChild(parent, WC_BUTTONA, caption, BS_AUTOCHECKBOX | WS_TABSTOP, 0, id, bounds, font)) {}
 
@@ -17,7 +17,7 @@ public:
         ::SendMessageA(hwnd_, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
     }
 
-private:
+  private:
     HWND hwnd_;
 };
 

@@ -10,7 +10,7 @@
 namespace tarvisk::editor::win32 {
 
 class DropDown final : public DropDownList {
-public:
+  public:
     // bounds give the closed box; the list opens below it. With dropsDownOnTyping, a key typed into
     // the closed box opens the list first, so the user sees the item the key chose.
     DropDown(HWND parent,
@@ -25,7 +25,7 @@ public:
     std::string Text() const override;
     void SetItemIndex(int32_t index) override;
 
-private:
+  private:
     static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
     HWND hwnd_;

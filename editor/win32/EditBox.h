@@ -7,13 +7,13 @@
 namespace tarvisk::editor::win32 {
 
 class Edit final : public EditBox {
-public:
+  public:
     Edit(HWND parent, int id, const RECT& bounds, HFONT font);
     HWND Handle() const { return hwnd_; }
     std::string Text() const override { return WindowText(hwnd_); }
     void SetText(std::string_view text) override { SetWindowTextBytes(hwnd_, text); }
 
-private:
+  private:
     HWND hwnd_;
 };
 
@@ -21,7 +21,7 @@ private:
 // keeps its text as typed; typing lets through only signs, digits and the decimal separator, and
 // losing the focus corrects the text (see SpinText.h).
 class Spin final : public SpinEdit {
-public:
+  public:
     Spin(HWND parent, int id, int upDownId, const RECT& bounds, HFONT font);
 
     HWND Handle() const { return edit_; }
@@ -37,7 +37,7 @@ public:
     bool Enabled() const override { return ::IsWindowEnabled(edit_) != FALSE; }
     void SetEnabled(bool enabled) override;
 
-private:
+  private:
     static LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
     HWND edit_;

@@ -11,16 +11,11 @@ constexpr int kRowHeight = 16;
 
 }  // namespace
 
-Grid::Grid(HWND parent,
-           int id,
-           const RECT& bounds,
-           HFONT font,
-           const std::vector<int>& columnWidths,
-           bool columnSizing)
+Grid::Grid(HWND parent, int id, const RECT& bounds, HFONT font, const std::vector<int>& columnWidths, bool columnSizing)
     : table_(static_cast<int32_t>(columnWidths.size())), columnSizing_(columnSizing) {
     hwnd_ = CreateChild(parent, WC_LISTVIEWA, "",
-                        LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER | WS_TABSTOP | WS_BORDER,
-                        0, id, bounds, font);
+                        LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER | WS_TABSTOP | WS_BORDER, 0,
+                        id, bounds, font);
     ListView_SetExtendedListViewStyle(hwnd_, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
     // A list view's rows are as high as its small icons; an empty image list of that height sets it.
     HIMAGELIST rowHeight = ImageList_Create(1, kRowHeight, ILC_COLOR, 0, 1);

@@ -14,7 +14,7 @@
 namespace tarvisk::editor::win32 {
 
 class Grid final : public StringGrid {
-public:
+  public:
     // Creates the list view with the given column widths; resizable columns when columnSizing.
     Grid(HWND parent, int id, const RECT& bounds, HFONT font, const std::vector<int>& columnWidths, bool columnSizing);
 
@@ -35,7 +35,7 @@ public:
     void SetRow(int32_t row) override;
     void SetFocus() override { ::SetFocus(hwnd_); }
 
-private:
+  private:
     // Puts the list view's focus and selection on the current row, without raising OnClick.
     void ShowCurrentRow();
 

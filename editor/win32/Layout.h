@@ -15,7 +15,7 @@ enum class Anchor {
 };
 
 class Layout {
-public:
+  public:
     // designWidth and designHeight: the parent's client size for which the bounds were given.
     Layout(int designWidth, int designHeight) : designWidth_(designWidth), designHeight_(designHeight) {}
 
@@ -23,7 +23,7 @@ public:
     // Moves the controls for the parent's new client size.
     void Arrange(int width, int height) const;
 
-private:
+  private:
     struct Item {
         HWND control;
         RECT bounds;

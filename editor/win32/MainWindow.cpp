@@ -59,20 +59,19 @@ MainWindow::MainWindow(FileStore& files, HWND owner, HICON bigIcon, HICON smallI
     }();
     (void)registered;
     const std::string caption(kMainWindowCaption);
-    hwnd_ = ::CreateWindowExA(WS_EX_CONTROLPARENT, kMainWindowClass, caption.c_str(),
-                              WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, kWindowBounds.left, kWindowBounds.top,
-                              kWindowBounds.right - kWindowBounds.left, kWindowBounds.bottom - kWindowBounds.top,
-                              owner, nullptr, ::GetModuleHandleA(nullptr), this);
+    hwnd_ =
+        ::CreateWindowExA(WS_EX_CONTROLPARENT, kMainWindowClass, caption.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+                          kWindowBounds.left, kWindowBounds.top, kWindowBounds.right - kWindowBounds.left,
+                          kWindowBounds.bottom - kWindowBounds.top, owner, nullptr, ::GetModuleHandleA(nullptr), this);
     ::SendMessageA(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon));
     ::SendMessageA(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon));
     application_.SetMainWindow(hwnd_);
     CreateControls();
     Arrange();
     form_ = std::make_unique<TfrmMain>(
-        TfrmMainControls{application_,     *pestanyas_,     *gridAsunto_,    *cmbAsunto_,    *txtAsunto_,
-                         *chkAsuntoMay_,   *speAsunto_,     *chkAsuntoKill_, *gridSender_,   *cmbSenderUser_,
-                         *txtSenderUser_,  *cmbSenderDomain_, *txtSenderDomain_, *chkSenderMay_, *speSender_,
-                         *chkSenderKill_},
+        TfrmMainControls{application_, *pestanyas_, *gridAsunto_, *cmbAsunto_, *txtAsunto_, *chkAsuntoMay_, *speAsunto_,
+                         *chkAsuntoKill_, *gridSender_, *cmbSenderUser_, *txtSenderUser_, *cmbSenderDomain_,
+                         *txtSenderDomain_, *chkSenderMay_, *speSender_, *chkSenderKill_},
         files);
     form_->FormCreate();
 }
@@ -115,8 +114,8 @@ void MainWindow::CreateControls() {
     cmbAsunto_ = std::make_unique<DropDown>(sheet, kIdCmbAsunto, Bounds(16, 274, 137, 21), windowFont_,
                                             Names(kSubjectConditionNames, kSubjectConditionCount), true);
     txtAsunto_ = std::make_unique<Edit>(sheet, kIdTxtAsunto, Bounds(168, 274, 137, 21), windowFont_);
-    chkAsuntoMay_ = std::make_unique<Check>(sheet, kIdChkAsuntoMay, "&Case matters", Bounds(317, 276, 97, 17),
-                                            windowFont_);
+    chkAsuntoMay_ =
+        std::make_unique<Check>(sheet, kIdChkAsuntoMay, "&Case matters", Bounds(317, 276, 97, 17), windowFont_);
     speAsunto_ = std::make_unique<Spin>(sheet, kIdSpeAsunto, kIdSpeAsuntoArrows, Bounds(435, 278, 57, 22), windowFont_);
     chkAsuntoKill_ = std::make_unique<Check>(sheet, kIdChkAsuntoKill, "Kill", Bounds(498, 280, 97, 17), windowFont_);
     for (HWND control : {cmbAsunto_->Handle(), txtAsunto_->Handle(), chkAsuntoMay_->Handle(), speAsunto_->Handle(),
@@ -145,13 +144,13 @@ void MainWindow::CreateControls() {
     cmbSenderDomain_ = std::make_unique<DropDown>(sheet, kIdCmbSenderDomain, Bounds(168, 248, 137, 21), windowFont_,
                                                   senderNames, false);
     txtSenderDomain_ = std::make_unique<Edit>(sheet, kIdTxtSenderDomain, Bounds(168, 280, 137, 21), windowFont_);
-    chkSenderMay_ = std::make_unique<Check>(sheet, kIdChkSenderMay, "Case matters", Bounds(328, 264, 97, 17),
-                                            windowFont_);
+    chkSenderMay_ =
+        std::make_unique<Check>(sheet, kIdChkSenderMay, "Case matters", Bounds(328, 264, 97, 17), windowFont_);
     speSender_ = std::make_unique<Spin>(sheet, kIdSpeSender, kIdSpeSenderArrows, Bounds(466, 259, 57, 22), windowFont_);
     chkSenderKill_ = std::make_unique<Check>(sheet, kIdChkSenderKill, "Kill", Bounds(466, 288, 97, 17), windowFont_);
-    for (HWND control : {cmbSenderUser_->Handle(), txtSenderUser_->Handle(), cmbSenderDomain_->Handle(),
-                         txtSenderDomain_->Handle(), chkSenderMay_->Handle(), speSender_->Handle(),
-                         speSender_->UpDown(), chkSenderKill_->Handle()}) {
+    for (HWND control :
+         {cmbSenderUser_->Handle(), txtSenderUser_->Handle(), cmbSenderDomain_->Handle(), txtSenderDomain_->Handle(),
+          chkSenderMay_->Handle(), speSender_->Handle(), speSender_->UpDown(), chkSenderKill_->Handle()}) {
         atBottom(sender, control);
     }
     sheetTabOrders_[kSenderPage] = {gridSender_->Handle(),      txtSenderUser_->Handle(), cmbSenderDomain_->Handle(),
@@ -179,8 +178,8 @@ void MainWindow::CreateControls() {
         ::SetWindowPos(buttons_.back()->Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     }
     const auto button = [this](int id) { return ::GetDlgItem(hwnd_, id); };
-    windowTabOrder_ = {pestanyas_->Handle(), button(kIdBtnClose), button(kIdBtnSave), button(kIdBtnAdd),
-                       button(kIdBtnDel), button(kIdBtnModify)};
+    windowTabOrder_ = {pestanyas_->Handle(), button(kIdBtnClose), button(kIdBtnSave),
+                       button(kIdBtnAdd),    button(kIdBtnDel),   button(kIdBtnModify)};
 
     gridAsunto_->OnClick([this] { form_->gridAsuntoClick(); });
     gridSender_->OnClick([this] { form_->gridSenderClick(); });
@@ -294,9 +293,9 @@ bool MainWindow::OnNotify(const NMHDR& header, LRESULT& result) {
     }
     if (header.code == UDN_DELTAPOS) {
         const auto& change = reinterpret_cast<const NMUPDOWN&>(header);
-        Spin* spin = header.idFrom == kIdSpeAsuntoArrows ? speAsunto_.get()
+        Spin* spin = header.idFrom == kIdSpeAsuntoArrows   ? speAsunto_.get()
                      : header.idFrom == kIdSpeSenderArrows ? speSender_.get()
-                                                            : nullptr;
+                                                           : nullptr;
         if (spin != nullptr) {
             spin->OnDelta(change.iDelta);
             result = TRUE;  // the text is the value; the arrows keep no position of their own
@@ -312,6 +311,11 @@ bool MainWindow::OnNotify(const NMHDR& header, LRESULT& result) {
 }
 
 LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    // Controls report while they are being created; the handlers exist only once all of them do.
+    const bool ready = form_ != nullptr;
+    if (!ready && (message == WM_COMMAND || message == WM_NOTIFY)) {
+        return ::DefWindowProcA(hwnd_, message, wParam, lParam);
+    }
     switch (message) {
         case WM_COMMAND:
             OnCommand(LOWORD(wParam), HIWORD(wParam));
@@ -342,14 +346,14 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             }
             break;
         case WM_SIZE:
-            if (pestanyas_ != nullptr) {
+            if (ready) {
                 Arrange();
             }
             return 0;
         case WM_GETMINMAXINFO: {
             auto& limits = *reinterpret_cast<MINMAXINFO*>(lParam);
-            limits.ptMinTrackSize = POINT{kWindowBounds.right - kWindowBounds.left,
-                                          kWindowBounds.bottom - kWindowBounds.top};
+            limits.ptMinTrackSize =
+                POINT{kWindowBounds.right - kWindowBounds.left, kWindowBounds.bottom - kWindowBounds.top};
             return 0;
         }
         case WM_ACTIVATE:

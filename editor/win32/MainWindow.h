@@ -20,7 +20,7 @@
 namespace tarvisk::editor::win32 {
 
 class MainWindow final {
-public:
+  public:
     // Creates the window and its controls, owned by the task bar window owner (may be null), and
     // runs FormCreate, which loads the rule files through files. The window is not shown yet.
     MainWindow(FileStore& files, HWND owner, HICON bigIcon, HICON smallIcon);
@@ -35,7 +35,7 @@ public:
     // page, and the dialog keys (Alt+letter) work. True when msg was handled.
     bool PreTranslateMessage(MSG& msg);
 
-private:
+  private:
     static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void CreateControls();

@@ -35,18 +35,23 @@ void RegisterSheetClass() {
 
 }  // namespace
 
-Pages::Pages(HWND parent, int id, const int (&sheetIds)[kPageCount], const char* const (&captions)[kPageCount],
-             const RECT& bounds, HFONT tabFont, HFONT sheetFont) {
+Pages::Pages(HWND parent,
+             int id,
+             const std::array<int, kPageCount>& sheetIds,
+             const std::array<const char*, kPageCount>& captions,
+             const RECT& bounds,
+             HFONT tabFont,
+             HFONT sheetFont) {
     RegisterSheetClass();
     tab_ = CreateChild(parent, WC_TABCONTROLA, "", WS_TABSTOP | WS_CLIPSIBLINGS, 0, id, bounds, tabFont);
     for (int i = 0; i < kPageCount; ++i) {
         TCITEMA item{};
         item.mask = TCIF_TEXT;
-        item.pszText = const_cast<char*>(captions[i]);
+        item.pszText = const_cast<char*>(captions[static_cast<size_t>(i)]);
         ::SendMessageA(tab_, TCM_INSERTITEMA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
         sheets_[static_cast<size_t>(i)] =
-            CreateChild(parent, kSheetClass, captions[i], WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, sheetIds[i],
-                        Bounds(0, 0, 0, 0), sheetFont);
+            CreateChild(parent, kSheetClass, captions[static_cast<size_t>(i)], WS_CLIPCHILDREN, WS_EX_CONTROLPARENT,
+                        sheetIds[static_cast<size_t>(i)], Bounds(0, 0, 0, 0), sheetFont);
         // Above the tab control, so the sheet gets the clicks on its controls.
         ::SetWindowPos(sheets_[static_cast<size_t>(i)], HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     }

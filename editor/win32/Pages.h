@@ -11,11 +11,16 @@
 namespace tarvisk::editor::win32 {
 
 class Pages final : public PageControl {
-public:
+  public:
     static constexpr int kPageCount = 2;
     // Creates the tab control with the two captions and a sheet for each.
-    Pages(HWND parent, int id, const int (&sheetIds)[kPageCount], const char* const (&captions)[kPageCount],
-          const RECT& bounds, HFONT tabFont, HFONT sheetFont);
+    Pages(HWND parent,
+          int id,
+          const std::array<int, kPageCount>& sheetIds,
+          const std::array<const char*, kPageCount>& captions,
+          const RECT& bounds,
+          HFONT tabFont,
+          HFONT sheetFont);
 
     HWND Handle() const { return tab_; }
     HWND Sheet(int index) const { return sheets_[static_cast<size_t>(index)]; }
@@ -28,7 +33,7 @@ public:
     // Lays the sheets over the tab control's display area; called after the tab control moved.
     void PlaceSheets();
 
-private:
+  private:
     HWND tab_;
     std::array<HWND, kPageCount> sheets_{};
 };

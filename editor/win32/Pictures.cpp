@@ -8,7 +8,7 @@ namespace {
 
 // Selects a pen and a brush into a DC for the length of a scope.
 class Tools {
-public:
+  public:
     Tools(HDC dc, COLORREF line, COLORREF fill, int width = 1)
         : dc_(dc), pen_(::CreatePen(PS_SOLID, width, line)), brush_(::CreateSolidBrush(fill)) {
         oldPen_ = ::SelectObject(dc_, pen_);
@@ -23,7 +23,7 @@ public:
     Tools(const Tools&) = delete;
     Tools& operator=(const Tools&) = delete;
 
-private:
+  private:
     HDC dc_;
     HPEN pen_;
     HBRUSH brush_;

@@ -1,0 +1,38 @@
+// TarviskGui: the rules editor. It works on subject.rls and sender.rls in its current folder, takes
+// no arguments and keeps no settings.
+#include "AppServices.h"
+#include "FileStore.h"
+#include "MainWindow.h"
+#include "Pictures.h"
+#include "Win32.h"
+#include "uMain.h"
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
+    using namespace tarvisk::editor;
+    INITCOMMONCONTROLSEX controls{sizeof controls,
+                                  ICC_LISTVIEW_CLASSES | ICC_TAB_CLASSES | ICC_UPDOWN_CLASS | ICC_STANDARD_CLASSES};
+    ::InitCommonControlsEx(&controls);
+    HICON bigIcon = win32::CreateProgramIcon(::GetSystemMetrics(SM_CXICON));
+    HICON smallIcon = win32::CreateProgramIcon(::GetSystemMetrics(SM_CXSMICON));
+    int exitCode = 0;
+    {
+        const std::string title(kApplicationTitle);
+        win32::ApplicationWindow application(title.c_str(), bigIcon, smallIcon);
+        LocalFileStore files;
+        win32::MainWindow window(files, application.Handle(), bigIcon, smallIcon);
+        application.SetMainWindow(window.Handle());
+        window.Show(showCommand);
+
+        MSG msg;
+        while (::GetMessageA(&msg, nullptr, 0, 0) > 0) {
+            if (!window.PreTranslateMessage(msg)) {
+                ::TranslateMessage(&msg);
+                ::DispatchMessageA(&msg);
+            }
+        }
+        exitCode = static_cast<int>(msg.wParam);
+    }
+    ::DestroyIcon(bigIcon);
+    ::DestroyIcon(smallIcon);
+    return exitCode;
+}

@@ -1,0 +1,99 @@
+// TarviskGui.exe as a user starts it: in a folder of its own, with its version resource.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../EditorFixture.h"
+#include "ControlIds.h"
+#include "RuleFormat.h"
+#include "Win32.h"
+#include "uMain.h"
+
+namespace tarvisk::editor::win32::testing {
+namespace {
+
+// TARVISK_GUI_PATH comes from the build: the program's place as a Wine path.
+const char* const kProgram = TARVISK_GUI_PATH;
+
+std::string VersionText(const std::vector<char>& info, const char* name) {
+    char* value = nullptr;
+    UINT length = 0;
+    const std::string key = std::string("\\StringFileInfo\\0C0A04E4\\") + name;
+    if (!::VerQueryValueA(info.data(), key.c_str(), reinterpret_cast<void**>(&value), &length) || length == 0) {
+        return "(none)";
+    }
+    return std::string(value, ::strnlen(value, length));
+}
+
+TEST(EditorProgramTest, VersionResource) {
+    DWORD handle = 0;
+    const DWORD size = ::GetFileVersionInfoSizeA(kProgram, &handle);
+    ASSERT_GT(size, 0u) << kProgram;
+    std::vector<char> info(size);
+    ASSERT_TRUE(::GetFileVersionInfoA(kProgram, 0, size, info.data()));
+
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(::VerQueryValueA(info.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
+    EXPECT_EQ(fixed->dwFileVersionMS, 0x00000002u);
+    EXPECT_EQ(fixed->dwFileVersionLS, 0u);
+    EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
+
+    WORD* translation = nullptr;
+    ASSERT_TRUE(
+        ::VerQueryValueA(info.data(), "\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &length));
+    ASSERT_GE(length, 4u);
+    EXPECT_EQ(translation[0], 0x0C0A);
+    EXPECT_EQ(translation[1], 1252);
+
+    EXPECT_EQ(VersionText(info, "FileVersion"), "0.02.0.0");
+    EXPECT_EQ(VersionText(info, "ProductVersion"), "0.02.0000");
+    for (const char* absent : {"CompanyName", "FileDescription", "ProductName"}) {
+        EXPECT_EQ(VersionText(info, absent), "(none)") << absent;
+    }
+}
+
+using EditorProgramRunTest = editor::testing::EditorTest;
+
+// Started in an empty folder, the program creates both files and shows its window under the
+// application title; Close ends it without touching the files again.
+TEST_F(EditorProgramRunTest, StartsInItsFolderAndClosesWithoutSaving) {
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    std::string commandLine = std::string("\"") + kProgram + "\"";
+    ASSERT_TRUE(::CreateProcessA(kProgram, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                                 &process))
+        << ::GetLastError();
+
+    HWND window = nullptr;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (window == nullptr && std::chrono::steady_clock::now() < deadline) {
+        window = ::FindWindowA(kMainWindowClass, nullptr);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_NE(window, nullptr);
+    ::WaitForInputIdle(process.hProcess, 10000);
+    EXPECT_EQ(WindowText(window), kMainWindowCaption);
+    HWND application = ::GetWindow(window, GW_OWNER);
+    ASSERT_NE(application, nullptr);
+    EXPECT_EQ(WindowText(application), kApplicationTitle);
+    EXPECT_EQ(ReadFile("subject.rls"), editor::testing::RuleFile({}));
+    EXPECT_EQ(ReadFile("sender.rls"), editor::testing::RuleFile({}));
+
+    WriteFile("subject.rls", "changed behind the editor's back");
+    ::PostMessageA(::GetDlgItem(window, kIdBtnClose), BM_CLICK, 0, 0);
+    ASSERT_EQ(::WaitForSingleObject(process.hProcess, 30000), WAIT_OBJECT_0);
+    DWORD exitCode = 1;
+    ::GetExitCodeProcess(process.hProcess, &exitCode);
+    EXPECT_EQ(exitCode, 0u);
+    EXPECT_EQ(ReadFile("subject.rls"), "changed behind the editor's back");
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+}
+
+}  // namespace
+}  // namespace tarvisk::editor::win32::testing

@@ -1,0 +1,260 @@
+// The editor's window under Wine, driven by window messages: the same clicks, keys and selections
+// a user makes, with the rule files it writes compared byte for byte.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "../EditorFixture.h"
+#include "MainWindow.h"
+#include "WindowDriver.h"
+
+namespace tarvisk::editor::win32::testing {
+namespace {
+
+using editor::testing::Fields;
+using editor::testing::FileWithHeader;
+using editor::testing::RuleFile;
+using Rows = std::vector<std::vector<std::string>>;
+
+class EditorWindowTest : public editor::testing::EditorTest {
+  protected:
+    // Opens the window on the current folder's files, as the program's start does.
+    void Open() {
+        window_ = std::make_unique<MainWindow>(files_, nullptr, nullptr, nullptr);
+        window_->Show(SW_SHOW);
+        Pump();
+    }
+    void TearDown() override {
+        window_.reset();
+        Pump();
+        EditorTest::TearDown();
+    }
+    HWND W() const { return window_->Handle(); }
+
+    std::unique_ptr<MainWindow> window_;
+};
+
+TEST_F(EditorWindowTest, EditsBothTablesAndSavesThemByteForByte) {
+    Open();
+    EXPECT_EQ(ReadFile("subject.rls"), RuleFile({}));
+    EXPECT_EQ(GridRows(W(), kIdGridAsunto), (Rows{{"", "", "", ""}}));
+
+    // Subject tab: Modify turns the empty row into a rule, Add appends two more.
+    Choose(W(), kIdCmbAsunto, 0);
+    Type(W(), kIdTxtAsunto, "viagra");
+    Click(W(), kIdChkAsuntoMay);
+    Type(W(), kIdSpeAsunto, "+5x");  // the x is not let through; "+5" becomes 5 on leaving the box
+    Click(W(), kIdBtnModify);
+    EXPECT_EQ(Text(W(), kIdSpeAsunto), "5");
+    Choose(W(), kIdCmbAsunto, 4);
+    Type(W(), kIdTxtAsunto, "!!!");
+    Click(W(), kIdChkAsuntoMay);
+    Type(W(), kIdSpeAsunto, "-20");
+    Click(W(), kIdBtnAdd);
+    Type(W(), kIdTxtAsunto, "gone");
+    Click(W(), kIdBtnAdd);
+    EXPECT_EQ(
+        GridRows(W(), kIdGridAsunto),
+        (Rows{{"Contains", "viagra", "Y", "5"}, {"EndsWith", "!!!", "N", "-20"}, {"EndsWith", "gone", "N", "-20"}}));
+    SelectRow(W(), kIdGridAsunto, 3);
+    Click(W(), kIdBtnDel);
+    EXPECT_EQ(CurrentRow(W(), kIdGridAsunto), 2);
+
+    // Selecting a row fills the edit controls.
+    SelectRow(W(), kIdGridAsunto, 1);
+    EXPECT_EQ(Text(W(), kIdTxtAsunto), "viagra");
+    EXPECT_EQ(::SendMessageA(Control(W(), kIdChkAsuntoMay), BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_EQ(Text(W(), kIdSpeAsunto), "5");
+    EXPECT_EQ(::SendMessageA(Control(W(), kIdCmbAsunto), CB_GETCURSEL, 0, 0), 0);
+
+    // Sender tab: Add needs both conditions.
+    ShowPage(W(), kSenderPage);
+    EXPECT_TRUE(::IsWindowVisible(Control(W(), kIdGridSender)));
+    EXPECT_FALSE(::IsWindowVisible(Control(W(), kIdGridAsunto)));
+    Choose(W(), kIdCmbSenderUser, 0);
+    Type(W(), kIdTxtSenderDomain, "spam.example");
+    Type(W(), kIdSpeSender, "007");
+    Click(W(), kIdBtnAdd);
+    EXPECT_EQ(GridRows(W(), kIdGridSender).size(), 1u);
+    Choose(W(), kIdCmbSenderDomain, 9);
+    Click(W(), kIdBtnAdd);
+    EXPECT_EQ(GridRows(W(), kIdGridSender),
+              (Rows{{"", "", "", "", "", ""}, {"No Condition", "", "EndsWith", "spam.example", "N", "7"}}));
+    SelectRow(W(), kIdGridSender, 1);
+    Click(W(), kIdBtnDel);
+    EXPECT_EQ(GridRows(W(), kIdGridAsunto).size(), 2u);
+
+    Click(W(), kIdBtnSave);
+    EXPECT_EQ(ReadFile("subject.rls"), RuleFile({Fields({"1", "viagra", "1", "5"}), Fields({"5", "!!!", "0", "-20"})}));
+    EXPECT_EQ(ReadFile("sender.rls"), RuleFile({Fields({"0", "", "9", "spam.example", "0", "", "7"})}));
+}
+
+TEST_F(EditorWindowTest, LoadsTheFilesAndWarnsAboutAWrongHeader) {
+    WriteFile("subject.rls", RuleFile({Fields({"2", "cheap", "1", "040"}), "rejected", Fields({"7", "", "0", "9"})}));
+    WriteFile("sender.rls", FileWithHeader("# old header", {Fields({"1", "a", "1", "b", "0", "", "1"})}));
+    BoxAnswerer boxes;
+    Open();
+    EXPECT_EQ(GridRows(W(), kIdGridAsunto),
+              (Rows{{"ContainsWord", "cheap", "Y", "40"}, {"IsUpperCase", "", "N", "9"}}));
+    EXPECT_EQ(CurrentRow(W(), kIdGridAsunto), 1);
+    EXPECT_EQ(GridRows(W(), kIdGridSender), (Rows{{"", "", "", "", "", ""}}));
+    const auto shown = boxes.Boxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].caption, "Warning");
+    EXPECT_EQ(shown[0].text, "sender.rls: File version it's incorrect, please update program or file");
+}
+
+TEST_F(EditorWindowTest, KillLocksThePointsUntilCleared) {
+    WriteFile("subject.rls", RuleFile({Fields({"1", "a", "0", "15"})}));
+    Open();
+    Click(W(), kIdChkAsuntoKill);
+    EXPECT_EQ(Text(W(), kIdSpeAsunto), "10000");
+    EXPECT_FALSE(::IsWindowEnabled(Control(W(), kIdSpeAsunto)));
+    SelectRow(W(), kIdGridAsunto, 1);
+    EXPECT_EQ(Text(W(), kIdSpeAsunto), "15");
+    EXPECT_FALSE(::IsWindowEnabled(Control(W(), kIdSpeAsunto)));
+    Click(W(), kIdChkAsuntoKill);
+    EXPECT_TRUE(::IsWindowEnabled(Control(W(), kIdSpeAsunto)));
+    EXPECT_EQ(Text(W(), kIdSpeAsunto), "15");
+}
+
+TEST_F(EditorWindowTest, PointsBoxFiltersTypingAndCorrectsOnLeaving) {
+    Open();
+    const struct {
+        const char* typed;
+        const char* shown;  // after the box lost the focus
+    } cases[] = {{"12a3", "123"}, {"99999", "10000"}, {"-0042", "-42"}, {"1.5", "1.5"}, {"-", "-"}};
+    for (const auto& c : cases) {
+        Type(W(), kIdSpeAsunto, c.typed);
+        ::SetFocus(Control(W(), kIdTxtAsunto));
+        Pump();
+        EXPECT_EQ(Text(W(), kIdSpeAsunto), c.shown) << c.typed;
+    }
+    // The arrows step the number within the range.
+    Type(W(), kIdSpeAsunto, "9999");
+    ::SendMessageA(Control(W(), kIdSpeAsunto), WM_KEYDOWN, VK_UP, 0);
+    ::SendMessageA(Control(W(), kIdSpeAsunto), WM_KEYDOWN, VK_UP, 0);
+    Pump();
+    EXPECT_EQ(Text(W(), kIdSpeAsunto), "10000");
+}
+
+TEST_F(EditorWindowTest, FailedSaveKeepsThePreviousFilesAndSaysWhy) {
+    const std::string subject = RuleFile({Fields({"1", "keep", "0", "1"})});
+    const std::string sender = RuleFile({Fields({"4", "me", "4", "example.org", "0", "", "-50"})});
+    WriteFile("subject.rls", subject);
+    WriteFile("sender.rls", sender);
+    Open();
+    Choose(W(), kIdCmbAsunto, 2);
+    Type(W(), kIdTxtAsunto, "new");
+    Click(W(), kIdBtnAdd);
+    files_.FailWritesTo("./subject.rls.tmp", 80);
+    {
+        BoxAnswerer boxes;
+        Click(W(), kIdBtnSave);
+        const auto shown = boxes.Boxes();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].caption, kApplicationTitle);
+        EXPECT_EQ(shown[0].text.rfind("./subject.rls was not saved", 0), 0u) << shown[0].text;
+    }
+    EXPECT_EQ(ReadFile("subject.rls"), subject);
+    EXPECT_EQ(ReadFile("sender.rls"), sender);
+    EXPECT_EQ(FolderNames(), (std::vector<std::string>{"sender.rls", "subject.rls"}));
+}
+
+TEST_F(EditorWindowTest, WindowPlaceSizeAnchorsAndTabOrder) {
+    Open();
+    EXPECT_EQ(WindowText(W()), kMainWindowCaption);
+    char className[32] = {};
+    ::GetClassNameA(W(), className, sizeof className);
+    EXPECT_STREQ(className, "TfrmMain");
+    RECT r;
+    ::GetWindowRect(W(), &r);
+    EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right - r.left, r.bottom - r.top}),
+              (std::vector<LONG>{192, 114, 622, 412}));
+    MINMAXINFO limits{};
+    ::SendMessageA(W(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    EXPECT_EQ(limits.ptMinTrackSize.x, 622);
+    EXPECT_EQ(limits.ptMinTrackSize.y, 412);
+
+    const auto place = [this](int id) {
+        RECT c;
+        ::GetWindowRect(Control(W(), id), &c);
+        return c;
+    };
+    const RECT grid = place(kIdGridAsunto), save = place(kIdBtnSave), add = place(kIdBtnAdd),
+               kill = place(kIdChkAsuntoKill);
+    ::SetWindowPos(W(), nullptr, 0, 0, 722, 512, SWP_NOMOVE | SWP_NOZORDER);
+    Pump();
+    const RECT grid2 = place(kIdGridAsunto), save2 = place(kIdBtnSave), add2 = place(kIdBtnAdd),
+               kill2 = place(kIdChkAsuntoKill);
+    EXPECT_EQ(grid2.right - grid2.left, grid.right - grid.left + 100);
+    EXPECT_EQ(grid2.bottom - grid2.top, grid.bottom - grid.top + 100);
+    EXPECT_EQ((std::vector<LONG>{save2.left, save2.top}), (std::vector<LONG>{save.left + 100, save.top + 100}));
+    EXPECT_EQ((std::vector<LONG>{kill2.left, kill2.top}), (std::vector<LONG>{kill.left, kill.top + 100}));
+    EXPECT_EQ((std::vector<LONG>{add2.left, add2.top}), (std::vector<LONG>{add.left, add.top}));
+
+    // Tab walks the window's order with the active page's controls after the page control.
+    const auto walk = [this](int steps) {
+        std::vector<int> ids;
+        ::SetFocus(Control(W(), kIdPestanyas));
+        for (int i = 0; i < steps; ++i) {
+            MSG tab{::GetFocus(), WM_KEYDOWN, VK_TAB, 0, 0, {}};
+            window_->PreTranslateMessage(tab);
+            ids.push_back(::GetDlgCtrlID(::GetFocus()));
+        }
+        return ids;
+    };
+    EXPECT_EQ(walk(12), (std::vector<int>{kIdGridAsunto, kIdCmbAsunto, kIdTxtAsunto, kIdChkAsuntoMay, kIdSpeAsunto,
+                                          kIdChkAsuntoKill, kIdBtnClose, kIdBtnSave, kIdBtnAdd, kIdBtnDel, kIdBtnModify,
+                                          kIdPestanyas}));
+    ShowPage(W(), kSenderPage);
+    EXPECT_EQ(walk(9),
+              (std::vector<int>{kIdGridSender, kIdTxtSenderUser, kIdCmbSenderDomain, kIdTxtSenderDomain,
+                                kIdChkSenderMay, kIdSpeSender, kIdCmbSenderUser, kIdChkSenderKill, kIdBtnClose}));
+}
+
+// For people to look at: one picture of each tab, taken by the script that runs this test with
+// TARVISK_SCREENSHOT_DIR set. The test shows a tab, writes <tab>.ready with the window's place, and
+// waits for the script's <tab>.png.
+TEST_F(EditorWindowTest, Screenshots) {
+    const char* folder = std::getenv("TARVISK_SCREENSHOT_DIR");
+    if (folder == nullptr) {
+        GTEST_SKIP() << "run by the screenshot script only";
+    }
+    WriteFile("subject.rls", RuleFile({Fields({"1", "viagra", "0", "50"}), Fields({"2", "FREE", "1", "30"}),
+                                       Fields({"4", "[SPAM]", "1", "10000"}), Fields({"6", "", "0", "5"})}));
+    WriteFile("sender.rls",
+              RuleFile({Fields({"0", "", "9", ".biz", "0", "", "40"}), Fields({"13", "", "1", "mailer", "0", "", "25"}),
+                        Fields({"4", "boss", "4", "example.com", "1", "", "-100"})}));
+    Open();
+    SelectRow(W(), kIdGridAsunto, 2);
+    for (int page : {kSubjectPage, kSenderPage}) {
+        ShowPage(W(), page);
+        if (page == kSenderPage) {
+            SelectRow(W(), kIdGridSender, 1);
+        }
+        ::RedrawWindow(W(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        Pump();
+        const std::filesystem::path base =
+            std::filesystem::path(folder) / (page == kSubjectPage ? "subject" : "sender");
+        // The client area: without a window manager on the test display nobody draws the frame.
+        RECT r;
+        ::GetClientRect(W(), &r);
+        ::MapWindowPoints(W(), nullptr, reinterpret_cast<POINT*>(&r), 2);
+        std::ofstream(base.string() + ".ready")
+            << r.right - r.left << 'x' << r.bottom - r.top << '+' << r.left << '+' << r.top << '\n';
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!std::filesystem::exists(base.string() + ".png") && std::chrono::steady_clock::now() < deadline) {
+            Pump();
+            ::Sleep(50);
+        }
+        EXPECT_TRUE(std::filesystem::exists(base.string() + ".png")) << base;
+    }
+}
+
+}  // namespace
+}  // namespace tarvisk::editor::win32::testing
