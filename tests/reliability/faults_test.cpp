@@ -50,6 +50,8 @@ TEST(Faults, AnUnwritableLogLosesTheScoreAndNothingElse) {
         SCOPED_TRACE(c.what);
         ClientFolder client;
         WriteRules(client.folder);
+        // Without sender.rls a look at it would show the missing-file warning.
+        fs::remove(client.folder.PathOf("sender.rls"));
         c.obstruct(client.folder);
         const HostRun run = client.Run(kMessage);
         EXPECT_EQ(run.Score(), 0);
@@ -58,6 +60,7 @@ TEST(Faults, AnUnwritableLogLosesTheScoreAndNothingElse) {
         EXPECT_FALSE(fs::exists(client.folder.PathOf("missing")));
 
         // Once the log can be written again, so is every line.
+        WriteRules(client.folder);
         fs::remove(client.folder.PathOf("Tarvisk.log"));
         EXPECT_EQ(client.Run(kMessage).Score(), 42);
         EXPECT_EQ(client.Log(), kLogLines);
