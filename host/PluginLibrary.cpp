@@ -16,7 +16,10 @@ constexpr const char* kExports[] = {
 }  // namespace
 
 PluginLibrary::PluginLibrary(const std::string& path) {
-    handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // A bare file name would send the loader through the library search path; the client loads
+    // the file it names.
+    const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
+    handle_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle_ == nullptr) {
         const char* why = dlerror();
         throw std::runtime_error("cannot load the plug-in " + path + ": " + (why != nullptr ? why : "unknown error"));

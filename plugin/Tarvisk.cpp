@@ -10,6 +10,7 @@
 #include "TarviskExports.h"
 #include "TarviskVersion.h"
 #include "uCheck.h"
+#include "uCheckings.h"
 
 namespace tarvisk {
 
@@ -112,10 +113,12 @@ TBP_API int32_t TBP_CALL TBP_GetSpamScore(TBP_MessageHandle message, MessageFiel
     try {
         ScoringCall call{message, callback, {}};
         const std::string subject = FetchMessageField(call, SubjectFieldId);
-        int32_t score = ScoreSubject(subject);
+        // One look-up of the folder serves the whole call; the executable does not move during it.
+        const std::string folder = HostFolder();
+        int32_t score = ScoreSubjectInFolder(folder, subject);
         if (score < SpamScoreLimit) {
             const std::string sender = FetchMessageField(call, SenderFieldId);
-            score = SaturatingAdd(score, ScoreSender(sender));
+            score = SaturatingAdd(score, ScoreSenderInFolder(folder, sender));
         }
         result = score;
     } catch (...) {

@@ -1,5 +1,6 @@
 #include "uCheck.h"
 
+#include <cerrno>
 #include <limits>
 #include <optional>
 #include <system_error>

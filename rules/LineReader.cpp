@@ -11,25 +11,30 @@ constexpr char kEndOfFile = '\x1A';
 
 }  // namespace
 
-LineReader::LineReader(ByteSource& source, size_t bufferSize) : source_(source), buffer_(std::max<size_t>(bufferSize, 1)) {}
+LineReader::LineReader(ByteSource& source, size_t bufferSize)
+    : source_(source),
+      buffer_(std::make_unique_for_overwrite<char[]>(std::max<size_t>(bufferSize, 1))),
+      bufferSize_(std::max<size_t>(bufferSize, 1)) {}
 
 bool LineReader::Refill() {
     begin_ = 0;
-    end_ = source_.Read(buffer_.data(), buffer_.size());
+    if (source_.AtEnd()) {
+        end_ = 0;
+        return false;
+    }
+    end_ = source_.Read(buffer_.get(), bufferSize_);
     return end_ > 0;
 }
 
 std::string_view LineReader::WithoutCarriageReturns(std::string_view raw) {
-    const size_t firstCr = raw.find('\r');
-    if (firstCr == std::string_view::npos) {
+    // The CR of CR LF, the common case, goes without a copy.
+    if (!raw.empty() && raw.back() == '\r') {
+        raw.remove_suffix(1);
+    }
+    if (raw.find('\r') == std::string_view::npos) {
         return raw;
     }
-    // The usual case, the CR of a CR LF, needs no copy: a long line is not held twice.
-    if (firstCr + 1 == raw.size()) {
-        return raw.substr(0, firstCr);
-    }
     scratch_.clear();
-    scratch_.reserve(raw.size());
     for (char c : raw) {
         if (c != '\r') {
             scratch_.push_back(c);
@@ -51,7 +56,7 @@ bool LineReader::Next(std::string_view& line) {
         return false;
     }
 
-    const char* start = buffer_.data() + begin_;
+    const char* start = buffer_.get() + begin_;
     const void* lf = std::memchr(start, '\n', end_ - begin_);
     if (lf != nullptr) {
         const size_t length = static_cast<size_t>(static_cast<const char*>(lf) - start);
@@ -63,15 +68,15 @@ bool LineReader::Next(std::string_view& line) {
     // The line runs past the buffer: gather it until its LF or the end of the source.
     longLine_.assign(start, end_ - begin_);
     while (Refill()) {
-        lf = std::memchr(buffer_.data(), '\n', end_);
+        lf = std::memchr(buffer_.get(), '\n', end_);
         if (lf != nullptr) {
-            const size_t length = static_cast<size_t>(static_cast<const char*>(lf) - buffer_.data());
-            longLine_.append(buffer_.data(), length);
+            const size_t length = static_cast<size_t>(static_cast<const char*>(lf) - buffer_.get());
+            longLine_.append(buffer_.get(), length);
             begin_ = length + 1;
             line = WithoutCarriageReturns(longLine_);
             return true;
         }
-        longLine_.append(buffer_.data(), end_);
+        longLine_.append(buffer_.get(), end_);
     }
     begin_ = end_ = 0;
     line = WithoutCarriageReturns(longLine_);

@@ -7,9 +7,9 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "TextFile.h"
 
@@ -32,7 +32,9 @@ private:
     std::string_view WithoutCarriageReturns(std::string_view raw);
 
     ByteSource& source_;
-    std::vector<char> buffer_;
+    // Left uninitialised: only bytes that the source wrote are ever read.
+    std::unique_ptr<char[]> buffer_;
+    size_t bufferSize_;
     size_t begin_ = 0;
     size_t end_ = 0;
     bool finished_ = false;

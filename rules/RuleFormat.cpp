@@ -1,5 +1,6 @@
 #include "RuleFormat.h"
 
+#include <cstring>
 
 namespace tarvisk {
 
@@ -58,13 +59,22 @@ public:
 
     // The next field up to the first separator; false when no separator is left.
     bool Next(std::string_view& field) {
-        const size_t at = rest_.find(FieldSeparator);
-        if (at == std::string_view::npos) {
-            return false;
+        // The separator's first byte does not recur in it, so every place where that byte stands
+        // is a candidate, and the first candidate that the other two bytes follow is the match.
+        const char* const begin = rest_.data();
+        const char* const end = begin + rest_.size();
+        for (const char* at = begin; end - at >= 3; ++at) {
+            at = static_cast<const char*>(std::memchr(at, FieldSeparator[0], static_cast<size_t>(end - at - 2)));
+            if (at == nullptr) {
+                return false;
+            }
+            if (at[1] == FieldSeparator[1] && at[2] == FieldSeparator[2]) {
+                field = std::string_view(begin, static_cast<size_t>(at - begin));
+                rest_.remove_prefix(field.size() + FieldSeparator.size());
+                return true;
+            }
         }
-        field = rest_.substr(0, at);
-        rest_.remove_prefix(at + FieldSeparator.size());
-        return true;
+        return false;
     }
 
     // The last field: everything that is left, further separators included.

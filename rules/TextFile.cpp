@@ -51,6 +51,10 @@ size_t InputFile::Read(char* buffer, size_t size) {
     return got;
 }
 
+bool InputFile::AtEnd() const {
+    return file_ != nullptr && std::feof(file_) != 0;
+}
+
 bool InputFile::IsRegularFile() const {
     struct stat info {};
     return file_ != nullptr && fstat(fileno(file_), &info) == 0 && S_ISREG(info.st_mode);

@@ -19,6 +19,9 @@ public:
     virtual ~ByteSource() = default;
     // Reads up to size bytes into buffer; 0 only at the end of the data. Raises on failure.
     virtual size_t Read(char* buffer, size_t size) = 0;
+    // True once the source knows that no byte is left, so that a reader need not ask again and
+    // get 0; a source that cannot tell answers false.
+    virtual bool AtEnd() const { return false; }
 };
 
 // A file opened for reading. The caller reads through a LineReader, which buffers, so the C
@@ -32,6 +35,7 @@ public:
     InputFile& operator=(const InputFile&) = delete;
 
     size_t Read(char* buffer, size_t size) override;
+    bool AtEnd() const override;
 
     // Whether the opened path is a regular file (not a folder or a device).
     bool IsRegularFile() const;

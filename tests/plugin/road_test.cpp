@@ -195,9 +195,11 @@ TEST_F(Road, SizeQueryOfZeroLeavesTheFieldEmptyWithoutAFetch) {
 
 TEST_F(Road, AShortFetchGivesTheBytesItCounted) {
     const std::string subject(50, 'x');
-    Subject({FormatSubjectLine(3, std::string(20, 'x'), true, "9")});
+    Subject({FormatSubjectLine(3, std::string(20, 'x'), true, "9"), FormatSubjectLine(6, "", false, "1")});
     Sender({});
     EXPECT_EQ(Score("--field 100004=" + Hex(subject) + " --fetch-answer 100004=20"), 9);
+    EXPECT_EQ(Score("--field 100004=" + Hex(subject) + " --fetch-answer 100004=0"), 1) << "nothing fetched";
+    EXPECT_EQ(Score("--field 100004=" + Hex(subject) + " --fetch-answer 100004=-5"), 1) << "nothing fetched";
 }
 
 TEST_F(Road, AnOverReportingFetchGivesTheWholeBufferAndNoMore) {

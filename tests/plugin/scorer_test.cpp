@@ -250,6 +250,38 @@ TEST(SenderRuleValue, DecidesByWhetherEachConditionHolds) {
     }
 }
 
+// Each condition number against six texts, chosen so that no two numbers give the same answers
+// for all of them: a number wired to the wrong condition shows. Case is ignored.
+TEST(RuleValue, NumbersPickTheirConditions) {
+    struct Row {
+        const char* text;
+        const char* pattern;
+        const char* subjectHolds;  // subject numbers 0 to 8; 0 and 8 name no condition
+        const char* senderHolds;   // sender numbers 0 to 16; 16 names no condition
+    };
+    const Row rows[] = {
+        {"123", "3", "NYNNNYNYN", "YYNNNYNYYYNNYYYYN"}, {"", "x", "NNNNNNYNN", "YNNYNYNYNNYYNNYNN"},
+        {"ab", "ab", "NYYYYYNNN", "YYYNYNYNNYNNYNNNN"}, {"9", "", "NNNNNYNYN", "YNNYNYNNYYNNYYYYN"},
+        {"12a", "1", "NYNNYNNNN", "YYNNNYYNYNYNYYNNN"}, {"1 x", "x", "NYYNNYNNN", "YYYNNYNYYYNNYNNNN"},
+    };
+    for (const Row& row : rows) {
+        const std::string upper = UpperCase(row.text);
+        for (int32_t n = 0; n <= 8; ++n) {
+            SCOPED_TRACE(std::string("\"") + row.text + "\" subject condition " + std::to_string(n));
+            const TSubjectFormat rule{n, row.pattern, false, 5};
+            EXPECT_EQ(SubjectRuleValue(rule, row.text, upper), row.subjectHolds[n] == 'Y' ? 5 : 0);
+        }
+        for (int32_t n = 0; n <= 16; ++n) {
+            SCOPED_TRACE(std::string("\"") + row.text + "\" sender condition " + std::to_string(n));
+            const int32_t expected = row.senderHolds[n] == 'Y' ? 5 : 0;
+            const SenderParts asUser{row.text, "", upper, ""};
+            EXPECT_EQ(SenderRuleValue({n, row.pattern, 0, "", false, 5}, asUser), expected) << "user stage";
+            const SenderParts asDomain{"", row.text, "", upper};
+            EXPECT_EQ(SenderRuleValue({0, "", n, row.pattern, false, 5}, asDomain), expected) << "domain stage";
+        }
+    }
+}
+
 TEST(SaturatingAdd, HoldsAtTheBounds) {
     EXPECT_EQ(SaturatingAdd(kMax, 1), kMax);
     EXPECT_EQ(SaturatingAdd(kMax - 1, kMax), kMax);

@@ -1,0 +1,115 @@
+// tarvisk-host as a user runs it: copied with the plug-in into a client folder that holds the rules.
+#include <sys/wait.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "../plugin/TempFolder.h"
+#include "RuleFormat.h"
+
+namespace tarvisk {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+const std::string kFixtures = TARVISK_HOST_FIXTURES;
+
+struct HostRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+class HostCli : public ::testing::Test {
+  protected:
+    HostCli() {
+        std::filesystem::copy_file(TARVISK_HOST_PATH, client_.PathOf("tarvisk-host"));
+        std::filesystem::copy_file(TARVISK_PLUGIN_PATH, client_.PathOf("Tarvisk.TBP"));
+        client_.Write("subject.rls", std::string(RulesFileHeader) + "\r\n" +
+                                         FormatSubjectLine(1, "offre", false, "30") + "\r\n" +
+                                         FormatSubjectLine(1, "\xE8s", true, "7") + "\r\n");
+        client_.Write("sender.rls",
+                      std::string(RulesFileHeader) + "\r\n" + FormatSenderLine(0, "", 9, ".fr", false, "20") + "\r\n");
+    }
+
+    HostRun Host(const std::string& arguments) {
+        const std::string command = client_.PathOf("tarvisk-host") + " " + arguments + " 2>" + client_.PathOf("stderr");
+        FILE* pipe = popen(command.c_str(), "r");
+        HostRun run;
+        std::array<char, 4096> chunk;
+        for (size_t n; (n = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0;) {
+            run.out.append(chunk.data(), n);
+        }
+        const int status = pclose(pipe);
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.err = client_.Read("stderr");
+        return run;
+    }
+
+    testing::TempFolder client_;
+};
+
+TEST_F(HostCli, ScoresMessagesFromFilesAndPrintsATable) {
+    const HostRun run = Host("--threshold 40 " + kFixtures + "/encoded.eml " + kFixtures + "/three.mbox");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_THAT(run.out, HasSubstr("Quorvantis Anti-Spam plug-in 0.02.00"));
+    EXPECT_THAT(run.out, HasSubstr("*     50  Ren\xC3\xA9"
+                                   "e L\xC3\xB6we <renee@example.fr>"));
+    EXPECT_THAT(run.out, HasSubstr("       0  Doe, John <john@doe.com>"));
+    EXPECT_THAT(run.out, HasSubstr("       7  plain@example.com"));
+    EXPECT_THAT(run.out, HasSubstr("3 messages scored, 1 skipped; 1 at or above 40\n"));
+    EXPECT_THAT(run.err, HasSubstr("skipped " + kFixtures + "/three.mbox #2"));
+    EXPECT_EQ(client_.Read("Tarvisk.log"),
+              "renee@example.fr\r\nrenee . example.fr\r\njohn@doe.com\r\njohn . doe.com\r\n"
+              "plain@example.com\r\nplain . example.com\r\n");
+}
+
+TEST_F(HostCli, ScoresOneMessageFromTheCommandLine) {
+    const HostRun run = Host(
+        "--subject 'Une offre tr\xC3\xA8s sp\xC3\xA9"
+        "ciale' --sender 'Ana <ana@b.fr>'");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_THAT(run.out, HasSubstr("    57  Ana <ana@b.fr>"));
+    EXPECT_THAT(run.out, HasSubstr("1 message scored\n"));
+}
+
+TEST_F(HostCli, PassesThePluginsWarningsOn) {
+    std::filesystem::remove(client_.PathOf("sender.rls"));
+    const HostRun run = Host("--subject offre --sender a@b");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_THAT(run.out, HasSubstr("     0  a@b"));
+    EXPECT_THAT(run.err, HasSubstr("warning: Fichero sender.rls no encontrado en " + client_.Folder()));
+}
+
+TEST_F(HostCli, FailsClearlyOnBadInput) {
+    struct Case {
+        const char* name;
+        std::string arguments;
+        int status;
+        const char* message;
+    } cases[] = {
+        {"missing input", kFixtures + "/no-such.mbox", 1, "no such file or folder"},
+        {"library without the exports", "--plugin " + std::string(NOT_A_PLUGIN_PATH) + " --subject x", 1,
+         "has no export TBP_GetSpamScore"},
+        {"library that is not there", "--plugin " + client_.PathOf("none.TBP") + " --subject x", 1,
+         "cannot load the plug-in"},
+        {"nothing to score", "", 2, "nothing to score"},
+        {"bad threshold", "--threshold ten --subject x", 2, "--threshold needs a whole number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HostRun run = Host(c.arguments);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_THAT(run.err, HasSubstr(c.message));
+        EXPECT_THAT(run.out, Not(HasSubstr("scored")));
+    }
+}
+
+}  // namespace
+}  // namespace tarvisk

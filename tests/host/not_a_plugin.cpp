@@ -1,0 +1,3 @@
+int NotTheExportsYouAreLookingFor() {
+    return 0;
+}
