@@ -28,7 +28,8 @@ bool FileExists(const std::string& path);
 
 enum class DialogKind { Warning, Error };
 
-// A modal message with one OK button; returns once the user has closed it. On Linux: one line on
+// A modal message with one OK button; returns once the user has closed it. On Windows: a message
+// box with the warning or error icon, the text in the ANSI code page. On Linux: one line on
 // standard error, "warning: " or "error: ", the text byte for byte, and a newline.
 void ShowDialog(DialogKind kind, std::string_view text);
 

@@ -10,7 +10,7 @@ native_packages=(
     libgmime-3.0-dev
 )
 windows_packages=(
-    g++-mingw-w64-i686 wine wine32:i386 xvfb xauth imagemagick
+    g++-mingw-w64-i686 wine wine32:i386 fonts-wine xvfb xauth imagemagick
 )
 
 scope=${1:-all}

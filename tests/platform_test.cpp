@@ -1,3 +1,7 @@
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -5,6 +9,8 @@
 #include <iterator>
 #include <string>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 #include "Platform.h"
 
@@ -12,6 +18,16 @@ namespace tarvisk::platform {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Whether this Windows program runs under Wine, whose appends are not atomic across handles.
+bool UnderWine() {
+#ifdef _WIN32
+    const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+#else
+    return false;
+#endif
+}
 
 class PlatformTest : public ::testing::Test {
   protected:
@@ -67,6 +83,42 @@ TEST_F(PlatformTest, AppendContinuesALastLineWithoutLineEnd) {
     std::ofstream(path, std::ios::binary) << "partial";
     AppendToFile(path, "rest\r\n");
     EXPECT_EQ(Contents(path), "partialrest\r\n");
+}
+
+// Overlapping appends, as from two scoring calls at once, keep every line whole: none is lost,
+// torn or written over, also while the first of them creates the file.
+TEST_F(PlatformTest, ConcurrentAppendsKeepEveryLineWhole) {
+    if (UnderWine()) {
+        // Windows positions every write of an append-only handle at the end atomically; Wine 8
+        // finds the end and writes in two steps, so racing writers overwrite each other there.
+        GTEST_SKIP() << "Wine does not make appends atomic";
+    }
+    const std::string path = PathOf("Tarvisk.log");
+    constexpr int kWriters = 8;
+    constexpr int kLines = 200;
+    auto lineOf = [](int writer) { return std::string(60, static_cast<char>('a' + writer)) + "\r\n"; };
+    std::vector<std::thread> writers;
+    for (int writer = 0; writer < kWriters; ++writer) {
+        writers.emplace_back([&, writer] {
+            for (int i = 0; i < kLines; ++i) {
+                AppendToFile(path, lineOf(writer));
+            }
+        });
+    }
+    for (std::thread& writer : writers) {
+        writer.join();
+    }
+    const std::string contents = Contents(path);
+    const size_t lineSize = lineOf(0).size();
+    ASSERT_EQ(contents.size(), lineSize * kWriters * kLines);
+    std::vector<int> counts(kWriters, 0);
+    for (size_t at = 0; at < contents.size(); at += lineSize) {
+        const int writer = contents[at] - 'a';
+        ASSERT_TRUE(writer >= 0 && writer < kWriters) << "at byte " << at;
+        ASSERT_EQ(contents.compare(at, lineSize, lineOf(writer)), 0) << "torn line at byte " << at;
+        ++counts[static_cast<size_t>(writer)];
+    }
+    EXPECT_EQ(counts, std::vector<int>(kWriters, kLines));
 }
 
 TEST_F(PlatformTest, AppendFailuresRaiseSystemErrorsNamingThePath) {

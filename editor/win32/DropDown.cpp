@@ -47,10 +47,16 @@ void DropDown::SetItemIndex(int32_t index) {
 }
 
 LRESULT CALLBACK DropDown::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_CHAR && wParam >= 0x20 && !::SendMessageA(hwnd, CB_GETDROPPEDSTATE, 0, 0)) {
+    if (message != WM_CHAR || wParam < 0x20) {
+        return CallOriginal(hwnd, message, wParam, lParam);
+    }
+    // The key chooses its item first; some combo boxes close their list when the choice changes,
+    // so the list is opened afterwards.
+    const LRESULT result = CallOriginal(hwnd, message, wParam, lParam);
+    if (!::SendMessageA(hwnd, CB_GETDROPPEDSTATE, 0, 0)) {
         ::SendMessageA(hwnd, CB_SHOWDROPDOWN, TRUE, 0);
     }
-    return CallOriginal(hwnd, message, wParam, lParam);
+    return result;
 }
 
 }  // namespace tarvisk::editor::win32

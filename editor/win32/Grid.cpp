@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <windowsx.h>
+
 namespace tarvisk::editor::win32 {
 
 namespace {
@@ -30,23 +32,74 @@ Grid::Grid(HWND parent, int id, const RECT& bounds, HFONT font, const std::vecto
     }
     ListView_SetItemCountEx(hwnd_, table_.RowCount() - 1, LVSICF_NOSCROLL);
     ShowCurrentRow();
+    if (!columnSizing_) {
+        Subclass(ListView_GetHeader(hwnd_), FixedHeaderProc, this);
+    }
+}
+
+LRESULT CALLBACK Grid::FixedHeaderProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    // Not every list view lets its parent refuse a drag of a column divider, so the header itself
+    // never starts one: presses on a divider go nowhere and it shows no sizing cursor.
+    if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK || message == WM_SETCURSOR) {
+        HDHITTESTINFO hit{};
+        if (message == WM_SETCURSOR) {
+            ::GetCursorPos(&hit.pt);
+            ::ScreenToClient(hwnd, &hit.pt);
+        } else {
+            hit.pt = POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        }
+        ::SendMessageA(hwnd, HDM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+        if ((hit.flags & (HHT_ONDIVIDER | HHT_ONDIVOPEN)) != 0) {
+            if (message == WM_SETCURSOR) {
+                ::SetCursor(::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW)));
+                return TRUE;
+            }
+            return 0;
+        }
+    }
+    return CallOriginal(hwnd, message, wParam, lParam);
+}
+
+void Grid::BeginUpdate() {
+    updating_ = true;
+    rowBeforeUpdate_ = table_.Row();
+    countBeforeUpdate_ = table_.RowCount();
+}
+
+void Grid::EndUpdate() {
+    updating_ = false;
+    fromCode_ = true;
+    ListView_SetItemCountEx(hwnd_, table_.RowCount() - 1, LVSICF_NOSCROLL);
+    fromCode_ = false;
+    ::InvalidateRect(hwnd_, nullptr, FALSE);
+    // A highlighted range stays as the user left it unless the rows under it changed.
+    if (table_.Row() != rowBeforeUpdate_ || table_.RowCount() != countBeforeUpdate_) {
+        ShowCurrentRow();
+    }
 }
 
 void Grid::SetRowCount(int32_t count) {
+    const int32_t row = table_.Row();
     table_.SetRowCount(count);
+    if (updating_) {
+        return;
+    }
+    fromCode_ = true;
     ListView_SetItemCountEx(hwnd_, table_.RowCount() - 1, LVSICF_NOSCROLL | LVSICF_NOINVALIDATEALL);
-    ::InvalidateRect(hwnd_, nullptr, FALSE);
-    ShowCurrentRow();
+    fromCode_ = false;
+    if (table_.Row() != row) {
+        ShowCurrentRow();
+    }
 }
 
 void Grid::SetCell(int32_t col, int32_t row, std::string_view text) {
-    if (table_.SetCell(col, row, text) && row >= 1) {
+    if (table_.SetCell(col, row, text) && row >= 1 && !updating_) {
         ListView_RedrawItems(hwnd_, row - 1, row - 1);
     }
 }
 
 void Grid::SetRow(int32_t row) {
-    if (table_.SetRow(row)) {
+    if (table_.SetRow(row) && !updating_) {
         ShowCurrentRow();
     }
 }
@@ -57,7 +110,15 @@ void Grid::ShowCurrentRow() {
         return;
     }
     fromCode_ = true;
-    ListView_SetItemState(hwnd_, -1, 0, LVIS_SELECTED);
+    // Clearing the selection item by item costs a walk over the whole list, so it is done only
+    // when more than the current row is highlighted.
+    const int focused = ListView_GetNextItem(hwnd_, -1, LVNI_FOCUSED);
+    const UINT selected = ListView_GetSelectedCount(hwnd_);
+    if (selected > 1 || (selected == 1 && ListView_GetItemState(hwnd_, focused, LVIS_SELECTED) == 0)) {
+        ListView_SetItemState(hwnd_, -1, 0, LVIS_SELECTED);
+    } else if (focused >= 0 && focused != item) {
+        ListView_SetItemState(hwnd_, focused, 0, LVIS_SELECTED);
+    }
     ListView_SetItemState(hwnd_, item, LVIS_FOCUSED | LVIS_SELECTED, LVIS_FOCUSED | LVIS_SELECTED);
     ListView_EnsureVisible(hwnd_, item, FALSE);
     fromCode_ = false;
@@ -89,9 +150,10 @@ bool Grid::HandleNotify(const NMHDR& header, LRESULT& result) {
         case LVN_ITEMCHANGED: {
             const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
             const bool focusGained = (change.uNewState & LVIS_FOCUSED) != 0 && (change.uOldState & LVIS_FOCUSED) == 0;
-            if (focusGained && change.iItem >= 0) {
+            // Changes made from code already set the table's current row.
+            if (focusGained && change.iItem >= 0 && !fromCode_) {
                 table_.SetRow(change.iItem + 1);
-                if (!fromCode_ && onClick_) {
+                if (onClick_) {
                     onClick_();
                 }
             }
@@ -109,6 +171,14 @@ bool Grid::HandleNotify(const NMHDR& header, LRESULT& result) {
         case HDN_DIVIDERDBLCLICKW:
             result = columnSizing_ ? FALSE : TRUE;
             return true;
+        case HDN_ITEMCHANGINGA:
+        case HDN_ITEMCHANGINGW: {
+            // Not every list view passes the start of a drag on; every one passes the change itself.
+            const auto& change = reinterpret_cast<const NMHEADERA&>(header);
+            const bool sizing = change.pitem != nullptr && (change.pitem->mask & HDI_WIDTH) != 0;
+            result = sizing && !columnSizing_ ? TRUE : FALSE;
+            return true;
+        }
         default:
             return false;
     }

@@ -23,6 +23,10 @@ class Grid final : public StringGrid {
     bool Owns(HWND hwnd) const { return hwnd == hwnd_ || hwnd == ListView_GetHeader(hwnd_); }
     // Called when the user makes a row current (click or keyboard), never for changes from code.
     void OnClick(std::function<void()> handler) { onClick_ = std::move(handler); }
+    // Between BeginUpdate and EndUpdate changes reach only the table; EndUpdate shows them all at
+    // once, so filling a table of any length costs the list view nothing per row.
+    void BeginUpdate();
+    void EndUpdate();
     // Handles a notification from the list view or its header; true with result when handled.
     bool HandleNotify(const NMHDR& header, LRESULT& result);
 
@@ -36,6 +40,7 @@ class Grid final : public StringGrid {
     void SetFocus() override { ::SetFocus(hwnd_); }
 
   private:
+    static LRESULT CALLBACK FixedHeaderProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     // Puts the list view's focus and selection on the current row, without raising OnClick.
     void ShowCurrentRow();
 
@@ -43,6 +48,9 @@ class Grid final : public StringGrid {
     StringTable table_;
     bool columnSizing_;
     bool fromCode_ = false;
+    bool updating_ = false;
+    int32_t rowBeforeUpdate_ = 0;
+    int32_t countBeforeUpdate_ = 0;
     std::function<void()> onClick_;
 };
 

@@ -39,6 +39,7 @@ struct ProbeRun {
     std::vector<std::string> calls;
     std::vector<Dialog> dialogs;
     std::optional<long> score;
+    long stackDelta = -1;
     std::string output;
 };
 
@@ -155,7 +156,7 @@ class ClientFolder : public ::testing::Test {
                 run.dialogs.push_back(dialog);
             } else if (key == "score") {
                 long score = 0;
-                fields >> score;
+                fields >> score >> run.stackDelta;
                 run.score = score;
             }
         }
@@ -182,6 +183,7 @@ TEST_F(ClientFolder, ScoresWithTheRulesAndLogBesideTheProgramNotThePlugin) {
     EXPECT_EQ(run.exitCode, 0u) << run.output;
     EXPECT_EQ(run.score, 70) << run.output;
     EXPECT_TRUE(run.dialogs.empty()) << run.output;
+    EXPECT_EQ(run.stackDelta, 0) << "TBP_GetSpamScore does not remove its arguments";
     // The callback is called with the client's convention and arguments: size query, then a fetch
     // into the one buffer, which grows from the subject's 11 bytes to the sender's 26.
     const std::vector<std::string> calls = {"100004 null 0", "100004 buffer 11", "100003 null 0", "100003 buffer 26"};

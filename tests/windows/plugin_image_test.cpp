@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "PluginPath.h"
+#include "WinTestSupport.h"
 
 namespace tarvisk::wintest {
 namespace {
@@ -32,6 +33,7 @@ class PluginImage : public ::testing::Test {
         module_ = LoadLibraryA(PluginPath().c_str());
         ASSERT_NE(module_, nullptr) << PluginPath() << " error " << GetLastError();
     }
+    void SetUp() override { ASSERT_NE(module_, nullptr) << "the plug-in did not load"; }
     static void TearDownTestSuite() {
         if (module_ != nullptr) {
             FreeLibrary(module_);
@@ -167,26 +169,6 @@ Fn Export(HMODULE module, const char* name) {
     return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
 }
 
-// Calls a two-argument export as the client does and answers how far the stack pointer moved
-// across the call: 0 when the callee removed its own arguments (__stdcall), 8 short otherwise.
-int32_t CallMeasuringStack(CopyOutFn fn, char* buffer, int32_t size, int32_t& stackDelta) {
-    int32_t result = 0;
-    int32_t delta = 0;
-    asm volatile(
-        "movl %%esp, %%esi\n\t"
-        "pushl %[size]\n\t"
-        "pushl %[buffer]\n\t"
-        "call *%[fn]\n\t"
-        "movl %%esp, %%ecx\n\t"
-        "subl %%esi, %%ecx\n\t"
-        "movl %%esi, %%esp\n\t"
-        : "=a"(result), "=c"(delta)
-        : [fn] "r"(fn), [buffer] "r"(buffer), [size] "r"(size)
-        : "esi", "edx", "memory", "cc");
-    stackDelta = delta;
-    return result;
-}
-
 TEST_F(PluginImage, FixedTextsAndConstantsThroughStdcallPointers) {
     struct {
         const char* name;
@@ -198,7 +180,9 @@ TEST_F(PluginImage, FixedTextsAndConstantsThroughStdcallPointers) {
         char buffer[100];
         std::memset(buffer, '#', sizeof buffer);
         int32_t stackDelta = -1;
-        EXPECT_EQ(CallMeasuringStack(fn, buffer, sizeof buffer, stackDelta), static_cast<int32_t>(copyOut.text.size()));
+        EXPECT_EQ(CallWithTwoArguments(reinterpret_cast<const void*>(fn), reinterpret_cast<uintptr_t>(buffer),
+                                       sizeof buffer, stackDelta),
+                  static_cast<int32_t>(copyOut.text.size()));
         EXPECT_EQ(stackDelta, 0) << copyOut.name << " does not remove its arguments";
         EXPECT_EQ(std::string(buffer, copyOut.text.size()), copyOut.text);
         EXPECT_EQ(buffer[copyOut.text.size()], '#') << "no terminating zero";

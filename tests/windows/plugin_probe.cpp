@@ -1,16 +1,19 @@
 // A stand-in for the mail client in the Windows tests: loads Tarvisk.TBP from the path it is given,
-// scores one message through the nine exports with a __stdcall callback, and answers every dialog
+// scores one message through TBP_GetSpamScore with a __stdcall callback, and answers every dialog
 // that the plug-in shows. It reports on standard output, one fact a line, texts as hex bytes:
 //
-//   call <field> <null|buffer> <size>                   every callback call, in order
+//   call <field> <null|buffer> <size>                   every callback call, in order ("wrong-handle"
+//                                                       follows when the message handle came back changed)
 //   dialog <warning|error|other> <buttons> <caption> <text>   every dialog, after pressing OK on it
-//   score <n>                                           the result of TBP_GetSpamScore
+//   score <n> <stack>                                   the result of TBP_GetSpamScore, and how far
+//                                                       the call moved the stack pointer (0 for __stdcall)
 //
 // Usage: plugin_probe DLL SUBJECT-HEX SENDER-HEX   or   plugin_probe DLL --load-only
 // The probe's own folder is the host folder that the plug-in sees, so tests copy it next to the
 // rule files; the DLL itself may lie anywhere.
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -18,7 +21,6 @@
 #include <cstring>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "WinTestSupport.h"
 
@@ -160,7 +162,11 @@ int main(int argc, char** argv) {
             std::printf("no-export TBP_GetSpamScore\n");
             status = 1;
         } else {
-            std::printf("score %ld\n", static_cast<long>(getSpamScore(kMessageHandle, ServeField)));
+            int32_t stackDelta = -1;
+            const int32_t score =
+                tarvisk::wintest::CallWithTwoArguments(reinterpret_cast<const void*>(getSpamScore), kMessageHandle,
+                                                       reinterpret_cast<uintptr_t>(&ServeField), stackDelta);
+            std::printf("score %ld %ld\n", static_cast<long>(score), static_cast<long>(stackDelta));
         }
     }
     if (plugin != nullptr) {

@@ -127,6 +127,33 @@ inline int CurrentRow(HWND window, int gridId) {
            1;
 }
 
+struct WindowSearch {
+    const char* className;
+    DWORD processId;
+    HWND found;
+};
+
+inline BOOL CALLBACK MatchWindow(HWND hwnd, LPARAM param) {
+    auto* search = reinterpret_cast<WindowSearch*>(param);
+    char name[64] = {};
+    ::GetClassNameA(hwnd, name, sizeof name);
+    DWORD processId = 0;
+    ::GetWindowThreadProcessId(hwnd, &processId);
+    if (processId == search->processId && ::lstrcmpA(name, search->className) == 0 && ::IsWindowVisible(hwnd)) {
+        search->found = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// A visible top-level window of the class that belongs to the process. Other test programs run
+// beside this one on the same display, so a search by class alone could find their windows.
+inline HWND TopLevelWindow(const char* className, DWORD processId) {
+    WindowSearch search{className, processId, nullptr};
+    ::EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 // Answers the message boxes that the program under test opens, from a thread of its own, and keeps
 // what each one said.
 class BoxAnswerer {
@@ -140,8 +167,8 @@ class BoxAnswerer {
         : thread_([this] {
               HWND answered = nullptr;
               while (!stop_) {
-                  HWND box = ::FindWindowA("#32770", nullptr);
-                  if (box != nullptr && box != answered && ::IsWindowVisible(box)) {
+                  HWND box = TopLevelWindow("#32770", ::GetCurrentProcessId());
+                  if (box != nullptr && box != answered) {
                       Record(box);
                       answered = box;
                       ::PostMessageA(box, WM_COMMAND, IDOK, 0);

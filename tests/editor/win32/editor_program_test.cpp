@@ -10,6 +10,7 @@
 #include "ControlIds.h"
 #include "RuleFormat.h"
 #include "Win32.h"
+#include "WindowDriver.h"
 #include "uMain.h"
 
 namespace tarvisk::editor::win32::testing {
@@ -72,7 +73,7 @@ TEST_F(EditorProgramRunTest, StartsInItsFolderAndClosesWithoutSaving) {
     HWND window = nullptr;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (window == nullptr && std::chrono::steady_clock::now() < deadline) {
-        window = ::FindWindowA(kMainWindowClass, nullptr);
+        window = TopLevelWindow(kMainWindowClass, process.dwProcessId);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     ASSERT_NE(window, nullptr);

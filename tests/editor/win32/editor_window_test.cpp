@@ -10,6 +10,7 @@
 
 #include "../EditorFixture.h"
 #include "MainWindow.h"
+#include "Pictures.h"
 #include "WindowDriver.h"
 
 namespace tarvisk::editor::win32::testing {
@@ -24,17 +25,19 @@ class EditorWindowTest : public editor::testing::EditorTest {
   protected:
     // Opens the window on the current folder's files, as the program's start does.
     void Open() {
-        window_ = std::make_unique<MainWindow>(files_, nullptr, nullptr, nullptr);
+        window_ = std::make_unique<MainWindow>(files_, nullptr, icon_, icon_);
         window_->Show(SW_SHOW);
         Pump();
     }
     void TearDown() override {
         window_.reset();
+        ::DestroyIcon(icon_);
         Pump();
         EditorTest::TearDown();
     }
     HWND W() const { return window_->Handle(); }
 
+    HICON icon_ = CreateProgramIcon(32);
     std::unique_ptr<MainWindow> window_;
 };
 
@@ -102,10 +105,82 @@ TEST_F(EditorWindowTest, LoadsTheFilesAndWarnsAboutAWrongHeader) {
               (Rows{{"ContainsWord", "cheap", "Y", "40"}, {"IsUpperCase", "", "N", "9"}}));
     EXPECT_EQ(CurrentRow(W(), kIdGridAsunto), 1);
     EXPECT_EQ(GridRows(W(), kIdGridSender), (Rows{{"", "", "", "", "", ""}}));
+    // Moving the current row with the keyboard selects it as a click does.
+    ::SetFocus(Control(W(), kIdGridAsunto));
+    ::SendMessageA(Control(W(), kIdGridAsunto), WM_KEYDOWN, VK_DOWN, 0);
+    Pump();
+    EXPECT_EQ(CurrentRow(W(), kIdGridAsunto), 2);
+    EXPECT_EQ(::SendMessageA(Control(W(), kIdCmbAsunto), CB_GETCURSEL, 0, 0), 6);
+    EXPECT_EQ(Text(W(), kIdSpeAsunto), "9");
     const auto shown = boxes.Boxes();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].caption, "Warning");
     EXPECT_EQ(shown[0].text, "sender.rls: File version it's incorrect, please update program or file");
+}
+
+// The list view reads the table, so a long rule file is on show as soon as it is loaded, and a
+// command on it moves every row below.
+TEST_F(EditorWindowTest, ShowsALongTableAndDeletesInIt) {
+    std::string bytes = RuleFile({});
+    for (int i = 1; i <= 100000; ++i) {
+        bytes +=
+            Fields({std::to_string(i % 7 + 1), "rule " + std::to_string(i), "0", std::to_string(i % 100)}) + "\r\n";
+    }
+    WriteFile("subject.rls", bytes);
+    Open();
+    HWND grid = Control(W(), kIdGridAsunto);
+    ASSERT_EQ(::SendMessageA(grid, LVM_GETITEMCOUNT, 0, 0), 100000);
+    SelectRow(W(), kIdGridAsunto, 2);
+    Click(W(), kIdBtnDel);
+    ASSERT_EQ(::SendMessageA(grid, LVM_GETITEMCOUNT, 0, 0), 99999);
+    const Rows rows = GridRows(W(), kIdGridAsunto);
+    EXPECT_EQ(rows[1], (std::vector<std::string>{"StartsWith", "rule 3", "N", "3"}));
+    EXPECT_EQ(rows.back(), (std::vector<std::string>{"IsBlank", "rule 100000", "N", "0"}));
+    EXPECT_EQ(CurrentRow(W(), kIdGridAsunto), 2);
+}
+
+// Dragging the divider after the first column with the mouse: the subject grid's columns can be
+// sized, the sender grid's cannot.
+TEST_F(EditorWindowTest, OnlyTheSubjectColumnsCanBeSized) {
+    Open();
+    const struct {
+        int page;
+        int id;
+        int width;
+        int widthAfter;
+    } cases[] = {{kSubjectPage, kIdGridAsunto, 90, 120}, {kSenderPage, kIdGridSender, 82, 82}};
+    for (const auto& c : cases) {
+        ShowPage(W(), c.page);
+        HWND grid = Control(W(), c.id);
+        HWND header = reinterpret_cast<HWND>(::SendMessageA(grid, LVM_GETHEADER, 0, 0));
+        ASSERT_EQ(::SendMessageA(grid, LVM_GETCOLUMNWIDTH, 0, 0), c.width);
+        ::SendMessageA(header, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(c.width - 1, 4));
+        ::SendMessageA(header, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(c.width + 29, 4));
+        ::SendMessageA(header, WM_LBUTTONUP, 0, MAKELPARAM(c.width + 29, 4));
+        Pump();
+        EXPECT_EQ(::SendMessageA(grid, LVM_GETCOLUMNWIDTH, 0, 0), c.widthAfter) << c.id;
+    }
+}
+
+TEST_F(EditorWindowTest, TypingIntoAConditionListOpensItWhereSet) {
+    Open();
+    const struct {
+        int page;
+        int id;
+        bool opens;
+    } cases[] = {{kSubjectPage, kIdCmbAsunto, true},
+                 {kSenderPage, kIdCmbSenderUser, true},
+                 {kSenderPage, kIdCmbSenderDomain, false}};
+    for (const auto& c : cases) {
+        ShowPage(W(), c.page);
+        HWND list = Control(W(), c.id);
+        ::SetFocus(list);
+        ::SendMessageA(list, WM_CHAR, 'E', 1);
+        Pump();
+        EXPECT_EQ(::SendMessageA(list, CB_GETDROPPEDSTATE, 0, 0) != 0, c.opens) << c.id;
+        EXPECT_EQ(WindowText(list).substr(0, 1), "E") << c.id;  // the key still chooses an item
+        ::SendMessageA(list, CB_SHOWDROPDOWN, FALSE, 0);
+    }
 }
 
 TEST_F(EditorWindowTest, KillLocksThePointsUntilCleared) {
@@ -171,6 +246,8 @@ TEST_F(EditorWindowTest, WindowPlaceSizeAnchorsAndTabOrder) {
     char className[32] = {};
     ::GetClassNameA(W(), className, sizeof className);
     EXPECT_STREQ(className, "TfrmMain");
+    EXPECT_EQ(reinterpret_cast<HICON>(::SendMessageA(W(), WM_GETICON, ICON_BIG, 0)), icon_);
+    ASSERT_NE(icon_, nullptr);
     RECT r;
     ::GetWindowRect(W(), &r);
     EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right - r.left, r.bottom - r.top}),
@@ -216,6 +293,84 @@ TEST_F(EditorWindowTest, WindowPlaceSizeAnchorsAndTabOrder) {
               (std::vector<int>{kIdGridSender, kIdTxtSenderUser, kIdCmbSenderDomain, kIdTxtSenderDomain,
                                 kIdChkSenderMay, kIdSpeSender, kIdCmbSenderUser, kIdChkSenderKill, kIdBtnClose}));
 }
+
+#ifdef TARVISK_PROBE_PATH
+// Runs the stand-in for the mail client from folder (its host folder) on one message and answers
+// the score it reports, or -1 when it reports none.
+long ScoreWithThePlugin(const std::string& folder, const std::string& subject, const std::string& sender) {
+    const std::string probe = folder + "\\plugin_probe.exe";
+    if (!::CopyFileA(TARVISK_PROBE_PATH, probe.c_str(), FALSE)) {
+        ADD_FAILURE() << "cannot copy " << TARVISK_PROBE_PATH;
+        return -1;
+    }
+    const auto hex = [](const std::string& bytes) {
+        std::string out;
+        for (char ch : bytes) {
+            const auto c = static_cast<unsigned char>(ch);
+            out += "0123456789abcdef"[c >> 4];
+            out += "0123456789abcdef"[c & 15];
+        }
+        return out;
+    };
+    std::string commandLine = "\"" + probe + "\" \"" TARVISK_PLUGIN_PATH "\" " + hex(subject) + " " + hex(sender);
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE readEnd = nullptr;
+    HANDLE writeEnd = nullptr;
+    if (!::CreatePipe(&readEnd, &writeEnd, &inherit, 0)) {
+        return -1;
+    }
+    ::SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = writeEnd;
+    startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION process{};
+    const BOOL started = ::CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                          folder.c_str(), &startup, &process);
+    ::CloseHandle(writeEnd);
+    std::string output;
+    char chunk[4096];
+    DWORD got = 0;
+    while (started && ::ReadFile(readEnd, chunk, sizeof chunk, &got, nullptr) && got > 0) {
+        output.append(chunk, got);
+    }
+    ::CloseHandle(readEnd);
+    if (!started) {
+        ADD_FAILURE() << "cannot start " << commandLine;
+        return -1;
+    }
+    ::WaitForSingleObject(process.hProcess, INFINITE);
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+    const size_t at = output.find("score ");
+    return at == std::string::npos ? -1 : std::strtol(output.c_str() + at + 6, nullptr, 10);
+}
+
+// What the editor saves is what the plug-in scores by, points typed with a sign included.
+TEST_F(EditorWindowTest, ThePluginScoresByWhatWasSaved) {
+    Open();
+    Choose(W(), kIdCmbAsunto, 0);
+    Type(W(), kIdTxtAsunto, "cheap");
+    Type(W(), kIdSpeAsunto, "30");
+    Click(W(), kIdBtnModify);
+    Choose(W(), kIdCmbAsunto, 1);
+    Type(W(), kIdTxtAsunto, "pills");
+    Type(W(), kIdSpeAsunto, "+20");
+    Click(W(), kIdBtnAdd);
+    ShowPage(W(), kSenderPage);
+    Choose(W(), kIdCmbSenderUser, 0);
+    Choose(W(), kIdCmbSenderDomain, 9);
+    Type(W(), kIdTxtSenderDomain, ".biz");
+    Type(W(), kIdSpeSender, "-7");
+    Click(W(), kIdBtnModify);
+    Click(W(), kIdBtnSave);
+
+    const std::string folder = std::filesystem::current_path().string();
+    EXPECT_EQ(ScoreWithThePlugin(folder, "Buy CHEAP pills now", "someone@offers.biz"), 43);
+    EXPECT_EQ(ScoreWithThePlugin(folder, "Cheaper pillsbury", "friend@example.org"), 30);
+}
+#endif
 
 // For people to look at: one picture of each tab, taken by the script that runs this test with
 // TARVISK_SCREENSHOT_DIR set. The test shows a tab, writes <tab>.ready with the window's place, and
