@@ -1,0 +1,10 @@
+# Runs PROGRAM FAULT and fails unless it reported REPORT and stopped there, with a failing status.
+execute_process(COMMAND ${PROGRAM} ${FAULT} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE result)
+set(all "${out}${err}")
+string(FIND "${all}" "${REPORT}" reported)
+if(reported EQUAL -1)
+    message(FATAL_ERROR "no \"${REPORT}\" for ${FAULT}:\n${all}")
+endif()
+if(all MATCHES "survived" OR result EQUAL 0)
+    message(FATAL_ERROR "${FAULT} was reported but the program went on (status ${result}):\n${all}")
+endif()

@@ -1,0 +1,205 @@
+// A stand-in mail client for the fault and load tests. It loads the plug-in by path as the client
+// does, and must sit in the folder that holds the rule files, since the plug-in looks beside the
+// running program.
+//
+//   reliability_host LIBRARY [--field ID=TEXT] [--pad ID=N] [--query ID=N] [--fetch ID=N]
+//                            [--fail-fetch ID] [--memory-cap-mb N]
+//   reliability_host LIBRARY --load THREADS MESSAGES
+//
+// One message: --field gives a field's text, --pad puts N bytes "x" in front of it, --query and
+// --fetch override the answers to the size query and to the fetch (the bytes written never pass the
+// size given), --fail-fetch makes the fetch throw, and --memory-cap-mb leaves the process only N
+// megabytes more address space than it has at the start, so that a large allocation fails. Prints
+// "call ID null SIZE" or "call ID buffer SIZE" per callback call, then "score N".
+//
+// --load scores THREADS x MESSAGES messages of LoadMessages.h on THREADS threads at once and prints
+// "scored N wrong M", then the first wrong score if there is one.
+#include <dlfcn.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <latch>
+#include <map>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "LoadMessages.h"
+#include "Sanitizers.h"
+#include "TarviskExports.h"
+
+namespace {
+
+struct Script {
+    std::map<int32_t, std::string> fields;
+    std::map<int32_t, int32_t> queryAnswers;
+    std::map<int32_t, int32_t> fetchAnswers;
+    std::set<int32_t> failingFetches;
+};
+
+Script script;
+
+// "ID=VALUE" split in two.
+std::pair<int32_t, std::string> Assignment(const std::string& text) {
+    const size_t eq = text.find('=');
+    if (eq == std::string::npos) {
+        throw std::invalid_argument("expected ID=VALUE: " + text);
+    }
+    return {std::stoi(text.substr(0, eq)), text.substr(eq + 1)};
+}
+
+int32_t TBP_CALL ScriptedCallback(TBP_MessageHandle, int32_t fieldId, char* buffer, int32_t size) {
+    std::printf("call %d %s %d\n", fieldId, buffer == nullptr ? "null" : "buffer", size);
+    const std::string& field = script.fields[fieldId];
+    const auto length = static_cast<int32_t>(field.size());
+    if (buffer == nullptr) {
+        const auto answer = script.queryAnswers.find(fieldId);
+        return answer != script.queryAnswers.end() ? answer->second : length;
+    }
+    const int32_t written = std::min(size, length);
+    std::memcpy(buffer, field.data(), static_cast<size_t>(std::max(written, 0)));
+    // The client may use the whole buffer it was given; a sanitizer catches one that is smaller.
+    if (size > written) {
+        static_cast<volatile char*>(buffer)[size - 1] = '#';
+    }
+    if (script.failingFetches.count(fieldId) != 0) {
+        throw std::runtime_error("the client failed");
+    }
+    const auto answer = script.fetchAnswers.find(fieldId);
+    return answer != script.fetchAnswers.end() ? answer->second : written;
+}
+
+// The load run's callback: the message handle says which message, so it keeps no state.
+int32_t TBP_CALL LoadCallback(TBP_MessageHandle message, int32_t fieldId, char* buffer, int32_t size) {
+    const std::string field = fieldId == SubjectFieldId  ? tarvisk::testing::LoadSubject(message)
+                              : fieldId == SenderFieldId ? tarvisk::testing::LoadSender(message)
+                                                         : std::string();
+    const auto length = static_cast<int32_t>(field.size());
+    if (buffer == nullptr) {
+        return length;
+    }
+    const int32_t written = std::min(size, length);
+    std::memcpy(buffer, field.data(), static_cast<size_t>(written));
+    return written;
+}
+
+using GetSpamScore = int32_t(TBP_CALL*)(TBP_MessageHandle, MessageFieldCallback);
+
+int Load(GetSpamScore getSpamScore, uint32_t threads, uint32_t messages) {
+    std::atomic<uint32_t> wrong{0};
+    std::atomic<uint32_t> firstWrong{UINT32_MAX};
+    std::latch start(threads);
+    std::vector<std::thread> workers;
+    for (uint32_t t = 0; t < threads; ++t) {
+        workers.emplace_back([&, t] {
+            // All threads start at once, so that the first calls race to create the log.
+            start.arrive_and_wait();
+            for (uint32_t i = 0; i < messages; ++i) {
+                const uint32_t n = t * messages + i;
+                if (getSpamScore(n, LoadCallback) != tarvisk::testing::LoadScore(n)) {
+                    ++wrong;
+                    uint32_t none = UINT32_MAX;
+                    firstWrong.compare_exchange_strong(none, n);
+                }
+            }
+        });
+    }
+    for (std::thread& worker : workers) {
+        worker.join();
+    }
+    std::printf("scored %u wrong %u\n", threads * messages, wrong.load());
+    if (wrong != 0) {
+        const uint32_t n = firstWrong;
+        std::printf("message %u scored %d, expected %d\n", n, getSpamScore(n, LoadCallback),
+                    tarvisk::testing::LoadScore(n));
+    }
+    return 0;
+}
+
+// Lets the address space grow by only megabytes more. Under AddressSanitizer, whose shadow
+// reserves terabytes, the test caps allocations through the sanitizer's options instead.
+void CapMemory(long megabytes) {
+#ifdef TARVISK_UNDER_ASAN
+    (void)megabytes;
+#else
+    std::ifstream status("/proc/self/statm");
+    unsigned long pages = 0;
+    status >> pages;
+    const auto limit = static_cast<rlim_t>(pages) * 4096 + static_cast<rlim_t>(megabytes) * 1024 * 1024;
+    const rlimit cap{limit, limit};
+    if (setrlimit(RLIMIT_AS, &cap) != 0) {
+        std::perror("setrlimit");
+    }
+#endif
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: reliability_host LIBRARY [options]\n");
+        return 2;
+    }
+    std::map<int32_t, size_t> pads;
+    long memoryCap = 0;
+    uint32_t loadThreads = 0;
+    uint32_t loadMessages = 0;
+    for (int i = 2; i < argc; i += 2) {
+        const std::string option = argv[i];
+        const std::string value = i + 1 < argc ? argv[i + 1] : "";
+        if (option == "--field") {
+            const auto [id, text] = Assignment(value);
+            script.fields[id] = text;
+        } else if (option == "--pad") {
+            const auto [id, n] = Assignment(value);
+            pads[id] = std::stoul(n);
+        } else if (option == "--query") {
+            const auto [id, n] = Assignment(value);
+            script.queryAnswers[id] = std::stoi(n);
+        } else if (option == "--fetch") {
+            const auto [id, n] = Assignment(value);
+            script.fetchAnswers[id] = std::stoi(n);
+        } else if (option == "--fail-fetch") {
+            script.failingFetches.insert(std::stoi(value));
+        } else if (option == "--memory-cap-mb") {
+            memoryCap = std::stol(value);
+        } else if (option == "--load" && i + 2 < argc) {
+            loadThreads = static_cast<uint32_t>(std::stoul(value));
+            loadMessages = static_cast<uint32_t>(std::stoul(argv[i + 2]));
+            i += 1;
+        } else {
+            std::fprintf(stderr, "unknown option %s\n", option.c_str());
+            return 2;
+        }
+    }
+    for (const auto& [id, n] : pads) {
+        script.fields[id].insert(0, n, 'x');
+    }
+    void* library = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+        std::fprintf(stderr, "cannot load %s: %s\n", argv[1], dlerror());
+        return 2;
+    }
+    auto getSpamScore = reinterpret_cast<GetSpamScore>(dlsym(library, "TBP_GetSpamScore"));
+    if (getSpamScore == nullptr) {
+        std::fprintf(stderr, "no TBP_GetSpamScore in %s\n", argv[1]);
+        return 2;
+    }
+    if (loadThreads > 0) {
+        Load(getSpamScore, loadThreads, loadMessages);
+    } else {
+        if (memoryCap > 0) {
+            CapMemory(memoryCap);
+        }
+        std::printf("score %d\n", getSpamScore(42, ScriptedCallback));
+    }
+    std::fflush(stdout);
+    dlclose(library);
+    return 0;
+}
