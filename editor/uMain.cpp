@@ -135,16 +135,9 @@ void TfrmMain::FormCreate() {
 void TfrmMain::btnSaveClick() {
     Guarded([this] {
         const StringGrid& subject = c_.gridAsunto;
-        SaveRuleFile(kSubjectFilePath, subject, [&](int32_t row) {
-            return FormatSubjectLine(SubjectConditionNumber(subject.Cell(0, row)), subject.Cell(1, row),
-                                     YNToBool(subject.Cell(2, row)), subject.Cell(3, row));
-        });
+        SaveRuleFile(kSubjectFilePath, subject, [&](int32_t row) { return SubjectRowLine(subject, row); });
         const StringGrid& sender = c_.gridSender;
-        SaveRuleFile(kSenderFilePath, sender, [&](int32_t row) {
-            return FormatSenderLine(SenderConditionNumber(sender.Cell(0, row)), sender.Cell(1, row),
-                                    SenderConditionNumber(sender.Cell(2, row)), sender.Cell(3, row),
-                                    YNToBool(sender.Cell(4, row)), sender.Cell(5, row));
-        });
+        SaveRuleFile(kSenderFilePath, sender, [&](int32_t row) { return SenderRowLine(sender, row); });
     });
 }
 

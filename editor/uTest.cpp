@@ -61,10 +61,7 @@ TestScore ScoreTables(const StringGrid& gridAsunto,
     const PreparedSubject preparedSubject = PrepareSubject(subject);
     TSubjectFormat subjectRule;
     result.subject = WalkRows(gridAsunto, [&](int32_t row, int32_t& value) {
-        const std::string line =
-            FormatSubjectLine(SubjectConditionNumber(gridAsunto.Cell(0, row)), gridAsunto.Cell(1, row),
-                              YNToBool(gridAsunto.Cell(2, row)), gridAsunto.Cell(3, row));
-        if (!ParseSubjectLine(line, subjectRule)) {
+        if (!ParseSubjectLine(SubjectRowLine(gridAsunto, row), subjectRule)) {
             return false;
         }
         value = SubjectRuleValue(subjectRule, preparedSubject.text, preparedSubject.upper);
@@ -80,11 +77,7 @@ TestScore ScoreTables(const StringGrid& gridAsunto,
     const SenderParts parts = preparedSender.Parts();
     TSenderFormat senderRule;
     result.sender = WalkRows(gridSender, [&](int32_t row, int32_t& value) {
-        const std::string line =
-            FormatSenderLine(SenderConditionNumber(gridSender.Cell(0, row)), gridSender.Cell(1, row),
-                             SenderConditionNumber(gridSender.Cell(2, row)), gridSender.Cell(3, row),
-                             YNToBool(gridSender.Cell(4, row)), gridSender.Cell(5, row));
-        if (!ParseSenderLine(line, senderRule)) {
+        if (!ParseSenderLine(SenderRowLine(gridSender, row), senderRule)) {
             return false;
         }
         value = SenderRuleValue(senderRule, parts);
