@@ -16,19 +16,20 @@ constinit const std::string_view kSenderConditionNames[kSenderConditionCount] = 
 
 namespace {
 
-constexpr int64_t kMaxFieldValue = 2147483647;
+constexpr uint64_t kMaxFieldValue = 2147483647;
 
 // A condition or points field: one or more digits, value at most 2147483647.
 bool ParseNumericField(std::string_view field, int32_t& value) {
     if (field.empty()) {
         return false;
     }
-    int64_t result = 0;
+    uint64_t result = 0;
     for (char c : field) {
-        if (c < '0' || c > '9') {
+        const auto digit = static_cast<unsigned char>(c - '0');
+        if (digit > 9) {
             return false;
         }
-        result = result * 10 + (c - '0');
+        result = result * 10 + digit;
         if (result > kMaxFieldValue) {
             return false;
         }
@@ -95,16 +96,15 @@ bool IsAllDigits(std::string_view text) {
     return true;
 }
 
-bool ParseSubjectLine(std::string_view line, TSubjectFormat& rule) {
+bool ParseSubjectLine(std::string_view line, TSubjectFormatView& rule) {
     FieldCutter fields(line);
     std::string_view field;
     if (!fields.Next(field) || !ParseNumericField(field, rule.Condition)) {
         return false;
     }
-    if (!fields.Next(field)) {
+    if (!fields.Next(rule.Pattern)) {
         return false;
     }
-    rule.Pattern.assign(field);
     if (!fields.Next(field)) {
         return false;
     }
@@ -112,23 +112,21 @@ bool ParseSubjectLine(std::string_view line, TSubjectFormat& rule) {
     return ParsePointsField(fields.Rest(), rule.Points);
 }
 
-bool ParseSenderLine(std::string_view line, TSenderFormat& rule) {
+bool ParseSenderLine(std::string_view line, TSenderFormatView& rule) {
     FieldCutter fields(line);
     std::string_view field;
     if (!fields.Next(field) || !ParseNumericField(field, rule.UserCondition)) {
         return false;
     }
-    if (!fields.Next(field)) {
+    if (!fields.Next(rule.UserPattern)) {
         return false;
     }
-    rule.UserPattern.assign(field);
     if (!fields.Next(field) || !ParseNumericField(field, rule.DomainCondition)) {
         return false;
     }
-    if (!fields.Next(field)) {
+    if (!fields.Next(rule.DomainPattern)) {
         return false;
     }
-    rule.DomainPattern.assign(field);
     if (!fields.Next(field)) {
         return false;
     }
@@ -137,6 +135,33 @@ bool ParseSenderLine(std::string_view line, TSenderFormat& rule) {
         return false;
     }
     return ParsePointsField(fields.Rest(), rule.Points);
+}
+
+// The owning readers are the view readers plus a copy, so both accept the same lines.
+bool ParseSubjectLine(std::string_view line, TSubjectFormat& rule) {
+    TSubjectFormatView view;
+    if (!ParseSubjectLine(line, view)) {
+        return false;
+    }
+    rule.Condition = view.Condition;
+    rule.Pattern.assign(view.Pattern);
+    rule.CaseMatters = view.CaseMatters;
+    rule.Points = view.Points;
+    return true;
+}
+
+bool ParseSenderLine(std::string_view line, TSenderFormat& rule) {
+    TSenderFormatView view;
+    if (!ParseSenderLine(line, view)) {
+        return false;
+    }
+    rule.UserCondition = view.UserCondition;
+    rule.UserPattern.assign(view.UserPattern);
+    rule.DomainCondition = view.DomainCondition;
+    rule.DomainPattern.assign(view.DomainPattern);
+    rule.CaseMatters = view.CaseMatters;
+    rule.Points = view.Points;
+    return true;
 }
 
 void SubjectConditionName(int32_t number, std::string& name) {
