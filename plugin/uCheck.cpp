@@ -47,6 +47,18 @@ void WarnMissing(const RuleFileTexts& texts, const std::string& folder) {
     platform::ShowDialog(platform::DialogKind::Warning, text);
 }
 
+// SaturatingAdd, visible to the walk so that it adds in place.
+inline int32_t AddHeld(int32_t a, int32_t b) {
+    const int64_t sum = static_cast<int64_t>(a) + b;
+    if (sum > std::numeric_limits<int32_t>::max()) {
+        return std::numeric_limits<int32_t>::max();
+    }
+    if (sum < std::numeric_limits<int32_t>::min()) {
+        return std::numeric_limits<int32_t>::min();
+    }
+    return static_cast<int32_t>(sum);
+}
+
 bool ParseLine(std::string_view line, TSubjectFormatView& rule) {
     return ParseSubjectLine(line, rule);
 }
@@ -143,7 +155,7 @@ int32_t WalkRuleFile(const std::string& folder,
         if (value != 0 && observer != nullptr) {
             notify(*observer, path, lineNumber, Owned(rule), value);
         }
-        sum = SaturatingAdd(sum, value);
+        sum = AddHeld(sum, value);
     }
     file->Close();
     if (observer != nullptr) {
@@ -152,73 +164,9 @@ int32_t WalkRuleFile(const std::string& folder,
     return sum;
 }
 
-// Whether one sender condition holds for a text; 0, "No Condition", always holds. The evaluators
-// are asked with 1 point so that their answer says only whether the condition holds.
-bool SenderConditionHolds(int32_t condition,
-                          bool caseMatters,
-                          std::string_view text,
-                          std::string_view upperText,
-                          std::string_view pattern) {
-    switch (condition) {
-        case kSenderNoCondition:
-            return true;
-        case kSenderContains:
-            return Contains(caseMatters, text, upperText, pattern, 1) > 0;
-        case kSenderContainsWord:
-            return ContainsWord(caseMatters, text, upperText, pattern, 1) > 0;
-        case kSenderNotContains:
-            return notContains(caseMatters, text, upperText, pattern, 1) > 0;
-        case kSenderEquals:
-            return Equals(caseMatters, text, upperText, pattern, 1) > 0;
-        case kSenderNotEquals:
-            return notEquals(caseMatters, text, upperText, pattern, 1) > 0;
-        case kSenderStartsWith:
-            return StartsWith(caseMatters, text, upperText, pattern, 1) > 0;
-        case kSenderNotStartsWith:
-            return notStartsWith(caseMatters, text, upperText, pattern, 1) > 0;
-        case kSenderStartsWithNumber:
-            return StartsWithNumber(text, 1) > 0;
-        case kSenderEndsWith:
-            return EndsWith(caseMatters, text, upperText, pattern, 1) > 0;
-        case kSenderNotEndsWith:
-            return notEndsWith(caseMatters, text, upperText, pattern, 1) > 0;
-        case kSenderIsBlank:
-            return IsBlank(text, 1) > 0;
-        case kSenderIsNotBlank:
-            return IsNotBlank(text, 1) > 0;
-        case kSenderIsMostlyNumbers:
-            return IsMostlyNumbers(text, 1) > 0;
-        case kSenderIsNumeric:
-            return IsNumeric(text, 1) > 0;
-        case kSenderIsUpperCase:
-            return IsUpperCase(text, upperText, 1) > 0;
-        default:
-            return false;
-    }
-}
-
 // The value of a subject rule; the owning SubjectRuleValue comes here too.
 int32_t SubjectViewValue(const TSubjectFormatView& rule, std::string_view subject, std::string_view upperSubject) {
-    const bool c = rule.CaseMatters;
-    const int32_t points = rule.Points;
-    switch (rule.Condition) {
-        case kSubjectContains:
-            return Contains(c, subject, upperSubject, rule.Pattern, points);
-        case kSubjectContainsWord:
-            return ContainsWord(c, subject, upperSubject, rule.Pattern, points);
-        case kSubjectEquals:
-            return Equals(c, subject, upperSubject, rule.Pattern, points);
-        case kSubjectStartsWith:
-            return StartsWith(c, subject, upperSubject, rule.Pattern, points);
-        case kSubjectEndsWith:
-            return EndsWith(c, subject, upperSubject, rule.Pattern, points);
-        case kSubjectIsBlank:
-            return IsBlank(subject, points);
-        case kSubjectIsUpperCase:
-            return IsUpperCase(subject, upperSubject, points);
-        default:
-            return 0;
-    }
+    return SubjectConditionValue(rule.Condition, rule.CaseMatters, subject, upperSubject, rule.Pattern, rule.Points);
 }
 
 // The value of a sender rule; the owning SenderRuleValue comes here too.
@@ -236,14 +184,7 @@ int32_t SenderViewValue(const TSenderFormatView& rule, const SenderParts& parts)
 }  // namespace
 
 int32_t SaturatingAdd(int32_t a, int32_t b) {
-    const int64_t sum = static_cast<int64_t>(a) + b;
-    if (sum > std::numeric_limits<int32_t>::max()) {
-        return std::numeric_limits<int32_t>::max();
-    }
-    if (sum < std::numeric_limits<int32_t>::min()) {
-        return std::numeric_limits<int32_t>::min();
-    }
-    return static_cast<int32_t>(sum);
+    return AddHeld(a, b);
 }
 
 int32_t SubjectRuleValue(const TSubjectFormat& rule, std::string_view subject, std::string_view upperSubject) {

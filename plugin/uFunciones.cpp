@@ -225,4 +225,76 @@ int32_t IsUpperCase(std::string_view text, std::string_view upperText, int32_t p
     return If(!text.empty() && text == upperText, points);
 }
 
+// The table lives beside the evaluators so that they are inlined into it.
+int32_t SubjectConditionValue(int32_t condition,
+                              bool caseMatters,
+                              std::string_view text,
+                              std::string_view upperText,
+                              std::string_view pattern,
+                              int32_t points) {
+    switch (condition) {
+        case kSubjectContains:
+            return Contains(caseMatters, text, upperText, pattern, points);
+        case kSubjectContainsWord:
+            return ContainsWord(caseMatters, text, upperText, pattern, points);
+        case kSubjectEquals:
+            return Equals(caseMatters, text, upperText, pattern, points);
+        case kSubjectStartsWith:
+            return StartsWith(caseMatters, text, upperText, pattern, points);
+        case kSubjectEndsWith:
+            return EndsWith(caseMatters, text, upperText, pattern, points);
+        case kSubjectIsBlank:
+            return IsBlank(text, points);
+        case kSubjectIsUpperCase:
+            return IsUpperCase(text, upperText, points);
+        default:
+            return 0;
+    }
+}
+
+// The evaluators are asked with 1 point so that their answer says only whether the condition
+// holds; they live in this file so that they are inlined here.
+bool SenderConditionHolds(int32_t condition,
+                          bool caseMatters,
+                          std::string_view text,
+                          std::string_view upperText,
+                          std::string_view pattern) {
+    switch (condition) {
+        case kSenderNoCondition:
+            return true;
+        case kSenderContains:
+            return Contains(caseMatters, text, upperText, pattern, 1) > 0;
+        case kSenderContainsWord:
+            return ContainsWord(caseMatters, text, upperText, pattern, 1) > 0;
+        case kSenderNotContains:
+            return notContains(caseMatters, text, upperText, pattern, 1) > 0;
+        case kSenderEquals:
+            return Equals(caseMatters, text, upperText, pattern, 1) > 0;
+        case kSenderNotEquals:
+            return notEquals(caseMatters, text, upperText, pattern, 1) > 0;
+        case kSenderStartsWith:
+            return StartsWith(caseMatters, text, upperText, pattern, 1) > 0;
+        case kSenderNotStartsWith:
+            return notStartsWith(caseMatters, text, upperText, pattern, 1) > 0;
+        case kSenderStartsWithNumber:
+            return StartsWithNumber(text, 1) > 0;
+        case kSenderEndsWith:
+            return EndsWith(caseMatters, text, upperText, pattern, 1) > 0;
+        case kSenderNotEndsWith:
+            return notEndsWith(caseMatters, text, upperText, pattern, 1) > 0;
+        case kSenderIsBlank:
+            return IsBlank(text, 1) > 0;
+        case kSenderIsNotBlank:
+            return IsNotBlank(text, 1) > 0;
+        case kSenderIsMostlyNumbers:
+            return IsMostlyNumbers(text, 1) > 0;
+        case kSenderIsNumeric:
+            return IsNumeric(text, 1) > 0;
+        case kSenderIsUpperCase:
+            return IsUpperCase(text, upperText, 1) > 0;
+        default:
+            return false;
+    }
+}
+
 }  // namespace tarvisk

@@ -31,9 +31,13 @@ std::string_view LineReader::WithoutCarriageReturns(std::string_view raw) {
     if (!raw.empty() && raw.back() == '\r') {
         raw.remove_suffix(1);
     }
-    if (raw.find('\r') == std::string_view::npos) {
+    if (raw.empty() || std::memchr(raw.data(), '\r', raw.size()) == nullptr) {
         return raw;
     }
+    return WithoutLoneCarriageReturns(raw);
+}
+
+std::string_view LineReader::WithoutLoneCarriageReturns(std::string_view raw) {
     scratch_.clear();
     for (char c : raw) {
         if (c != '\r') {

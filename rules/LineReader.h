@@ -30,6 +30,8 @@ private:
     bool Refill();
     // Drops every CR of the line; CR LF's CR and lone CRs go alike.
     std::string_view WithoutCarriageReturns(std::string_view raw);
+    // The rare line with a CR inside it, copied without its CRs.
+    std::string_view WithoutLoneCarriageReturns(std::string_view raw);
 
     ByteSource& source_;
     // Left uninitialised: only bytes that the source wrote are ever read.

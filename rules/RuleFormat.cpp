@@ -78,10 +78,79 @@ public:
         return false;
     }
 
+    // A condition field: one or more digits with a value of at most 2147483647, then a separator.
+    //
+    // This and the two below read the field where it stands instead of searching for its end:
+    // the first byte that is no digit must begin the separator, since a field whose end lies
+    // further on holds that byte and is no number; so they accept exactly the fields that Next
+    // followed by the field's test accepts.
+    bool NextNumber(int32_t& value) {
+        uint64_t result = 0;
+        size_t length = 0;
+        for (; length < rest_.size(); ++length) {
+            const auto digit = static_cast<unsigned char>(rest_[length] - '0');
+            if (digit > 9) {
+                break;
+            }
+            result = result * 10 + digit;
+            if (result > kMaxFieldValue) {
+                return false;
+            }
+        }
+        if (length == 0 || !DropFieldOf(length)) {
+            return false;
+        }
+        value = static_cast<int32_t>(result);
+        return true;
+    }
+
+    // The reserved field: digits only, or empty, then a separator.
+    bool NextDigits() {
+        size_t length = 0;
+        while (length < rest_.size() && rest_[length] >= '0' && rest_[length] <= '9') {
+            ++length;
+        }
+        return DropFieldOf(length);
+    }
+
+    // A case flag field, true when it is the one byte "1". The writer writes one byte, which is
+    // taken without a search; a longer field is cut like any other.
+    bool NextFlag(bool& flag) {
+        if (DropFieldOf(0)) {
+            flag = false;
+            return true;
+        }
+        const bool one = !rest_.empty() && rest_.front() == '1';
+        if (DropFieldOf(1)) {
+            flag = one;
+            return true;
+        }
+        std::string_view field;
+        if (!Next(field)) {
+            return false;
+        }
+        flag = field == "1";
+        return true;
+    }
+
     // The last field: everything that is left, further separators included.
     std::string_view Rest() const { return rest_; }
 
 private:
+    // Drops a field of length bytes and the separator after it; false when no separator follows.
+    // With no separator in the field's own bytes, the one after them is the first.
+    bool DropFieldOf(size_t length) {
+        if (length + FieldSeparator.size() > rest_.size()) {
+            return false;
+        }
+        const char* const at = rest_.data() + length;
+        if (at[0] != FieldSeparator[0] || at[1] != FieldSeparator[1] || at[2] != FieldSeparator[2]) {
+            return false;
+        }
+        rest_.remove_prefix(length + FieldSeparator.size());
+        return true;
+    }
+
     std::string_view rest_;
 };
 
@@ -98,40 +167,17 @@ bool IsAllDigits(std::string_view text) {
 
 bool ParseSubjectLine(std::string_view line, TSubjectFormatView& rule) {
     FieldCutter fields(line);
-    std::string_view field;
-    if (!fields.Next(field) || !ParseNumericField(field, rule.Condition)) {
+    if (!fields.NextNumber(rule.Condition) || !fields.Next(rule.Pattern) || !fields.NextFlag(rule.CaseMatters)) {
         return false;
     }
-    if (!fields.Next(rule.Pattern)) {
-        return false;
-    }
-    if (!fields.Next(field)) {
-        return false;
-    }
-    rule.CaseMatters = field == "1";
     return ParsePointsField(fields.Rest(), rule.Points);
 }
 
 bool ParseSenderLine(std::string_view line, TSenderFormatView& rule) {
     FieldCutter fields(line);
-    std::string_view field;
-    if (!fields.Next(field) || !ParseNumericField(field, rule.UserCondition)) {
-        return false;
-    }
-    if (!fields.Next(rule.UserPattern)) {
-        return false;
-    }
-    if (!fields.Next(field) || !ParseNumericField(field, rule.DomainCondition)) {
-        return false;
-    }
-    if (!fields.Next(rule.DomainPattern)) {
-        return false;
-    }
-    if (!fields.Next(field)) {
-        return false;
-    }
-    rule.CaseMatters = field == "1";
-    if (!fields.Next(field) || !IsAllDigits(field)) {
+    if (!fields.NextNumber(rule.UserCondition) || !fields.Next(rule.UserPattern) ||
+        !fields.NextNumber(rule.DomainCondition) || !fields.Next(rule.DomainPattern) ||
+        !fields.NextFlag(rule.CaseMatters) || !fields.NextDigits()) {
         return false;
     }
     return ParsePointsField(fields.Rest(), rule.Points);
