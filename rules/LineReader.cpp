@@ -26,17 +26,6 @@ bool LineReader::Refill() {
     return end_ > 0;
 }
 
-std::string_view LineReader::WithoutCarriageReturns(std::string_view raw) {
-    // The CR of CR LF, the common case, goes without a copy.
-    if (!raw.empty() && raw.back() == '\r') {
-        raw.remove_suffix(1);
-    }
-    if (raw.empty() || std::memchr(raw.data(), '\r', raw.size()) == nullptr) {
-        return raw;
-    }
-    return WithoutLoneCarriageReturns(raw);
-}
-
 std::string_view LineReader::WithoutLoneCarriageReturns(std::string_view raw) {
     scratch_.clear();
     for (char c : raw) {

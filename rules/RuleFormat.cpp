@@ -23,6 +23,8 @@ bool ParseNumericField(std::string_view field, int32_t& value) {
     if (field.empty()) {
         return false;
     }
+    // Nine digits or fewer stay below the limit, so only a longer field tests it at every digit.
+    const bool mayPassLimit = field.size() > 9;
     uint64_t result = 0;
     for (char c : field) {
         const auto digit = static_cast<unsigned char>(c - '0');
@@ -30,7 +32,7 @@ bool ParseNumericField(std::string_view field, int32_t& value) {
             return false;
         }
         result = result * 10 + digit;
-        if (result > kMaxFieldValue) {
+        if (mayPassLimit && result > kMaxFieldValue) {
             return false;
         }
     }
@@ -114,15 +116,12 @@ public:
     }
 
     // A case flag field, true when it is the one byte "1". The writer writes one byte, which is
-    // taken without a search; a longer field is cut like any other.
+    // taken without a search: when the field's first byte does not begin a separator, a separator
+    // right after it is the first. Any other field is cut like the rest.
     bool NextFlag(bool& flag) {
-        if (DropFieldOf(0)) {
-            flag = false;
-            return true;
-        }
-        const bool one = !rest_.empty() && rest_.front() == '1';
-        if (DropFieldOf(1)) {
-            flag = one;
+        if (rest_.size() > FieldSeparator.size() && rest_[0] != FieldSeparator[0] && SeparatorAt(1)) {
+            flag = rest_[0] == '1';
+            rest_.remove_prefix(1 + FieldSeparator.size());
             return true;
         }
         std::string_view field;
@@ -137,14 +136,19 @@ public:
     std::string_view Rest() const { return rest_; }
 
 private:
+    // Whether a separator begins at offset at of what is left.
+    bool SeparatorAt(size_t at) const {
+        if (at + FieldSeparator.size() > rest_.size()) {
+            return false;
+        }
+        const char* const bytes = rest_.data() + at;
+        return bytes[0] == FieldSeparator[0] && bytes[1] == FieldSeparator[1] && bytes[2] == FieldSeparator[2];
+    }
+
     // Drops a field of length bytes and the separator after it; false when no separator follows.
     // With no separator in the field's own bytes, the one after them is the first.
     bool DropFieldOf(size_t length) {
-        if (length + FieldSeparator.size() > rest_.size()) {
-            return false;
-        }
-        const char* const at = rest_.data() + length;
-        if (at[0] != FieldSeparator[0] || at[1] != FieldSeparator[1] || at[2] != FieldSeparator[2]) {
+        if (!SeparatorAt(length)) {
             return false;
         }
         rest_.remove_prefix(length + FieldSeparator.size());
