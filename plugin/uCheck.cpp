@@ -59,6 +59,7 @@ inline int32_t AddHeld(int32_t a, int32_t b) {
     return static_cast<int32_t>(sum);
 }
 
+// The reader of each rule file, picked by the record it fills.
 bool ParseLine(std::string_view line, TSubjectFormatView& rule) {
     return ParseSubjectLine(line, rule);
 }
@@ -67,6 +68,7 @@ bool ParseLine(std::string_view line, TSenderFormatView& rule) {
     return ParseSenderLine(line, rule);
 }
 
+// A copy of the rule that outlives its line, for the observer.
 TSubjectFormat Owned(const TSubjectFormatView& rule) {
     return {rule.Condition, std::string(rule.Pattern), rule.CaseMatters, rule.Points};
 }
