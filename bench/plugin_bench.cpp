@@ -85,6 +85,14 @@ void BM_Floor(benchmark::State& state) {
     }
 }
 
+// The one system call that a scoring call makes beyond the floor: the plug-in works out its folder
+// afresh on every call, which on Linux reads /proc/self/exe.
+void BM_FolderLookup(benchmark::State& state) {
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(platform::ExecutablePath());
+    }
+}
+
 void* gLibrary = nullptr;
 
 void BM_Score(benchmark::State& state) {
@@ -114,6 +122,10 @@ class SummaryReporter final : public benchmark::ConsoleReporter {
 
     void PrintSummary() const {
         std::printf("\nfastest of 5 repetitions; ns per rule = (score - floor) / (2 * rules)\n");
+        const auto lookup = times_.find("BM_FolderLookup/");
+        if (lookup != times_.end()) {
+            std::printf("folder look-up: %.2f us of every call's cost above the floor\n", lookup->second);
+        }
         std::printf("%8s %12s %12s %8s %12s\n", "rules", "floor us", "score us", "ratio", "ns per rule");
         for (int count : kRuleCounts) {
             const auto floor = times_.find("BM_Floor/" + std::to_string(count));
@@ -151,6 +163,11 @@ int main(int argc, char** argv) {
                 ->DisplayAggregatesOnly(true);
         }
     }
+    benchmark::RegisterBenchmark("BM_FolderLookup", &BM_FolderLookup)
+        ->Unit(benchmark::kMicrosecond)
+        ->Repetitions(5)
+        ->ComputeStatistics("min", fastest)
+        ->DisplayAggregatesOnly(true);
     benchmark::Initialize(&argc, argv);
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

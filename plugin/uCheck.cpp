@@ -47,8 +47,40 @@ void WarnMissing(const RuleFileTexts& texts, const std::string& folder) {
     platform::ShowDialog(platform::DialogKind::Warning, text);
 }
 
-// Opens the rule file for reading. A file that is missing, or a folder of that name, is warned
-// about before the error goes on; a file that exists but cannot be opened raises without a word.
+// SaturatingAdd, visible to the walk so that it adds in place.
+inline int32_t AddHeld(int32_t a, int32_t b) {
+    const int64_t sum = static_cast<int64_t>(a) + b;
+    if (sum > std::numeric_limits<int32_t>::max()) {
+        return std::numeric_limits<int32_t>::max();
+    }
+    if (sum < std::numeric_limits<int32_t>::min()) {
+        return std::numeric_limits<int32_t>::min();
+    }
+    return static_cast<int32_t>(sum);
+}
+
+// The reader of each rule file, picked by the record it fills.
+bool ParseLine(std::string_view line, TSubjectFormatView& rule) {
+    return ParseSubjectLine(line, rule);
+}
+
+bool ParseLine(std::string_view line, TSenderFormatView& rule) {
+    return ParseSenderLine(line, rule);
+}
+
+// A copy of the rule that outlives its line, for the observer.
+TSubjectFormat Owned(const TSubjectFormatView& rule) {
+    return {rule.Condition, std::string(rule.Pattern), rule.CaseMatters, rule.Points};
+}
+
+TSenderFormat Owned(const TSenderFormatView& rule) {
+    return {rule.UserCondition,   std::string(rule.UserPattern),
+            rule.DomainCondition, std::string(rule.DomainPattern),
+            rule.CaseMatters,     rule.Points};
+}
+
+// Opens the rule file for reading. A missing file is warned about before the error goes on; a file
+// that exists but cannot be opened raises without a word.
 void OpenRuleFile(const std::string& folder,
                   const std::string& path,
                   const RuleFileTexts& texts,
@@ -62,20 +94,36 @@ void OpenRuleFile(const std::string& folder,
         }
         throw;
     }
-    if (!file->IsRegularFile()) {
-        if (effects.showDialogs) {
-            WarnMissing(texts, folder);
+}
+
+// Reads the first line of the rule file. A folder of the file's name opens like a file and fails
+// at its first read, so only a failure here asks what the handle is: a folder is warned about as a
+// missing file, and a file that fails to read raises without a word.
+bool ReadFirstLine(LineReader& reader,
+                   const InputFile& file,
+                   const std::string& folder,
+                   const RuleFileTexts& texts,
+                   const ScoreEffects& effects,
+                   std::string_view& line) {
+    try {
+        return reader.Next(line);
+    } catch (const std::system_error&) {
+        if (!file.IsRegularFile()) {
+            if (effects.showDialogs) {
+                WarnMissing(texts, folder);
+            }
+            ThrowFileError(EISDIR, "cannot read", file.Path());
         }
-        ThrowFileError(EISDIR, "cannot read", path);
+        throw;
     }
 }
 
-// Reads the rule file of one scorer and sums the values of its rules. valueOf(rule) decides one
-// accepted line; notify tells the observer about a line that counted.
-template <class Rule, class Parse, class ValueOf, class Notify>
+// Reads the rule file of one scorer and sums the values of its rules. Each line is read into a
+// view record that points into the reader's buffer, valid until the next line; valueOf(rule)
+// decides it, and notify tells the observer about a line that counted, with an owning record.
+template <class View, class ValueOf, class Notify>
 int32_t WalkRuleFile(const std::string& folder,
                      const RuleFileTexts& texts,
-                     Parse parse,
                      ValueOf valueOf,
                      Notify notify,
                      ScoreObserver* observer,
@@ -88,14 +136,14 @@ int32_t WalkRuleFile(const std::string& folder,
 
     std::string_view line;
     size_t lineNumber = 0;
-    if (reader.Next(line)) {
+    if (ReadFirstLine(reader, *file, folder, texts, effects, line)) {
         ++lineNumber;
         if (line != RulesFileHeader && effects.showDialogs) {
             platform::ShowDialog(platform::DialogKind::Error, texts.versionError);
         }
     }
 
-    Rule rule;
+    View rule;
     int32_t sum = 0;
     bool reachedLimit = false;
     for (;;) {
@@ -107,14 +155,14 @@ int32_t WalkRuleFile(const std::string& folder,
             break;
         }
         ++lineNumber;
-        if (!parse(line, rule)) {
+        if (!ParseLine(line, rule)) {
             continue;
         }
         const int32_t value = valueOf(rule);
         if (value != 0 && observer != nullptr) {
-            notify(*observer, path, lineNumber, rule, value);
+            notify(*observer, path, lineNumber, Owned(rule), value);
         }
-        sum = SaturatingAdd(sum, value);
+        sum = AddHeld(sum, value);
     }
     file->Close();
     if (observer != nullptr) {
@@ -123,85 +171,31 @@ int32_t WalkRuleFile(const std::string& folder,
     return sum;
 }
 
-// Whether one sender condition holds for a text; 0, "No Condition", always holds. The evaluators
-// are asked with 1 point so that their answer says only whether the condition holds.
-bool SenderConditionHolds(int32_t condition,
-                          bool caseMatters,
-                          std::string_view text,
-                          std::string_view upperText,
-                          std::string_view pattern) {
-    switch (condition) {
-        case kSenderNoCondition:
-            return true;
-        case kSenderContains:
-            return Contains(caseMatters, text, upperText, pattern, 1) > 0;
-        case kSenderContainsWord:
-            return ContainsWord(caseMatters, text, upperText, pattern, 1) > 0;
-        case kSenderNotContains:
-            return notContains(caseMatters, text, upperText, pattern, 1) > 0;
-        case kSenderEquals:
-            return Equals(caseMatters, text, upperText, pattern, 1) > 0;
-        case kSenderNotEquals:
-            return notEquals(caseMatters, text, upperText, pattern, 1) > 0;
-        case kSenderStartsWith:
-            return StartsWith(caseMatters, text, upperText, pattern, 1) > 0;
-        case kSenderNotStartsWith:
-            return notStartsWith(caseMatters, text, upperText, pattern, 1) > 0;
-        case kSenderStartsWithNumber:
-            return StartsWithNumber(text, 1) > 0;
-        case kSenderEndsWith:
-            return EndsWith(caseMatters, text, upperText, pattern, 1) > 0;
-        case kSenderNotEndsWith:
-            return notEndsWith(caseMatters, text, upperText, pattern, 1) > 0;
-        case kSenderIsBlank:
-            return IsBlank(text, 1) > 0;
-        case kSenderIsNotBlank:
-            return IsNotBlank(text, 1) > 0;
-        case kSenderIsMostlyNumbers:
-            return IsMostlyNumbers(text, 1) > 0;
-        case kSenderIsNumeric:
-            return IsNumeric(text, 1) > 0;
-        case kSenderIsUpperCase:
-            return IsUpperCase(text, upperText, 1) > 0;
-        default:
-            return false;
+// The value of a subject rule; the owning SubjectRuleValue comes here too.
+int32_t SubjectViewValue(const TSubjectFormatView& rule, std::string_view subject, std::string_view upperSubject) {
+    return SubjectConditionValue(rule.Condition, rule.CaseMatters, subject, upperSubject, rule.Pattern, rule.Points);
+}
+
+// The value of a sender rule; the owning SenderRuleValue comes here too.
+int32_t SenderViewValue(const TSenderFormatView& rule, const SenderParts& parts) {
+    if (!SenderConditionHolds(rule.UserCondition, rule.CaseMatters, parts.user, parts.upperUser, rule.UserPattern)) {
+        return 0;
     }
+    if (!SenderConditionHolds(rule.DomainCondition, rule.CaseMatters, parts.domain, parts.upperDomain,
+                              rule.DomainPattern)) {
+        return 0;
+    }
+    return rule.Points;
 }
 
 }  // namespace
 
 int32_t SaturatingAdd(int32_t a, int32_t b) {
-    const int64_t sum = static_cast<int64_t>(a) + b;
-    if (sum > std::numeric_limits<int32_t>::max()) {
-        return std::numeric_limits<int32_t>::max();
-    }
-    if (sum < std::numeric_limits<int32_t>::min()) {
-        return std::numeric_limits<int32_t>::min();
-    }
-    return static_cast<int32_t>(sum);
+    return AddHeld(a, b);
 }
 
 int32_t SubjectRuleValue(const TSubjectFormat& rule, std::string_view subject, std::string_view upperSubject) {
-    const bool c = rule.CaseMatters;
-    const int32_t points = rule.Points;
-    switch (rule.Condition) {
-        case kSubjectContains:
-            return Contains(c, subject, upperSubject, rule.Pattern, points);
-        case kSubjectContainsWord:
-            return ContainsWord(c, subject, upperSubject, rule.Pattern, points);
-        case kSubjectEquals:
-            return Equals(c, subject, upperSubject, rule.Pattern, points);
-        case kSubjectStartsWith:
-            return StartsWith(c, subject, upperSubject, rule.Pattern, points);
-        case kSubjectEndsWith:
-            return EndsWith(c, subject, upperSubject, rule.Pattern, points);
-        case kSubjectIsBlank:
-            return IsBlank(subject, points);
-        case kSubjectIsUpperCase:
-            return IsUpperCase(subject, upperSubject, points);
-        default:
-            return 0;
-    }
+    return SubjectViewValue({rule.Condition, rule.Pattern, rule.CaseMatters, rule.Points}, subject, upperSubject);
 }
 
 std::string_view SenderAddress(std::string_view sender) {
@@ -231,14 +225,9 @@ void SplitAddress(std::string_view address, std::string_view& user, std::string_
 }
 
 int32_t SenderRuleValue(const TSenderFormat& rule, const SenderParts& parts) {
-    if (!SenderConditionHolds(rule.UserCondition, rule.CaseMatters, parts.user, parts.upperUser, rule.UserPattern)) {
-        return 0;
-    }
-    if (!SenderConditionHolds(rule.DomainCondition, rule.CaseMatters, parts.domain, parts.upperDomain,
-                              rule.DomainPattern)) {
-        return 0;
-    }
-    return rule.Points;
+    return SenderViewValue(
+        {rule.UserCondition, rule.UserPattern, rule.DomainCondition, rule.DomainPattern, rule.CaseMatters, rule.Points},
+        parts);
 }
 
 PreparedSubject PrepareSubject(std::string_view subject) {
@@ -271,9 +260,9 @@ int32_t ScoreSubjectInFolder(const std::string& folder,
                              ScoreObserver* observer,
                              const ScoreEffects& effects) {
     const std::string upperSubject = UpperCase(subject);
-    return WalkRuleFile<TSubjectFormat>(
-        folder, kSubjectTexts, ParseSubjectLine,
-        [&](const TSubjectFormat& rule) { return SubjectRuleValue(rule, subject, upperSubject); },
+    return WalkRuleFile<TSubjectFormatView>(
+        folder, kSubjectTexts,
+        [&](const TSubjectFormatView& rule) { return SubjectViewValue(rule, subject, upperSubject); },
         [](ScoreObserver& o, const std::string& path, size_t lineNumber, const TSubjectFormat& rule, int32_t value) {
             o.SubjectRuleCounted(path, lineNumber, rule, value);
         },
@@ -302,8 +291,8 @@ int32_t ScoreSenderInFolder(const std::string& folder,
     const std::string upperDomain = UpperCase(parts.domain);
     parts.upperUser = upperUser;
     parts.upperDomain = upperDomain;
-    return WalkRuleFile<TSenderFormat>(
-        folder, kSenderTexts, ParseSenderLine, [&](const TSenderFormat& rule) { return SenderRuleValue(rule, parts); },
+    return WalkRuleFile<TSenderFormatView>(
+        folder, kSenderTexts, [&](const TSenderFormatView& rule) { return SenderViewValue(rule, parts); },
         [](ScoreObserver& o, const std::string& path, size_t lineNumber, const TSenderFormat& rule, int32_t value) {
             o.SenderRuleCounted(path, lineNumber, rule, value);
         },

@@ -1,5 +1,7 @@
 #include "uFunciones.h"
 
+#include <cstring>
+
 #include "RuleFormat.h"
 
 namespace tarvisk {
@@ -23,51 +25,71 @@ constexpr std::array<bool, 256> kDelimiterTable = [] {
     return table;
 }();
 
-// The pattern a condition compares with: the pattern itself when case matters, otherwise its
-// upper-cased copy, held on the stack for the short patterns that rules use.
-class ComparedPattern {
-  public:
-    ComparedPattern(bool caseMatters, std::string_view pattern) {
-        if (caseMatters) {
-            view_ = pattern;
-        } else if (pattern.size() <= kInline) {
-            for (size_t i = 0; i < pattern.size(); ++i) {
-                inline_[i] = UpperByte(pattern[i]);
-            }
-            view_ = std::string_view(inline_.data(), pattern.size());
-        } else {
-            heap_ = UpperCase(pattern);
-            view_ = heap_;
+// Whether the n bytes at text equal the n bytes of pattern, the pattern's bytes upper-cased when
+// case does not matter. Upper-casing the pattern on the fly gives the same answer as comparing with
+// its upper-cased copy, without making one for every rule.
+bool SameBytes(bool caseMatters, const char* text, std::string_view pattern) {
+    if (pattern.empty()) {
+        return true;
+    }
+    if (caseMatters) {
+        return std::memcmp(text, pattern.data(), pattern.size()) == 0;
+    }
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        if (text[i] != UpperByte(pattern[i])) {
+            return false;
         }
     }
-    ComparedPattern(const ComparedPattern&) = delete;
-    ComparedPattern& operator=(const ComparedPattern&) = delete;
+    return true;
+}
 
-    std::string_view View() const { return view_; }
-
-  private:
-    static constexpr size_t kInline = 128;
-    std::array<char, kInline> inline_;
-    std::string heap_;
-    std::string_view view_;
-};
-
-// The text and pattern that a pattern condition compares, chosen by the case flag.
-struct Operands {
-    Operands(bool caseMatters, std::string_view rawText, std::string_view upperText, std::string_view rawPattern)
-        : text(caseMatters ? rawText : upperText), pattern(caseMatters, rawPattern) {}
-    std::string_view text;
-    ComparedPattern pattern;
-};
+// The text that a pattern condition compares: the raw text when case matters, else its upper-cased
+// copy, against which the pattern is upper-cased byte by byte.
+std::string_view ComparedText(bool caseMatters, std::string_view text, std::string_view upperText) {
+    return caseMatters ? text : upperText;
+}
 
 // The 1-based position of the first occurrence of pattern in text; 0 when there is none, and always
 // 0 for an empty pattern or an empty text.
-int64_t FirstOccurrence(std::string_view text, std::string_view pattern) {
-    if (pattern.empty() || text.empty()) {
+int64_t FirstOccurrence(bool caseMatters, std::string_view text, std::string_view pattern) {
+    if (pattern.empty() || text.empty() || pattern.size() > text.size()) {
         return 0;
     }
-    const size_t at = text.find(pattern);
-    return at == std::string_view::npos ? 0 : static_cast<int64_t>(at) + 1;
+    if (caseMatters) {
+        const size_t at = text.find(pattern);
+        return at == std::string_view::npos ? 0 : static_cast<int64_t>(at) + 1;
+    }
+    // Candidates are the places of the pattern's first byte, from the left; the first that the rest
+    // of the pattern follows is the first occurrence.
+    const char first = UpperByte(pattern.front());
+    const std::string_view rest = pattern.substr(1);
+    const char* const begin = text.data();
+    const char* const lastStart = begin + (text.size() - pattern.size());
+    for (const char* at = begin; at <= lastStart; ++at) {
+        at = static_cast<const char*>(std::memchr(at, first, static_cast<size_t>(lastStart - at) + 1));
+        if (at == nullptr) {
+            return 0;
+        }
+        if (SameBytes(false, at + 1, rest)) {
+            return at - begin + 1;
+        }
+    }
+    return 0;
+}
+
+// The slice of the first n bytes equals the pattern of length n; never for a shorter text.
+bool HasPrefix(bool caseMatters, std::string_view text, std::string_view pattern) {
+    return pattern.size() <= text.size() && SameBytes(caseMatters, text.data(), pattern);
+}
+
+// The slice of the last n bytes equals the pattern of length n; never for a shorter text.
+bool HasSuffix(bool caseMatters, std::string_view text, std::string_view pattern) {
+    return pattern.size() <= text.size() &&
+           SameBytes(caseMatters, text.data() + (text.size() - pattern.size()), pattern);
+}
+
+bool SameText(bool caseMatters, std::string_view text, std::string_view pattern) {
+    return pattern.size() == text.size() && SameBytes(caseMatters, text.data(), pattern);
 }
 
 int32_t If(bool holds, int32_t points) {
@@ -96,8 +118,7 @@ int32_t Contains(bool caseMatters,
                  std::string_view upperText,
                  std::string_view pattern,
                  int32_t points) {
-    const Operands op(caseMatters, text, upperText, pattern);
-    return If(FirstOccurrence(op.text, op.pattern.View()) != 0, points);
+    return If(FirstOccurrence(caseMatters, ComparedText(caseMatters, text, upperText), pattern) != 0, points);
 }
 
 int32_t ContainsWord(bool caseMatters,
@@ -105,13 +126,13 @@ int32_t ContainsWord(bool caseMatters,
                      std::string_view upperText,
                      std::string_view pattern,
                      int32_t points) {
-    const Operands op(caseMatters, text, upperText, pattern);
-    const int64_t at = FirstOccurrence(op.text, op.pattern.View());
+    const std::string_view compared = ComparedText(caseMatters, text, upperText);
+    const int64_t at = FirstOccurrence(caseMatters, compared, pattern);
     if (at == 0) {
         return 0;
     }
-    const auto length = static_cast<int64_t>(op.pattern.View().size());
-    return If(IsWordBoundary(op.text, at - 1) && IsWordBoundary(op.text, at + length), points);
+    const auto length = static_cast<int64_t>(pattern.size());
+    return If(IsWordBoundary(compared, at - 1) && IsWordBoundary(compared, at + length), points);
 }
 
 int32_t notContains(bool caseMatters,
@@ -119,8 +140,7 @@ int32_t notContains(bool caseMatters,
                     std::string_view upperText,
                     std::string_view pattern,
                     int32_t points) {
-    const Operands op(caseMatters, text, upperText, pattern);
-    return If(FirstOccurrence(op.text, op.pattern.View()) == 0, points);
+    return If(FirstOccurrence(caseMatters, ComparedText(caseMatters, text, upperText), pattern) == 0, points);
 }
 
 int32_t Equals(bool caseMatters,
@@ -128,8 +148,7 @@ int32_t Equals(bool caseMatters,
                std::string_view upperText,
                std::string_view pattern,
                int32_t points) {
-    const Operands op(caseMatters, text, upperText, pattern);
-    return If(op.text == op.pattern.View(), points);
+    return If(SameText(caseMatters, ComparedText(caseMatters, text, upperText), pattern), points);
 }
 
 int32_t notEquals(bool caseMatters,
@@ -137,8 +156,7 @@ int32_t notEquals(bool caseMatters,
                   std::string_view upperText,
                   std::string_view pattern,
                   int32_t points) {
-    const Operands op(caseMatters, text, upperText, pattern);
-    return If(op.text != op.pattern.View(), points);
+    return If(!SameText(caseMatters, ComparedText(caseMatters, text, upperText), pattern), points);
 }
 
 int32_t StartsWith(bool caseMatters,
@@ -146,8 +164,7 @@ int32_t StartsWith(bool caseMatters,
                    std::string_view upperText,
                    std::string_view pattern,
                    int32_t points) {
-    const Operands op(caseMatters, text, upperText, pattern);
-    return If(!op.pattern.View().empty() && op.text.starts_with(op.pattern.View()), points);
+    return If(!pattern.empty() && HasPrefix(caseMatters, ComparedText(caseMatters, text, upperText), pattern), points);
 }
 
 // The slice of the first n bytes differs from the pattern; a shorter text always differs, and an
@@ -157,8 +174,7 @@ int32_t notStartsWith(bool caseMatters,
                       std::string_view upperText,
                       std::string_view pattern,
                       int32_t points) {
-    const Operands op(caseMatters, text, upperText, pattern);
-    return If(!op.text.starts_with(op.pattern.View()), points);
+    return If(!HasPrefix(caseMatters, ComparedText(caseMatters, text, upperText), pattern), points);
 }
 
 // The slice of the last n bytes equals the pattern; when the pattern is longer, the slice is the
@@ -168,8 +184,7 @@ int32_t EndsWith(bool caseMatters,
                  std::string_view upperText,
                  std::string_view pattern,
                  int32_t points) {
-    const Operands op(caseMatters, text, upperText, pattern);
-    return If(op.text.ends_with(op.pattern.View()), points);
+    return If(HasSuffix(caseMatters, ComparedText(caseMatters, text, upperText), pattern), points);
 }
 
 int32_t notEndsWith(bool caseMatters,
@@ -177,8 +192,7 @@ int32_t notEndsWith(bool caseMatters,
                     std::string_view upperText,
                     std::string_view pattern,
                     int32_t points) {
-    const Operands op(caseMatters, text, upperText, pattern);
-    return If(!op.text.ends_with(op.pattern.View()), points);
+    return If(!HasSuffix(caseMatters, ComparedText(caseMatters, text, upperText), pattern), points);
 }
 
 int32_t StartsWithNumber(std::string_view text, int32_t points) {
@@ -209,6 +223,78 @@ int32_t IsNumeric(std::string_view text, int32_t points) {
 
 int32_t IsUpperCase(std::string_view text, std::string_view upperText, int32_t points) {
     return If(!text.empty() && text == upperText, points);
+}
+
+// The table lives beside the evaluators so that they are inlined into it.
+int32_t SubjectConditionValue(int32_t condition,
+                              bool caseMatters,
+                              std::string_view text,
+                              std::string_view upperText,
+                              std::string_view pattern,
+                              int32_t points) {
+    switch (condition) {
+        case kSubjectContains:
+            return Contains(caseMatters, text, upperText, pattern, points);
+        case kSubjectContainsWord:
+            return ContainsWord(caseMatters, text, upperText, pattern, points);
+        case kSubjectEquals:
+            return Equals(caseMatters, text, upperText, pattern, points);
+        case kSubjectStartsWith:
+            return StartsWith(caseMatters, text, upperText, pattern, points);
+        case kSubjectEndsWith:
+            return EndsWith(caseMatters, text, upperText, pattern, points);
+        case kSubjectIsBlank:
+            return IsBlank(text, points);
+        case kSubjectIsUpperCase:
+            return IsUpperCase(text, upperText, points);
+        default:
+            return 0;
+    }
+}
+
+// The evaluators are asked with 1 point so that their answer says only whether the condition
+// holds; they live in this file so that they are inlined here.
+bool SenderConditionHolds(int32_t condition,
+                          bool caseMatters,
+                          std::string_view text,
+                          std::string_view upperText,
+                          std::string_view pattern) {
+    switch (condition) {
+        case kSenderNoCondition:
+            return true;
+        case kSenderContains:
+            return Contains(caseMatters, text, upperText, pattern, 1) > 0;
+        case kSenderContainsWord:
+            return ContainsWord(caseMatters, text, upperText, pattern, 1) > 0;
+        case kSenderNotContains:
+            return notContains(caseMatters, text, upperText, pattern, 1) > 0;
+        case kSenderEquals:
+            return Equals(caseMatters, text, upperText, pattern, 1) > 0;
+        case kSenderNotEquals:
+            return notEquals(caseMatters, text, upperText, pattern, 1) > 0;
+        case kSenderStartsWith:
+            return StartsWith(caseMatters, text, upperText, pattern, 1) > 0;
+        case kSenderNotStartsWith:
+            return notStartsWith(caseMatters, text, upperText, pattern, 1) > 0;
+        case kSenderStartsWithNumber:
+            return StartsWithNumber(text, 1) > 0;
+        case kSenderEndsWith:
+            return EndsWith(caseMatters, text, upperText, pattern, 1) > 0;
+        case kSenderNotEndsWith:
+            return notEndsWith(caseMatters, text, upperText, pattern, 1) > 0;
+        case kSenderIsBlank:
+            return IsBlank(text, 1) > 0;
+        case kSenderIsNotBlank:
+            return IsNotBlank(text, 1) > 0;
+        case kSenderIsMostlyNumbers:
+            return IsMostlyNumbers(text, 1) > 0;
+        case kSenderIsNumeric:
+            return IsNumeric(text, 1) > 0;
+        case kSenderIsUpperCase:
+            return IsUpperCase(text, upperText, 1) > 0;
+        default:
+            return false;
+    }
 }
 
 }  // namespace tarvisk

@@ -89,4 +89,21 @@ int32_t IsNumeric(std::string_view text, int32_t points);
 // Not empty and equal to its upper-cased copy, so a text without letters a to z holds.
 int32_t IsUpperCase(std::string_view text, std::string_view upperText, int32_t points);
 
+// The value of the subject condition numbered condition (1 to 7) for a text: what its evaluator
+// answers; 0 for a number that names no subject condition.
+int32_t SubjectConditionValue(int32_t condition,
+                              bool caseMatters,
+                              std::string_view text,
+                              std::string_view upperText,
+                              std::string_view pattern,
+                              int32_t points);
+
+// Whether the sender condition numbered condition (0 to 15) holds for a text; 0, "No Condition",
+// always holds, and a number that names no sender condition never does.
+bool SenderConditionHolds(int32_t condition,
+                          bool caseMatters,
+                          std::string_view text,
+                          std::string_view upperText,
+                          std::string_view pattern);
+
 }  // namespace tarvisk

@@ -26,14 +26,7 @@ bool LineReader::Refill() {
     return end_ > 0;
 }
 
-std::string_view LineReader::WithoutCarriageReturns(std::string_view raw) {
-    // The CR of CR LF, the common case, goes without a copy.
-    if (!raw.empty() && raw.back() == '\r') {
-        raw.remove_suffix(1);
-    }
-    if (raw.find('\r') == std::string_view::npos) {
-        return raw;
-    }
+std::string_view LineReader::WithoutLoneCarriageReturns(std::string_view raw) {
     scratch_.clear();
     for (char c : raw) {
         if (c != '\r') {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,8 +29,20 @@ public:
 private:
     // Reads more bytes into the empty buffer; false at the end of the source.
     bool Refill();
-    // Drops every CR of the line; CR LF's CR and lone CRs go alike.
-    std::string_view WithoutCarriageReturns(std::string_view raw);
+    // Drops every CR of the line; CR LF's CR and lone CRs go alike. Inline, since every line
+    // passes through it and almost none holds a CR but its last.
+    std::string_view WithoutCarriageReturns(std::string_view raw) {
+        // The CR of CR LF, the common case, goes without a copy.
+        if (!raw.empty() && raw.back() == '\r') {
+            raw.remove_suffix(1);
+        }
+        if (raw.empty() || std::memchr(raw.data(), '\r', raw.size()) == nullptr) {
+            return raw;
+        }
+        return WithoutLoneCarriageReturns(raw);
+    }
+    // The rare line with a CR inside it, copied without its CRs.
+    std::string_view WithoutLoneCarriageReturns(std::string_view raw);
 
     ByteSource& source_;
     // Left uninitialised: only bytes that the source wrote are ever read.

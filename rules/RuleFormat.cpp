@@ -16,20 +16,23 @@ constinit const std::string_view kSenderConditionNames[kSenderConditionCount] = 
 
 namespace {
 
-constexpr int64_t kMaxFieldValue = 2147483647;
+constexpr uint64_t kMaxFieldValue = 2147483647;
 
 // A condition or points field: one or more digits, value at most 2147483647.
 bool ParseNumericField(std::string_view field, int32_t& value) {
     if (field.empty()) {
         return false;
     }
-    int64_t result = 0;
+    // Nine digits or fewer stay below the limit, so only a longer field tests it at every digit.
+    const bool mayPassLimit = field.size() > 9;
+    uint64_t result = 0;
     for (char c : field) {
-        if (c < '0' || c > '9') {
+        const auto digit = static_cast<unsigned char>(c - '0');
+        if (digit > 9) {
             return false;
         }
-        result = result * 10 + (c - '0');
-        if (result > kMaxFieldValue) {
+        result = result * 10 + digit;
+        if (mayPassLimit && result > kMaxFieldValue) {
             return false;
         }
     }
@@ -77,10 +80,81 @@ public:
         return false;
     }
 
+    // A condition field: one or more digits with a value of at most 2147483647, then a separator.
+    //
+    // This and the two below read the field where it stands instead of searching for its end:
+    // the first byte that is no digit must begin the separator, since a field whose end lies
+    // further on holds that byte and is no number; so they accept exactly the fields that Next
+    // followed by the field's test accepts.
+    bool NextNumber(int32_t& value) {
+        uint64_t result = 0;
+        size_t length = 0;
+        for (; length < rest_.size(); ++length) {
+            const auto digit = static_cast<unsigned char>(rest_[length] - '0');
+            if (digit > 9) {
+                break;
+            }
+            result = result * 10 + digit;
+            if (result > kMaxFieldValue) {
+                return false;
+            }
+        }
+        if (length == 0 || !DropFieldOf(length)) {
+            return false;
+        }
+        value = static_cast<int32_t>(result);
+        return true;
+    }
+
+    // The reserved field: digits only, or empty, then a separator.
+    bool NextDigits() {
+        size_t length = 0;
+        while (length < rest_.size() && rest_[length] >= '0' && rest_[length] <= '9') {
+            ++length;
+        }
+        return DropFieldOf(length);
+    }
+
+    // A case flag field, true when it is the one byte "1". The writer writes one byte, which is
+    // taken without a search: when the field's first byte does not begin a separator, a separator
+    // right after it is the first. Any other field is cut like the rest.
+    bool NextFlag(bool& flag) {
+        if (rest_.size() > FieldSeparator.size() && rest_[0] != FieldSeparator[0] && SeparatorAt(1)) {
+            flag = rest_[0] == '1';
+            rest_.remove_prefix(1 + FieldSeparator.size());
+            return true;
+        }
+        std::string_view field;
+        if (!Next(field)) {
+            return false;
+        }
+        flag = field == "1";
+        return true;
+    }
+
     // The last field: everything that is left, further separators included.
     std::string_view Rest() const { return rest_; }
 
 private:
+    // Whether a separator begins at offset at of what is left.
+    bool SeparatorAt(size_t at) const {
+        if (at + FieldSeparator.size() > rest_.size()) {
+            return false;
+        }
+        const char* const bytes = rest_.data() + at;
+        return bytes[0] == FieldSeparator[0] && bytes[1] == FieldSeparator[1] && bytes[2] == FieldSeparator[2];
+    }
+
+    // Drops a field of length bytes and the separator after it; false when no separator follows.
+    // With no separator in the field's own bytes, the one after them is the first.
+    bool DropFieldOf(size_t length) {
+        if (!SeparatorAt(length)) {
+            return false;
+        }
+        rest_.remove_prefix(length + FieldSeparator.size());
+        return true;
+    }
+
     std::string_view rest_;
 };
 
@@ -95,48 +169,49 @@ bool IsAllDigits(std::string_view text) {
     return true;
 }
 
-bool ParseSubjectLine(std::string_view line, TSubjectFormat& rule) {
+bool ParseSubjectLine(std::string_view line, TSubjectFormatView& rule) {
     FieldCutter fields(line);
-    std::string_view field;
-    if (!fields.Next(field) || !ParseNumericField(field, rule.Condition)) {
+    if (!fields.NextNumber(rule.Condition) || !fields.Next(rule.Pattern) || !fields.NextFlag(rule.CaseMatters)) {
         return false;
     }
-    if (!fields.Next(field)) {
-        return false;
-    }
-    rule.Pattern.assign(field);
-    if (!fields.Next(field)) {
-        return false;
-    }
-    rule.CaseMatters = field == "1";
     return ParsePointsField(fields.Rest(), rule.Points);
 }
 
-bool ParseSenderLine(std::string_view line, TSenderFormat& rule) {
+bool ParseSenderLine(std::string_view line, TSenderFormatView& rule) {
     FieldCutter fields(line);
-    std::string_view field;
-    if (!fields.Next(field) || !ParseNumericField(field, rule.UserCondition)) {
-        return false;
-    }
-    if (!fields.Next(field)) {
-        return false;
-    }
-    rule.UserPattern.assign(field);
-    if (!fields.Next(field) || !ParseNumericField(field, rule.DomainCondition)) {
-        return false;
-    }
-    if (!fields.Next(field)) {
-        return false;
-    }
-    rule.DomainPattern.assign(field);
-    if (!fields.Next(field)) {
-        return false;
-    }
-    rule.CaseMatters = field == "1";
-    if (!fields.Next(field) || !IsAllDigits(field)) {
+    if (!fields.NextNumber(rule.UserCondition) || !fields.Next(rule.UserPattern) ||
+        !fields.NextNumber(rule.DomainCondition) || !fields.Next(rule.DomainPattern) ||
+        !fields.NextFlag(rule.CaseMatters) || !fields.NextDigits()) {
         return false;
     }
     return ParsePointsField(fields.Rest(), rule.Points);
+}
+
+// The owning readers are the view readers plus a copy, so both accept the same lines.
+bool ParseSubjectLine(std::string_view line, TSubjectFormat& rule) {
+    TSubjectFormatView view;
+    if (!ParseSubjectLine(line, view)) {
+        return false;
+    }
+    rule.Condition = view.Condition;
+    rule.Pattern.assign(view.Pattern);
+    rule.CaseMatters = view.CaseMatters;
+    rule.Points = view.Points;
+    return true;
+}
+
+bool ParseSenderLine(std::string_view line, TSenderFormat& rule) {
+    TSenderFormatView view;
+    if (!ParseSenderLine(line, view)) {
+        return false;
+    }
+    rule.UserCondition = view.UserCondition;
+    rule.UserPattern.assign(view.UserPattern);
+    rule.DomainCondition = view.DomainCondition;
+    rule.DomainPattern.assign(view.DomainPattern);
+    rule.CaseMatters = view.CaseMatters;
+    rule.Points = view.Points;
+    return true;
 }
 
 void SubjectConditionName(int32_t number, std::string& name) {

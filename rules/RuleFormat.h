@@ -84,6 +84,24 @@ struct TSenderFormat {
     bool operator==(const TSenderFormat&) const = default;
 };
 
+// The same rules with their patterns left in the line they were read from, for a caller that
+// decides each rule before it reads the next line and so needs no copy of its texts.
+struct TSubjectFormatView {
+    int32_t Condition = 0;
+    std::string_view Pattern;
+    bool CaseMatters = false;
+    int32_t Points = 0;
+};
+
+struct TSenderFormatView {
+    int32_t UserCondition = 0;
+    std::string_view UserPattern;
+    int32_t DomainCondition = 0;
+    std::string_view DomainPattern;
+    bool CaseMatters = false;
+    int32_t Points = 0;
+};
+
 // True when every byte of text is an ASCII digit; true for the empty text.
 bool IsAllDigits(std::string_view text);
 
@@ -93,6 +111,11 @@ bool ParseSubjectLine(std::string_view line, TSubjectFormat& rule);
 
 // Reads one sender line (without its line end) into rule, like ParseSubjectLine.
 bool ParseSenderLine(std::string_view line, TSenderFormat& rule);
+
+// ParseSubjectLine and ParseSenderLine with views into line in place of owned texts; they accept
+// exactly the lines that the owning readers accept, and the views live as long as the line's bytes.
+bool ParseSubjectLine(std::string_view line, TSubjectFormatView& rule);
+bool ParseSenderLine(std::string_view line, TSenderFormatView& rule);
 
 // Sets name to the subject condition's name for 1..7; leaves it as it is for any other number.
 void SubjectConditionName(int32_t number, std::string& name);
