@@ -18,11 +18,11 @@
 namespace tarvisk::wintest {
 namespace {
 
-struct ExportSpec {
+struct ExpectedExport {
     const char* name;
     WORD ordinal;
 };
-constexpr ExportSpec kExports[] = {
+constexpr ExpectedExport kExports[] = {
     {"TBP_GetSpamScore", 1}, {"TBP_NeedCOM", 2},    {"TBP_Setup", 3},     {"TBP_Initialize", 4}, {"TBP_Finalize", 5},
     {"TBP_GetName", 6},      {"TBP_GetVersion", 7}, {"TBP_GetStatus", 8}, {"TBP_NeedConfig", 9},
 };
@@ -79,20 +79,20 @@ TEST_F(PluginImage, ExportTableHoldsExactlyTheNineByNameAndOrdinal) {
     for (DWORD i = 0; i < exports.NumberOfNames; ++i) {
         found.emplace_back(At<char>(names[i]), static_cast<WORD>(ordinals[i] + exports.Base));
     }
-    for (const ExportSpec& spec : kExports) {
+    for (const ExpectedExport& expected : kExports) {
         const auto entry =
-            std::find_if(found.begin(), found.end(), [&](const auto& e) { return e.first == spec.name; });
-        ASSERT_NE(entry, found.end()) << spec.name << " is not exported by that name";
-        EXPECT_EQ(entry->second, spec.ordinal) << spec.name;
+            std::find_if(found.begin(), found.end(), [&](const auto& e) { return e.first == expected.name; });
+        ASSERT_NE(entry, found.end()) << expected.name << " is not exported by that name";
+        EXPECT_EQ(entry->second, expected.ordinal) << expected.name;
     }
 }
 
 TEST_F(PluginImage, NameAndOrdinalFindTheSameFunction) {
-    for (const ExportSpec& spec : kExports) {
-        const FARPROC byName = GetProcAddress(module_, spec.name);
-        const FARPROC byOrdinal = GetProcAddress(module_, MAKEINTRESOURCEA(spec.ordinal));
-        EXPECT_NE(byName, nullptr) << spec.name;
-        EXPECT_EQ(byName, byOrdinal) << spec.name;
+    for (const ExpectedExport& expected : kExports) {
+        const FARPROC byName = GetProcAddress(module_, expected.name);
+        const FARPROC byOrdinal = GetProcAddress(module_, MAKEINTRESOURCEA(expected.ordinal));
+        EXPECT_NE(byName, nullptr) << expected.name;
+        EXPECT_EQ(byName, byOrdinal) << expected.name;
     }
     // Decorated __stdcall names must not leak into the table.
     EXPECT_EQ(GetProcAddress(module_, "TBP_GetSpamScore@8"), nullptr);
