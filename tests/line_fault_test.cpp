@@ -5,21 +5,13 @@
 #include <vector>
 
 #include "LineFault.h"
+#include "RuleFiles.h"
 #include "RuleFormat.h"
 
 namespace tarvisk {
 namespace {
 
-std::string Join(std::initializer_list<std::string_view> fields) {
-    std::string line;
-    for (const std::string_view* field = fields.begin(); field != fields.end(); ++field) {
-        if (field != fields.begin()) {
-            line.append(FieldSeparator);
-        }
-        line.append(*field);
-    }
-    return line;
-}
+using testing::Fields;
 
 struct FaultCase {
     std::string line;
@@ -29,33 +21,34 @@ struct FaultCase {
 TEST(LineFault, NamesTheFieldAndWhatIsWrong) {
     const std::string s(FieldSeparator);
     const FaultCase subject[] = {
-        {Join({"1", "abc", "1", "15"}), ""},
-        {Join({"007", "", "Y", "-0"}), ""},
+        {Fields({"1", "abc", "1", "15"}), ""},
+        {Fields({"007", "", "Y", "-0"}), ""},
         {"", "empty line"},
         {"hello", "no field separator: not a subject rule line"},
-        {Join({"1", "abc", "15"}), "missing separator: 2 field separators where a subject line has 3"},
-        {Join({"1", "a", "b", "c", "15"}),
+        {Fields({"1", "abc", "15"}), "missing separator: 2 field separators where a subject line has 3"},
+        {Fields({"1", "a", "b", "c", "15"}),
          "too many separators: 4 field separators where a subject line has 3; a pattern cannot hold the separator "
          "bytes 84 C5 03"},
-        {Join({"", "abc", "0", "15"}), "field 1 (condition) is empty"},
-        {Join({"-1", "abc", "0", "15"}), "field 1 (condition) \"-1\" is not a number (digits only)"},
-        {Join({"2147483648", "abc", "0", "15"}), "field 1 (condition) \"2147483648\" is larger than 2147483647"},
-        {Join({"1", "abc", "0", ""}), "field 4 (points) is empty"},
-        {Join({"1", "abc", "0", "1O"}),
+        {Fields({"", "abc", "0", "15"}), "field 1 (condition) is empty"},
+        {Fields({"-1", "abc", "0", "15"}), "field 1 (condition) \"-1\" is not a number (digits only)"},
+        {Fields({"2147483648", "abc", "0", "15"}), "field 1 (condition) \"2147483648\" is larger than 2147483647"},
+        {Fields({"1", "abc", "0", ""}), "field 4 (points) is empty"},
+        {Fields({"1", "abc", "0", "1O"}),
          "field 4 (points) \"1O\" is not a whole number (digits, with at most one leading \"-\")"},
-        {Join({"1", "abc", "0", "-"}),
+        {Fields({"1", "abc", "0", "-"}),
          "field 4 (points) \"-\" is not a whole number (digits, with at most one leading \"-\")"},
-        {Join({"1", "abc", "0", "-2147483648"}), "field 4 (points) \"-2147483648\" is below -2147483647"},
+        {Fields({"1", "abc", "0", "-2147483648"}), "field 4 (points) \"-2147483648\" is below -2147483647"},
     };
     for (const FaultCase& c : subject) {
         SCOPED_TRACE(c.line);
         EXPECT_EQ(SubjectLineFault(c.line), c.fault);
     }
     const FaultCase sender[] = {
-        {Join({"0", "", "9", ".biz", "0", "", "50"}), ""},
-        {Join({"0", "", "9", ".biz", "0", "50"}), "missing separator: 5 field separators where a sender line has 6"},
-        {Join({"0", "", "x", ".biz", "0", "", "50"}), "field 3 (domain condition) \"x\" is not a number (digits only)"},
-        {Join({"0", "", "9", ".biz", "0", "1 ", "50"}), "field 6 (reserved) \"1 \" must be empty or digits only"},
+        {Fields({"0", "", "9", ".biz", "0", "", "50"}), ""},
+        {Fields({"0", "", "9", ".biz", "0", "50"}), "missing separator: 5 field separators where a sender line has 6"},
+        {Fields({"0", "", "x", ".biz", "0", "", "50"}),
+         "field 3 (domain condition) \"x\" is not a number (digits only)"},
+        {Fields({"0", "", "9", ".biz", "0", "1 ", "50"}), "field 6 (reserved) \"1 \" must be empty or digits only"},
     };
     for (const FaultCase& c : sender) {
         SCOPED_TRACE(c.line);

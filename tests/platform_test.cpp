@@ -6,13 +6,13 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
 
 #include "Platform.h"
+#include "TempFolder.h"
 
 namespace tarvisk::platform {
 namespace {
@@ -31,23 +31,10 @@ bool UnderWine() {
 
 class PlatformTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("tarvisk-platform-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
+    std::string PathOf(const char* name) const { return folder_.PathOf(name); }
+    static std::string Contents(const std::string& path) { return testing::ReadWholeFile(path); }
 
-    std::string PathOf(const char* name) const { return (dir_ / name).string(); }
-
-    static std::string Contents(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-
-    fs::path dir_;
+    testing::TempFolder folder_;
 };
 
 TEST_F(PlatformTest, ExecutablePathNamesThisProgram) {

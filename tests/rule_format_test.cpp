@@ -3,24 +3,13 @@
 #include <optional>
 #include <string>
 
+#include "RuleFiles.h"
 #include "RuleFormat.h"
 
 namespace tarvisk {
 namespace {
 
-// Builds a line from fields joined by the separator, so the tables read as fields.
-std::string Join(std::initializer_list<std::string_view> fields) {
-    std::string line;
-    bool first = true;
-    for (std::string_view field : fields) {
-        if (!first) {
-            line.append(FieldSeparator);
-        }
-        line.append(field);
-        first = false;
-    }
-    return line;
-}
+using testing::Fields;
 
 TEST(RuleFormat, ConstantsAreTheFormatsBytes) {
     EXPECT_EQ(FieldSeparator, std::string_view("\x84\xC5\x03", 3));
@@ -31,8 +20,9 @@ TEST(RuleFormat, ConstantsAreTheFormatsBytes) {
 TEST(RuleFormat, IsAllDigits) {
     EXPECT_TRUE(IsAllDigits(""));
     EXPECT_TRUE(IsAllDigits("0123456789"));
-    for (std::string_view text : {std::string_view("1 "), std::string_view("-1"), std::string_view("+1"), std::string_view("1a"),
-                                  std::string_view("\xB9"), std::string_view("1\0", 2), std::string_view("/"), std::string_view(":")}) {
+    for (std::string_view text :
+         {std::string_view("1 "), std::string_view("-1"), std::string_view("+1"), std::string_view("1a"),
+          std::string_view("\xB9"), std::string_view("1\0", 2), std::string_view("/"), std::string_view(":")}) {
         EXPECT_FALSE(IsAllDigits(text)) << text;
     }
 }
@@ -45,42 +35,48 @@ struct SubjectCase {
 
 TEST(RuleFormat, ParseSubjectLine) {
     const SubjectCase cases[] = {
-        {"example bytes", "1\x84\xC5\x03" "abc\x84\xC5\x03" "1\x84\xC5\x03" "15", TSubjectFormat{1, "abc", true, 15}},
-        {"empty pattern", Join({"6", "", "0", "3"}), TSubjectFormat{6, "", false, 3}},
-        {"leading zeros", Join({"007", "x", "1", "007"}), TSubjectFormat{7, "x", true, 7}},
-        {"largest value", Join({"2147483647", "x", "1", "2147483647"}), TSubjectFormat{2147483647, "x", true, 2147483647}},
-        {"condition outside table", Join({"0", "x", "1", "5"}), TSubjectFormat{0, "x", true, 5}},
-        {"condition 9", Join({"9", "x", "1", "5"}), TSubjectFormat{9, "x", true, 5}},
-        {"case flag 0", Join({"1", "x", "0", "5"}), TSubjectFormat{1, "x", false, 5}},
-        {"case flag empty", Join({"1", "x", "", "5"}), TSubjectFormat{1, "x", false, 5}},
-        {"case flag Y", Join({"1", "x", "Y", "5"}), TSubjectFormat{1, "x", false, 5}},
-        {"case flag 01", Join({"1", "x", "01", "5"}), TSubjectFormat{1, "x", false, 5}},
-        {"case flag blank 1", Join({"1", "x", " 1", "5"}), TSubjectFormat{1, "x", false, 5}},
-        {"pattern with any bytes", Join({"1", std::string("a\0\x1A\xFF\r b", 7), "1", "5"}),
+        {"example bytes",
+         "1\x84\xC5\x03"
+         "abc\x84\xC5\x03"
+         "1\x84\xC5\x03"
+         "15",
+         TSubjectFormat{1, "abc", true, 15}},
+        {"empty pattern", Fields({"6", "", "0", "3"}), TSubjectFormat{6, "", false, 3}},
+        {"leading zeros", Fields({"007", "x", "1", "007"}), TSubjectFormat{7, "x", true, 7}},
+        {"largest value", Fields({"2147483647", "x", "1", "2147483647"}),
+         TSubjectFormat{2147483647, "x", true, 2147483647}},
+        {"condition outside table", Fields({"0", "x", "1", "5"}), TSubjectFormat{0, "x", true, 5}},
+        {"condition 9", Fields({"9", "x", "1", "5"}), TSubjectFormat{9, "x", true, 5}},
+        {"case flag 0", Fields({"1", "x", "0", "5"}), TSubjectFormat{1, "x", false, 5}},
+        {"case flag empty", Fields({"1", "x", "", "5"}), TSubjectFormat{1, "x", false, 5}},
+        {"case flag Y", Fields({"1", "x", "Y", "5"}), TSubjectFormat{1, "x", false, 5}},
+        {"case flag 01", Fields({"1", "x", "01", "5"}), TSubjectFormat{1, "x", false, 5}},
+        {"case flag blank 1", Fields({"1", "x", " 1", "5"}), TSubjectFormat{1, "x", false, 5}},
+        {"pattern with any bytes", Fields({"1", std::string("a\0\x1A\xFF\r b", 7), "1", "5"}),
          TSubjectFormat{1, std::string("a\0\x1A\xFF\r b", 7), true, 5}},
-        {"negative points", Join({"1", "x", "1", "-50"}), TSubjectFormat{1, "x", true, -50}},
-        {"minus zero", Join({"1", "x", "1", "-0"}), TSubjectFormat{1, "x", true, 0}},
-        {"most negative", Join({"1", "x", "1", "-2147483647"}), TSubjectFormat{1, "x", true, -2147483647}},
+        {"negative points", Fields({"1", "x", "1", "-50"}), TSubjectFormat{1, "x", true, -50}},
+        {"minus zero", Fields({"1", "x", "1", "-0"}), TSubjectFormat{1, "x", true, 0}},
+        {"most negative", Fields({"1", "x", "1", "-2147483647"}), TSubjectFormat{1, "x", true, -2147483647}},
         {"empty line", "", std::nullopt},
         {"no separator", "1abc115", std::nullopt},
-        {"two separators", Join({"1", "abc", "15"}), std::nullopt},
-        {"four separators", Join({"1", "a", "b", "1", "15"}), std::nullopt},
-        {"empty condition", Join({"", "x", "1", "5"}), std::nullopt},
-        {"empty points", Join({"1", "x", "1", ""}), std::nullopt},
-        {"condition too large", Join({"2147483648", "x", "1", "5"}), std::nullopt},
-        {"points too large", Join({"1", "x", "1", "2147483648"}), std::nullopt},
-        {"points far too large", Join({"1", "x", "1", "99999999999999999999"}), std::nullopt},
-        {"negative too large", Join({"1", "x", "1", "-2147483648"}), std::nullopt},
-        {"plus sign", Join({"1", "x", "1", "+5"}), std::nullopt},
-        {"lone minus", Join({"1", "x", "1", "-"}), std::nullopt},
-        {"double minus", Join({"1", "x", "1", "--5"}), std::nullopt},
-        {"minus after digits", Join({"1", "x", "1", "5-"}), std::nullopt},
-        {"minus then blank", Join({"1", "x", "1", "- 5"}), std::nullopt},
-        {"negative condition", Join({"-1", "x", "1", "5"}), std::nullopt},
-        {"blank before points", Join({"1", "x", "1", " 5"}), std::nullopt},
-        {"blank after points", Join({"1", "x", "1", "5 "}), std::nullopt},
-        {"blank in condition", Join({"1 ", "x", "1", "5"}), std::nullopt},
-        {"editor's empty row", Join({"7", "", "0", ""}), std::nullopt},
+        {"two separators", Fields({"1", "abc", "15"}), std::nullopt},
+        {"four separators", Fields({"1", "a", "b", "1", "15"}), std::nullopt},
+        {"empty condition", Fields({"", "x", "1", "5"}), std::nullopt},
+        {"empty points", Fields({"1", "x", "1", ""}), std::nullopt},
+        {"condition too large", Fields({"2147483648", "x", "1", "5"}), std::nullopt},
+        {"points too large", Fields({"1", "x", "1", "2147483648"}), std::nullopt},
+        {"points far too large", Fields({"1", "x", "1", "99999999999999999999"}), std::nullopt},
+        {"negative too large", Fields({"1", "x", "1", "-2147483648"}), std::nullopt},
+        {"plus sign", Fields({"1", "x", "1", "+5"}), std::nullopt},
+        {"lone minus", Fields({"1", "x", "1", "-"}), std::nullopt},
+        {"double minus", Fields({"1", "x", "1", "--5"}), std::nullopt},
+        {"minus after digits", Fields({"1", "x", "1", "5-"}), std::nullopt},
+        {"minus then blank", Fields({"1", "x", "1", "- 5"}), std::nullopt},
+        {"negative condition", Fields({"-1", "x", "1", "5"}), std::nullopt},
+        {"blank before points", Fields({"1", "x", "1", " 5"}), std::nullopt},
+        {"blank after points", Fields({"1", "x", "1", "5 "}), std::nullopt},
+        {"blank in condition", Fields({"1 ", "x", "1", "5"}), std::nullopt},
+        {"editor's empty row", Fields({"7", "", "0", ""}), std::nullopt},
     };
     for (const SubjectCase& c : cases) {
         TSubjectFormat rule{99, "stale", true, 99};
@@ -102,26 +98,31 @@ TEST(RuleFormat, ParseSenderLine) {
     const TSenderFormat example{0, "", 9, "abc", false, 50};
     const SenderCase cases[] = {
         {"example bytes",
-         "0\x84\xC5\x03\x84\xC5\x03" "9\x84\xC5\x03" "abc\x84\xC5\x03" "0\x84\xC5\x03\x84\xC5\x03" "50", example},
-        {"reserved 0", Join({"0", "", "9", "abc", "0", "0", "50"}), example},
-        {"reserved 123", Join({"0", "", "9", "abc", "0", "123", "50"}), example},
-        {"reserved very long", Join({"0", "", "9", "abc", "0", "99999999999999999999999", "50"}), example},
-        {"case flag 1", Join({"1", "u", "4", "d", "1", "", "5"}), TSenderFormat{1, "u", 4, "d", true, 5}},
-        {"case flag Y", Join({"1", "u", "4", "d", "Y", "", "5"}), TSenderFormat{1, "u", 4, "d", false, 5}},
-        {"case flag empty", Join({"1", "u", "4", "d", "", "", "5"}), TSenderFormat{1, "u", 4, "d", false, 5}},
-        {"condition 16", Join({"16", "u", "16", "d", "0", "", "5"}), TSenderFormat{16, "u", 16, "d", false, 5}},
-        {"negative points", Join({"0", "", "0", "", "0", "", "-20"}), TSenderFormat{0, "", 0, "", false, -20}},
-        {"reserved letter", Join({"0", "", "9", "abc", "0", "a", "50"}), std::nullopt},
-        {"reserved blank", Join({"0", "", "9", "abc", "0", " ", "50"}), std::nullopt},
-        {"reserved minus", Join({"0", "", "9", "abc", "0", "-1", "50"}), std::nullopt},
-        {"five separators", Join({"0", "", "9", "abc", "0", "50"}), std::nullopt},
-        {"seven separators", Join({"0", "", "9", "abc", "0", "", "", "50"}), std::nullopt},
-        {"empty user condition", Join({"", "", "9", "abc", "0", "", "50"}), std::nullopt},
-        {"empty domain condition", Join({"0", "", "", "abc", "0", "", "50"}), std::nullopt},
-        {"domain condition too large", Join({"0", "", "2147483648", "abc", "0", "", "50"}), std::nullopt},
-        {"empty points", Join({"0", "", "9", "abc", "0", "", ""}), std::nullopt},
-        {"plus points", Join({"0", "", "9", "abc", "0", "", "+50"}), std::nullopt},
-        {"editor's empty row", Join({"15", "", "15", "", "0", "", ""}), std::nullopt},
+         "0\x84\xC5\x03\x84\xC5\x03"
+         "9\x84\xC5\x03"
+         "abc\x84\xC5\x03"
+         "0\x84\xC5\x03\x84\xC5\x03"
+         "50",
+         example},
+        {"reserved 0", Fields({"0", "", "9", "abc", "0", "0", "50"}), example},
+        {"reserved 123", Fields({"0", "", "9", "abc", "0", "123", "50"}), example},
+        {"reserved very long", Fields({"0", "", "9", "abc", "0", "99999999999999999999999", "50"}), example},
+        {"case flag 1", Fields({"1", "u", "4", "d", "1", "", "5"}), TSenderFormat{1, "u", 4, "d", true, 5}},
+        {"case flag Y", Fields({"1", "u", "4", "d", "Y", "", "5"}), TSenderFormat{1, "u", 4, "d", false, 5}},
+        {"case flag empty", Fields({"1", "u", "4", "d", "", "", "5"}), TSenderFormat{1, "u", 4, "d", false, 5}},
+        {"condition 16", Fields({"16", "u", "16", "d", "0", "", "5"}), TSenderFormat{16, "u", 16, "d", false, 5}},
+        {"negative points", Fields({"0", "", "0", "", "0", "", "-20"}), TSenderFormat{0, "", 0, "", false, -20}},
+        {"reserved letter", Fields({"0", "", "9", "abc", "0", "a", "50"}), std::nullopt},
+        {"reserved blank", Fields({"0", "", "9", "abc", "0", " ", "50"}), std::nullopt},
+        {"reserved minus", Fields({"0", "", "9", "abc", "0", "-1", "50"}), std::nullopt},
+        {"five separators", Fields({"0", "", "9", "abc", "0", "50"}), std::nullopt},
+        {"seven separators", Fields({"0", "", "9", "abc", "0", "", "", "50"}), std::nullopt},
+        {"empty user condition", Fields({"", "", "9", "abc", "0", "", "50"}), std::nullopt},
+        {"empty domain condition", Fields({"0", "", "", "abc", "0", "", "50"}), std::nullopt},
+        {"domain condition too large", Fields({"0", "", "2147483648", "abc", "0", "", "50"}), std::nullopt},
+        {"empty points", Fields({"0", "", "9", "abc", "0", "", ""}), std::nullopt},
+        {"plus points", Fields({"0", "", "9", "abc", "0", "", "+50"}), std::nullopt},
+        {"editor's empty row", Fields({"15", "", "15", "", "0", "", ""}), std::nullopt},
         {"empty line", "", std::nullopt},
     };
     for (const SenderCase& c : cases) {
@@ -136,9 +137,18 @@ TEST(RuleFormat, ParseSenderLine) {
 
 TEST(RuleFormat, WriterOutputReadsBack) {
     const std::string subject = FormatSubjectLine(1, "abc", true, "15");
-    EXPECT_EQ(subject, "1\x84\xC5\x03" "abc\x84\xC5\x03" "1\x84\xC5\x03" "15");
+    EXPECT_EQ(subject,
+              "1\x84\xC5\x03"
+              "abc\x84\xC5\x03"
+              "1\x84\xC5\x03"
+              "15");
     const std::string sender = FormatSenderLine(0, "", 9, "abc", false, "50");
-    EXPECT_EQ(sender, "0\x84\xC5\x03\x84\xC5\x03" "9\x84\xC5\x03" "abc\x84\xC5\x03" "0\x84\xC5\x03\x84\xC5\x03" "50");
+    EXPECT_EQ(sender,
+              "0\x84\xC5\x03\x84\xC5\x03"
+              "9\x84\xC5\x03"
+              "abc\x84\xC5\x03"
+              "0\x84\xC5\x03\x84\xC5\x03"
+              "50");
 
     TSubjectFormat s;
     ASSERT_TRUE(ParseSubjectLine(FormatSubjectLine(5, "x y", false, "-50"), s));
@@ -169,9 +179,10 @@ TEST(RuleFormat, SubjectConditionNames) {
 }
 
 TEST(RuleFormat, SenderConditionNames) {
-    const char* names[] = {"No Condition", "Contains",    "ContainsWord", "notContains",     "Equals",    "notEquals",
-                           "StartsWith",   "notStartsWith", "StartsWithNumber", "EndsWith",  "notEndsWith", "IsBlank",
-                           "IsNotBlank",   "IsMostlyNumbers", "IsNumeric", "IsUpperCase"};
+    const char* names[] = {"No Condition",     "Contains",        "ContainsWord", "notContains",
+                           "Equals",           "notEquals",       "StartsWith",   "notStartsWith",
+                           "StartsWithNumber", "EndsWith",        "notEndsWith",  "IsBlank",
+                           "IsNotBlank",       "IsMostlyNumbers", "IsNumeric",    "IsUpperCase"};
     for (int32_t number = 0; number <= 15; ++number) {
         std::string name = "unchanged";
         SenderConditionName(number, name);

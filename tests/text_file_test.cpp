@@ -4,10 +4,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "LineReader.h"
+#include "TempFolder.h"
 #include "TextFile.h"
 
 namespace tarvisk {
@@ -17,23 +17,10 @@ namespace fs = std::filesystem;
 
 class TextFileTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("tarvisk-textfile-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
+    std::string PathOf(const char* name) const { return folder_.PathOf(name); }
+    static std::string Contents(const std::string& path) { return testing::ReadWholeFile(path); }
 
-    std::string PathOf(const char* name) const { return (dir_ / name).string(); }
-
-    static std::string Contents(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-
-    fs::path dir_;
+    testing::TempFolder folder_;
 };
 
 TEST_F(TextFileTest, WritesCrLfAndReadsBack) {

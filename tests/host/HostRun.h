@@ -1,14 +1,11 @@
 // A client folder holding copies of tarvisk-host and the plug-in, and a way to run the host there.
 #pragma once
 
-#include <sys/wait.h>
-
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
-#include "../plugin/TempFolder.h"
+#include "RunCommand.h"
+#include "TempFolder.h"
 
 namespace tarvisk::testing {
 
@@ -28,14 +25,10 @@ class ClientFolder : public TempFolder {
     // Runs the host with arguments as a shell would split them.
     HostRun Host(const std::string& arguments) const {
         const std::string command = PathOf("tarvisk-host") + " " + arguments + " 2>" + PathOf("stderr");
-        FILE* pipe = popen(command.c_str(), "r");
+        const CommandRun result = RunCommand(command);
         HostRun run;
-        std::array<char, 4096> chunk;
-        for (size_t n; (n = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0;) {
-            run.out.append(chunk.data(), n);
-        }
-        const int status = pclose(pipe);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.status = result.status;
+        run.out = result.out;
         run.err = Read("stderr");
         return run;
     }

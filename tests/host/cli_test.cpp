@@ -1,36 +1,25 @@
 // tarvisk-host as a user runs it: copied with the plug-in into a client folder that holds the rules.
-#include <sys/wait.h>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
-#include "../plugin/TempFolder.h"
+#include "HostRun.h"
 #include "RuleFormat.h"
 
 namespace tarvisk {
 namespace {
 
 using ::testing::HasSubstr;
+using testing::HostRun;
 using ::testing::Not;
 
 const std::string kFixtures = TARVISK_HOST_FIXTURES;
 
-struct HostRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
 class HostCli : public ::testing::Test {
   protected:
     HostCli() {
-        std::filesystem::copy_file(TARVISK_HOST_PATH, client_.PathOf("tarvisk-host"));
-        std::filesystem::copy_file(TARVISK_PLUGIN_PATH, client_.PathOf("Tarvisk.TBP"));
         client_.Write("subject.rls", std::string(RulesFileHeader) + "\r\n" +
                                          FormatSubjectLine(1, "offre", false, "30") + "\r\n" +
                                          FormatSubjectLine(1, "\xE8s", true, "7") + "\r\n");
@@ -38,21 +27,9 @@ class HostCli : public ::testing::Test {
                       std::string(RulesFileHeader) + "\r\n" + FormatSenderLine(0, "", 9, ".fr", false, "20") + "\r\n");
     }
 
-    HostRun Host(const std::string& arguments) {
-        const std::string command = client_.PathOf("tarvisk-host") + " " + arguments + " 2>" + client_.PathOf("stderr");
-        FILE* pipe = popen(command.c_str(), "r");
-        HostRun run;
-        std::array<char, 4096> chunk;
-        for (size_t n; (n = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0;) {
-            run.out.append(chunk.data(), n);
-        }
-        const int status = pclose(pipe);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        run.err = client_.Read("stderr");
-        return run;
-    }
+    HostRun Host(const std::string& arguments) const { return client_.Host(arguments); }
 
-    testing::TempFolder client_;
+    testing::ClientFolder client_;
 };
 
 TEST_F(HostCli, ScoresMessagesFromFilesAndPrintsATable) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "HostRun.h"
+#include "RuleFiles.h"
 #include "RuleFormat.h"
 
 namespace tarvisk {
@@ -18,19 +19,12 @@ using testing::ClientFolder;
 using ::testing::HasSubstr;
 using testing::HostRun;
 using ::testing::Not;
+using testing::RuleFile;
 
 const std::string kExamples = TARVISK_EXAMPLES;
 const std::string kFixtures = TARVISK_HOST_FIXTURES;
 const std::string kExampleMail =
     kExamples + "/mail/inbox.mbox " + kExamples + "/mail/message*.eml " + kExamples + "/mail/maildir";
-
-std::string Rules(const std::vector<std::string>& lines) {
-    std::string file = std::string(RulesFileHeader) + "\r\n";
-    for (const std::string& line : lines) {
-        file += line + "\r\n";
-    }
-    return file;
-}
 
 std::vector<long> AllNumbers(const std::string& text, const std::regex& pattern) {
     std::vector<long> numbers;
@@ -80,10 +74,10 @@ TEST(Explain, AgreesWithThePluginOnEveryExampleMessage) {
 TEST(Explain, ShowsEachRuleItsSumsAndWhereScoringStopped) {
     ClientFolder client;
     client.Write("subject.rls",
-                 Rules({FormatSubjectLine(1, "nothing", false, "5"), FormatSubjectLine(2, "cheap", false, "70"),
-                        FormatSubjectLine(6, "", false, "9"), FormatSubjectLine(5, "NOW", true, "40"),
-                        FormatSubjectLine(1, "buy", false, "1")}));
-    client.Write("sender.rls", Rules({FormatSenderLine(0, "", 9, ".biz", false, "8")}));
+                 RuleFile({FormatSubjectLine(1, "nothing", false, "5"), FormatSubjectLine(2, "cheap", false, "70"),
+                           FormatSubjectLine(6, "", false, "9"), FormatSubjectLine(5, "NOW", true, "40"),
+                           FormatSubjectLine(1, "buy", false, "1")}));
+    client.Write("sender.rls", RuleFile({FormatSenderLine(0, "", 9, ".biz", false, "8")}));
 
     const HostRun limit =
         client.Host("--explain --threshold 100 --subject 'Buy cheap NOW' --sender 'Shop <x@shop.biz>'");
@@ -120,10 +114,10 @@ TEST(Explain, ShowsEachRuleItsSumsAndWhereScoringStopped) {
 TEST(Stats, CountsEachRuleDeadAndNoisyFirst) {
     ClientFolder client;
     client.Write("subject.rls",
-                 Rules({FormatSubjectLine(1, "first", false, "60"), FormatSubjectLine(1, "never", false, "50"),
-                        FormatSubjectLine(6, "", false, "1"), FormatSubjectLine(1, "t", false, "1"),
-                        FormatSubjectLine(1, "irst", false, "-1")}));
-    client.Write("sender.rls", Rules({FormatSenderLine(0, "", 9, ".com", false, "5")}));
+                 RuleFile({FormatSubjectLine(1, "first", false, "60"), FormatSubjectLine(1, "never", false, "50"),
+                           FormatSubjectLine(6, "", false, "1"), FormatSubjectLine(1, "t", false, "1"),
+                           FormatSubjectLine(1, "irst", false, "-1")}));
+    client.Write("sender.rls", RuleFile({FormatSenderLine(0, "", 9, ".com", false, "5")}));
     const std::string mail = kFixtures + "/three.mbox " + kFixtures + "/encoded.eml";
 
     const HostRun table = client.Host("--stats --threshold 60 " + mail);

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "../plugin/TempFolder.h"
+#include "TempFolder.h"
 #include "Cp1252.h"
 #include "MailReader.h"
 

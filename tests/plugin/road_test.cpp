@@ -2,18 +2,18 @@
 // process for the exports that touch no files, and from road_host placed in a temporary folder with
 // its rule files for scoring.
 #include <dlfcn.h>
-#include <sys/wait.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "RuleFiles.h"
 #include "RuleFormat.h"
+#include "RunCommand.h"
 #include "TarviskExports.h"
 #include "TempFolder.h"
 
@@ -111,46 +111,23 @@ std::string Hex(std::string_view bytes) {
     return hex;
 }
 
-std::string Rules(const std::vector<std::string>& lines) {
-    std::string file = std::string(RulesFileHeader) + "\r\n";
-    for (const std::string& line : lines) {
-        file += line + "\r\n";
-    }
-    return file;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-        lines.push_back(text.substr(start, end - start));
-    }
-    return lines;
-}
-
 // A client folder: road_host, the rule files and the log, all in one temporary folder.
 class Road : public ::testing::Test {
   protected:
     Road() { std::filesystem::copy_file(ROAD_HOST_PATH, folder_.PathOf("road_host")); }
 
-    void Subject(const std::vector<std::string>& lines) { folder_.Write("subject.rls", Rules(lines)); }
-    void Sender(const std::vector<std::string>& lines) { folder_.Write("sender.rls", Rules(lines)); }
+    void Subject(const std::vector<std::string>& lines) { folder_.Write("subject.rls", testing::RuleFile(lines)); }
+    void Sender(const std::vector<std::string>& lines) { folder_.Write("sender.rls", testing::RuleFile(lines)); }
 
     // Runs road_host with the options; fills calls_ with the callback calls and returns the score.
     int Score(const std::string& options) {
         const std::string command =
             folder_.PathOf("road_host") + " " + TARVISK_PLUGIN_PATH + " " + options + " 2>" + folder_.PathOf("stderr");
-        FILE* pipe = popen(command.c_str(), "r");
-        std::string out;
-        std::array<char, 4096> chunk;
-        for (size_t n; (n = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0;) {
-            out.append(chunk.data(), n);
-        }
-        const int status = pclose(pipe);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out << folder_.Read("stderr");
-        calls_ = Lines(out);
+        const testing::CommandRun run = testing::RunCommand(command);
+        EXPECT_EQ(run.status, 0) << run.out << folder_.Read("stderr");
+        calls_ = testing::LinesOf(run.out);
         if (calls_.empty() || calls_.back().rfind("score ", 0) != 0) {
-            ADD_FAILURE() << "no score in: " << out;
+            ADD_FAILURE() << "no score in: " << run.out;
             return -1;
         }
         const int score = std::stoi(calls_.back().substr(6));

@@ -2,29 +2,17 @@
 // the rule files and the log live too, and a way to run it there.
 #pragma once
 
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "RuleFormat.h"
+#include "RuleFiles.h"
+#include "RunCommand.h"
 #include "TempFolder.h"
 
 namespace tarvisk::testing {
-
-// A rule file of the header and the lines, each ended with CR LF.
-inline std::string RuleFile(const std::vector<std::string>& lines) {
-    std::string file = std::string(RulesFileHeader) + "\r\n";
-    for (const std::string& line : lines) {
-        file += line + "\r\n";
-    }
-    return file;
-}
 
 // What one run of the host printed.
 struct HostRun {
@@ -53,20 +41,12 @@ class ClientFolder {
     HostRun Run(const std::string& options, const std::string& environment = "") const {
         const std::string command = environment + " " + folder.PathOf("reliability_host") + " " + TARVISK_PLUGIN_PATH +
                                     " " + options + " 2>" + folder.PathOf("stderr");
+        const CommandRun result = RunCommand(command);
         HostRun run;
-        FILE* pipe = popen(command.c_str(), "r");
-        std::string out;
-        std::array<char, 4096> chunk;
-        for (size_t n; (n = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0;) {
-            out.append(chunk.data(), n);
-        }
-        const int status = pclose(pipe);
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        for (size_t start = 0, end; (end = out.find('\n', start)) != std::string::npos; start = end + 1) {
-            run.lines.push_back(out.substr(start, end - start));
-        }
+        run.exitCode = result.status;
+        run.lines = LinesOf(result.out);
         run.dialogs = folder.Read("stderr");
-        EXPECT_EQ(run.exitCode, 0) << out << run.dialogs;
+        EXPECT_EQ(run.exitCode, 0) << result.out << run.dialogs;
         return run;
     }
 

@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -15,7 +13,9 @@
 #include <vector>
 
 #include "PluginPath.h"
+#include "RuleFiles.h"
 #include "RuleFormat.h"
+#include "TempFolder.h"
 #include "WinTestSupport.h"
 
 namespace tarvisk::wintest {
@@ -92,39 +92,20 @@ std::string RunCapturing(const std::string& commandLine, const std::string& fold
 class ClientFolder : public ::testing::Test {
   protected:
     void SetUp() override {
-        const auto* test = ::testing::UnitTest::GetInstance();
-        dir_ = fs::temp_directory_path() /
-               ("tarvisk-client-" + std::to_string(test->random_seed()) + "-" + test->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
         ASSERT_TRUE(CopyFileA(ProbePath().c_str(), Path("plugin_probe.exe").c_str(), FALSE)) << ProbePath();
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
     }
 
     // The client's folder as the plug-in should see it: a full path with one trailing backslash.
-    std::string Folder() const { return dir_.string() + "\\"; }
-    std::string Path(const char* name) const { return Folder() + name; }
+    std::string Folder() const { return folder_.Folder(); }
+    std::string Path(const char* name) const { return folder_.PathOf(name); }
 
-    void Write(const char* name, const std::string& bytes) const {
-        std::ofstream(Path(name), std::ios::binary) << bytes;
-    }
+    void Write(const char* name, const std::string& bytes) const { folder_.Write(name, bytes); }
     void WriteRules(const char* name,
                     const std::vector<std::string>& rules,
                     std::string_view header = RulesFileHeader) const {
-        std::string bytes(header);
-        bytes.append("\r\n");
-        for (const std::string& rule : rules) {
-            bytes.append(rule).append("\r\n");
-        }
-        Write(name, bytes);
+        Write(name, testing::FileWithHeader(header, rules));
     }
-    std::string Read(const char* name) const {
-        std::ifstream in(Path(name), std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    std::string Read(const char* name) const { return folder_.Read(name); }
 
     ProbeRun Run(const std::string& subject, const std::string& sender) const {
         return RunProbe(Hex(subject) + " " + Hex(sender));
@@ -170,7 +151,7 @@ class ClientFolder : public ::testing::Test {
         return FormatSenderLine(kSenderNoCondition, "", kSenderEquals, "example.com", false, "30");
     }
 
-    fs::path dir_;
+    testing::TempFolder folder_;
 };
 
 constexpr const char* kSubject = "Gran oferta";
@@ -256,7 +237,7 @@ TEST_F(ClientFolder, LoadingAndUnloadingTouchNothing) {
     EXPECT_TRUE(run.dialogs.empty()) << run.output;
     EXPECT_TRUE(run.calls.empty()) << run.output;
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir_)) {
+    for (const auto& entry : fs::directory_iterator(folder_.Path())) {
         names.push_back(entry.path().filename().string());
     }
     EXPECT_EQ(names, std::vector<std::string>{"plugin_probe.exe"});
