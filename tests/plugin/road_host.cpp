@@ -13,24 +13,18 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
-#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "TarviskExports.h"
+#include "StandInClient.h"
 
 namespace {
 
-struct Script {
-    std::map<int32_t, std::string> fields;
-    std::map<int32_t, int32_t> sizeAnswers;
-    std::map<int32_t, int32_t> fetchAnswers;
-    bool fail = false;
-};
+using tarvisk::testing::Assignment;
 
-Script script;
+tarvisk::testing::FieldScript script;
+bool failing = false;
 std::vector<const char*> buffersSeen;
 
 std::string FromHex(const std::string& hex) {
@@ -39,15 +33,6 @@ std::string FromHex(const std::string& hex) {
         bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
     }
     return bytes;
-}
-
-// "ID=VALUE" split in two.
-std::pair<int32_t, std::string> Assignment(const std::string& text) {
-    const size_t eq = text.find('=');
-    if (eq == std::string::npos) {
-        throw std::invalid_argument("expected ID=VALUE: " + text);
-    }
-    return {std::stoi(text.substr(0, eq)), text.substr(eq + 1)};
 }
 
 int32_t TBP_CALL Callback(TBP_MessageHandle message, int32_t fieldId, char* buffer, int32_t size) {
@@ -64,19 +49,13 @@ int32_t TBP_CALL Callback(TBP_MessageHandle message, int32_t fieldId, char* buff
     if (message != 42) {
         std::printf("wrong message handle %u\n", message);
     }
-    if (script.fail) {
+    if (failing) {
         throw std::runtime_error("the client failed");
     }
-    const std::string& field = script.fields[fieldId];
-    const auto length = static_cast<int32_t>(field.size());
     if (buffer == nullptr) {
-        const auto answer = script.sizeAnswers.find(fieldId);
-        return answer != script.sizeAnswers.end() ? answer->second : length;
+        return script.Query(fieldId);
     }
-    const int32_t written = std::min(size, length);
-    std::memcpy(buffer, field.data(), static_cast<size_t>(std::max(written, 0)));
-    const auto answer = script.fetchAnswers.find(fieldId);
-    return answer != script.fetchAnswers.end() ? answer->second : written;
+    return script.FetchAnswer(fieldId, script.Copy(fieldId, buffer, size));
 }
 
 }  // namespace
@@ -96,14 +75,14 @@ int main(int argc, char** argv) {
             ++i;
         } else if (option == "--size") {
             const auto [id, n] = Assignment(value);
-            script.sizeAnswers[id] = std::stoi(n);
+            script.queryAnswers[id] = std::stoi(n);
             ++i;
         } else if (option == "--fetch-answer") {
             const auto [id, n] = Assignment(value);
             script.fetchAnswers[id] = std::stoi(n);
             ++i;
         } else if (option == "--fail") {
-            script.fail = true;
+            failing = true;
         } else if (option == "--null-callback") {
             nullCallback = true;
         } else {
@@ -111,15 +90,9 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    void* library = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) {
-        std::fprintf(stderr, "cannot load %s: %s\n", argv[1], dlerror());
-        return 2;
-    }
-    using GetSpamScore = int32_t(TBP_CALL*)(TBP_MessageHandle, MessageFieldCallback);
-    auto getSpamScore = reinterpret_cast<GetSpamScore>(dlsym(library, "TBP_GetSpamScore"));
+    void* library = nullptr;
+    const auto getSpamScore = tarvisk::testing::LoadScoringExport(argv[1], library);
     if (getSpamScore == nullptr) {
-        std::fprintf(stderr, "no TBP_GetSpamScore in %s\n", argv[1]);
         return 2;
     }
     const int32_t score = getSpamScore(42, nullCallback ? nullptr : Callback);

@@ -17,10 +17,8 @@
 #include <dlfcn.h>
 #include <sys/resource.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <latch>
 #include <map>
@@ -32,47 +30,31 @@
 
 #include "LoadMessages.h"
 #include "Sanitizers.h"
-#include "TarviskExports.h"
+#include "StandInClient.h"
 
 namespace {
 
-struct Script {
-    std::map<int32_t, std::string> fields;
-    std::map<int32_t, int32_t> queryAnswers;
-    std::map<int32_t, int32_t> fetchAnswers;
-    std::set<int32_t> failingFetches;
-};
+using tarvisk::testing::Assignment;
+using tarvisk::testing::CopyField;
+using GetSpamScore = tarvisk::testing::GetSpamScoreFunction;
 
-Script script;
-
-// "ID=VALUE" split in two.
-std::pair<int32_t, std::string> Assignment(const std::string& text) {
-    const size_t eq = text.find('=');
-    if (eq == std::string::npos) {
-        throw std::invalid_argument("expected ID=VALUE: " + text);
-    }
-    return {std::stoi(text.substr(0, eq)), text.substr(eq + 1)};
-}
+tarvisk::testing::FieldScript script;
+std::set<int32_t> failingFetches;
 
 int32_t TBP_CALL ScriptedCallback(TBP_MessageHandle, int32_t fieldId, char* buffer, int32_t size) {
     std::printf("call %d %s %d\n", fieldId, buffer == nullptr ? "null" : "buffer", size);
-    const std::string& field = script.fields[fieldId];
-    const auto length = static_cast<int32_t>(field.size());
     if (buffer == nullptr) {
-        const auto answer = script.queryAnswers.find(fieldId);
-        return answer != script.queryAnswers.end() ? answer->second : length;
+        return script.Query(fieldId);
     }
-    const int32_t written = std::min(size, length);
-    std::memcpy(buffer, field.data(), static_cast<size_t>(std::max(written, 0)));
+    const int32_t written = script.Copy(fieldId, buffer, size);
     // The client may use the whole buffer it was given; a sanitizer catches one that is smaller.
     if (size > written) {
         static_cast<volatile char*>(buffer)[size - 1] = '#';
     }
-    if (script.failingFetches.count(fieldId) != 0) {
+    if (failingFetches.count(fieldId) != 0) {
         throw std::runtime_error("the client failed");
     }
-    const auto answer = script.fetchAnswers.find(fieldId);
-    return answer != script.fetchAnswers.end() ? answer->second : written;
+    return script.FetchAnswer(fieldId, written);
 }
 
 // The load run's callback: the message handle says which message, so it keeps no state.
@@ -80,16 +62,11 @@ int32_t TBP_CALL LoadCallback(TBP_MessageHandle message, int32_t fieldId, char* 
     const std::string field = fieldId == SubjectFieldId  ? tarvisk::testing::LoadSubject(message)
                               : fieldId == SenderFieldId ? tarvisk::testing::LoadSender(message)
                                                          : std::string();
-    const auto length = static_cast<int32_t>(field.size());
     if (buffer == nullptr) {
-        return length;
+        return static_cast<int32_t>(field.size());
     }
-    const int32_t written = std::min(size, length);
-    std::memcpy(buffer, field.data(), static_cast<size_t>(written));
-    return written;
+    return CopyField(field, buffer, size);
 }
-
-using GetSpamScore = int32_t(TBP_CALL*)(TBP_MessageHandle, MessageFieldCallback);
 
 int Load(GetSpamScore getSpamScore, uint32_t threads, uint32_t messages) {
     std::atomic<uint32_t> wrong{0};
@@ -166,7 +143,7 @@ int main(int argc, char** argv) {
             const auto [id, n] = Assignment(value);
             script.fetchAnswers[id] = std::stoi(n);
         } else if (option == "--fail-fetch") {
-            script.failingFetches.insert(std::stoi(value));
+            failingFetches.insert(std::stoi(value));
         } else if (option == "--memory-cap-mb") {
             memoryCap = std::stol(value);
         } else if (option == "--load" && i + 2 < argc) {
@@ -181,14 +158,9 @@ int main(int argc, char** argv) {
     for (const auto& [id, n] : pads) {
         script.fields[id].insert(0, n, 'x');
     }
-    void* library = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) {
-        std::fprintf(stderr, "cannot load %s: %s\n", argv[1], dlerror());
-        return 2;
-    }
-    auto getSpamScore = reinterpret_cast<GetSpamScore>(dlsym(library, "TBP_GetSpamScore"));
+    void* library = nullptr;
+    const GetSpamScore getSpamScore = tarvisk::testing::LoadScoringExport(argv[1], library);
     if (getSpamScore == nullptr) {
-        std::fprintf(stderr, "no TBP_GetSpamScore in %s\n", argv[1]);
         return 2;
     }
     if (loadThreads > 0) {
