@@ -44,6 +44,26 @@ class EditorTest : public ::testing::Test {
         return names;
     }
 
+    // After a save that failed: each file holds what it should, and no temporary file is left.
+    static void ExpectFilesAfterFailedSave(const std::string& subjectAfter, const std::string& senderAfter) {
+        EXPECT_EQ(ReadFile("subject.rls"), subjectAfter);
+        EXPECT_EQ(ReadFile("sender.rls"), senderAfter);
+        EXPECT_EQ(FolderNames(), (std::vector<std::string>{"sender.rls", "subject.rls"}));
+    }
+    // After a save that failed on file: the files as above, and one error that names file and says
+    // why.
+    static void ExpectFailedSave(const FakeWindow& window,
+                                 const std::string& subjectAfter,
+                                 const std::string& senderAfter,
+                                 std::string_view file,
+                                 std::string_view reason) {
+        ExpectFilesAfterFailedSave(subjectAfter, senderAfter);
+        ASSERT_EQ(window.application.errors.size(), 1u);
+        const std::string& error = window.application.errors[0];
+        EXPECT_EQ(error.rfind(std::string(file) + " was not saved", 0), 0u) << error;
+        EXPECT_NE(error.find(reason), std::string::npos) << error;
+    }
+
     FakeWindow w_;
     FaultyFileStore files_;
     TfrmMain form_{w_.Controls(), files_};

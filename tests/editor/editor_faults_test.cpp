@@ -62,9 +62,7 @@ TEST_F(EditorFaultsTest, ASaveFailingAtAnyByteKeepsEachFileWhole) {
             files.FailWritesTo(TemporaryPathFor(f.file), limit);
             form.btnSaveClick();
 
-            EXPECT_EQ(ReadFile("subject.rls"), f.subjectAfter);
-            EXPECT_EQ(ReadFile("sender.rls"), f.senderAfter);
-            EXPECT_EQ(FolderNames(), (std::vector<std::string>{"sender.rls", "subject.rls"}));
+            ExpectFilesAfterFailedSave(f.subjectAfter, f.senderAfter);
             EXPECT_EQ(window.application.errors.size(), 1u);
         }
     }
@@ -95,13 +93,8 @@ TEST_F(EditorFaultsTest, ASaveOntoAFullDiskKeepsThePreviousFile) {
         std::filesystem::create_symlink("/dev/full", TemporaryPathFor(c.file));
         form.btnSaveClick();
 
-        EXPECT_EQ(ReadFile("subject.rls"), c.subjectAfter);
-        EXPECT_EQ(ReadFile("sender.rls"), c.senderAfter);
-        EXPECT_EQ(FolderNames(), (std::vector<std::string>{"sender.rls", "subject.rls"}));
-        ASSERT_EQ(window.application.errors.size(), 1u);
-        const std::string& error = window.application.errors[0];
-        EXPECT_EQ(error.rfind(std::string(c.file) + " was not saved", 0), 0u) << error;
-        EXPECT_NE(error.find(std::generic_category().message(ENOSPC)), std::string::npos) << error;
+        ASSERT_NO_FATAL_FAILURE(
+            ExpectFailedSave(window, c.subjectAfter, c.senderAfter, c.file, std::generic_category().message(ENOSPC)));
     }
 }
 

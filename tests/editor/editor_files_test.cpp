@@ -215,13 +215,7 @@ TEST_F(EditorFilesTest, FailedSaveKeepsThePreviousFilesWhole) {
         c.inject(files);
         form.btnSaveClick();
 
-        EXPECT_EQ(ReadFile("subject.rls"), c.subjectAfter);
-        EXPECT_EQ(ReadFile("sender.rls"), c.senderAfter);
-        EXPECT_EQ(FolderNames(), (std::vector<std::string>{"sender.rls", "subject.rls"}));
-        ASSERT_EQ(window.application.errors.size(), 1u);
-        const std::string& error = window.application.errors[0];
-        EXPECT_EQ(error.rfind(std::string(c.failedFile) + " was not saved", 0), 0u) << error;
-        EXPECT_NE(error.find(c.description), std::string::npos) << error;
+        ASSERT_NO_FATAL_FAILURE(ExpectFailedSave(window, c.subjectAfter, c.senderAfter, c.failedFile, c.description));
         // The tables are untouched, so the user can free some space and save again.
         EXPECT_EQ(window.gridAsunto.Rows(), (Rows{{"Equals", "new", "Y", "30"}}));
     }
