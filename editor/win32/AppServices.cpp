@@ -7,14 +7,7 @@
 namespace tarvisk::editor::win32 {
 
 ApplicationWindow::ApplicationWindow(const char* title, HICON bigIcon, HICON smallIcon) {
-    static const bool registered = [] {
-        WNDCLASSA application{};
-        application.lpfnWndProc = Proc;
-        application.hInstance = ::GetModuleHandleA(nullptr);
-        application.lpszClassName = kApplicationWindowClass;
-        return ::RegisterClassA(&application) != 0;
-    }();
-    (void)registered;
+    RegisterWindowClass(kApplicationWindowClass, Proc, ClassLook::kBare);
     // No size, at the centre of the screen: only its task bar button is ever seen.
     hwnd_ = ::CreateWindowExA(0, kApplicationWindowClass, title,
                               WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
@@ -27,10 +20,7 @@ ApplicationWindow::ApplicationWindow(const char* title, HICON bigIcon, HICON sma
 }
 
 ApplicationWindow::~ApplicationWindow() {
-    if (hwnd_ != nullptr) {
-        ::SetWindowLongPtrA(hwnd_, GWLP_USERDATA, 0);
-        ::DestroyWindow(hwnd_);
-    }
+    DestroyOwnedWindow(hwnd_);
 }
 
 LRESULT CALLBACK ApplicationWindow::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -22,17 +22,6 @@ LRESULT CALLBACK ShapeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     return ::DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
-void RegisterShapeClass() {
-    static const bool registered = [] {
-        WNDCLASSA shape{};
-        shape.lpfnWndProc = ShapeProc;
-        shape.hInstance = ::GetModuleHandleA(nullptr);
-        shape.lpszClassName = kShapeClass;
-        return ::RegisterClassA(&shape) != 0;
-    }();
-    (void)registered;
-}
-
 }  // namespace
 
 HWND CreateLabel(HWND parent, const char* caption, const RECT& bounds, HFONT boldFont) {
@@ -40,7 +29,7 @@ HWND CreateLabel(HWND parent, const char* caption, const RECT& bounds, HFONT bol
 }
 
 HWND CreateShape(HWND parent, const RECT& bounds) {
-    RegisterShapeClass();
+    RegisterWindowClass(kShapeClass, ShapeProc, ClassLook::kBare);
     return CreateChild(parent, kShapeClass, "", 0, 0, 0, bounds, nullptr);
 }
 

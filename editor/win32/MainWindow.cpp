@@ -31,19 +31,7 @@ MainWindow::MainWindow(FileStore& files, HWND owner, HICON bigIcon, HICON smallI
       windowLayout_(kDesignClientWidth, kDesignClientHeight),
       sheetLayouts_{{kDesignSheetWidth, kDesignSheetHeight}, {kDesignSheetWidth, kDesignSheetHeight}},
       application_(kApplicationTitle.data()) {
-    static const bool registered = [bigIcon, smallIcon] {
-        WNDCLASSEXA window{};
-        window.cbSize = sizeof window;
-        window.lpfnWndProc = Proc;
-        window.hInstance = ::GetModuleHandleA(nullptr);
-        window.hIcon = bigIcon;
-        window.hIconSm = smallIcon;
-        window.hCursor = ::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
-        window.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
-        window.lpszClassName = kMainWindowClass;
-        return ::RegisterClassExA(&window) != 0;
-    }();
-    (void)registered;
+    RegisterWindowClass(kMainWindowClass, OwnedWindowProc<MainWindow>, ClassLook::kFace, bigIcon, smallIcon);
     const std::string caption(kMainWindowCaption);
     hwnd_ =
         ::CreateWindowExA(WS_EX_CONTROLPARENT, kMainWindowClass, caption.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
@@ -67,10 +55,7 @@ MainWindow::MainWindow(FileStore& files, HWND owner, HICON bigIcon, HICON smallI
 }
 
 MainWindow::~MainWindow() {
-    if (hwnd_ != nullptr && ::IsWindow(hwnd_)) {
-        ::SetWindowLongPtrA(hwnd_, GWLP_USERDATA, 0);
-        ::DestroyWindow(hwnd_);
-    }
+    DestroyOwnedWindow(hwnd_);
     ::DeleteObject(windowFont_);
     ::DeleteObject(tabFont_);
     ::DeleteObject(labelFont_);
@@ -293,20 +278,6 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             break;
     }
     return ::DefWindowProcA(hwnd_, message, wParam, lParam);
-}
-
-LRESULT CALLBACK MainWindow::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
-        auto* self = static_cast<MainWindow*>(create->lpCreateParams);
-        self->hwnd_ = hwnd;
-        ::SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    }
-    auto* self = reinterpret_cast<MainWindow*>(::GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-    if (self == nullptr) {
-        return ::DefWindowProcA(hwnd, message, wParam, lParam);
-    }
-    return self->HandleMessage(message, wParam, lParam);
 }
 
 }  // namespace tarvisk::editor::win32

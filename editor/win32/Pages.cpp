@@ -20,19 +20,6 @@ LRESULT CALLBACK SheetProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     }
 }
 
-void RegisterSheetClass() {
-    static const bool registered = [] {
-        WNDCLASSA sheet{};
-        sheet.lpfnWndProc = SheetProc;
-        sheet.hInstance = ::GetModuleHandleA(nullptr);
-        sheet.hCursor = ::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
-        sheet.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
-        sheet.lpszClassName = kSheetClass;
-        return ::RegisterClassA(&sheet) != 0;
-    }();
-    (void)registered;
-}
-
 }  // namespace
 
 Pages::Pages(HWND parent,
@@ -42,7 +29,7 @@ Pages::Pages(HWND parent,
              const RECT& bounds,
              HFONT tabFont,
              HFONT sheetFont) {
-    RegisterSheetClass();
+    RegisterWindowClass(kSheetClass, SheetProc, ClassLook::kFace);
     tab_ = CreateChild(parent, WC_TABCONTROLA, "", WS_TABSTOP | WS_CLIPSIBLINGS, 0, id, bounds, tabFont);
     for (int i = 0; i < kPageCount; ++i) {
         TCITEMA item{};

@@ -35,17 +35,7 @@ ResultBox::ResultBox(HWND parent, int id, const RECT& bounds, HFONT font)
 
 TestDialog::TestDialog(HWND owner, Application& application, const Grid& gridAsunto, const Grid& gridSender)
     : owner_(owner), font_(CreateUiFont(11, false)) {
-    static const bool registered = [] {
-        WNDCLASSEXA window{};
-        window.cbSize = sizeof window;
-        window.lpfnWndProc = Proc;
-        window.hInstance = ::GetModuleHandleA(nullptr);
-        window.hCursor = ::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
-        window.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
-        window.lpszClassName = kTestWindowClass;
-        return ::RegisterClassExA(&window) != 0;
-    }();
-    (void)registered;
+    RegisterWindowClass(kTestWindowClass, OwnedWindowProc<TestDialog>, ClassLook::kFace);
     constexpr DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
     constexpr DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
     RECT frame{0, 0, kClientWidth, kClientHeight};
@@ -71,10 +61,7 @@ TestDialog::TestDialog(HWND owner, Application& application, const Grid& gridAsu
 }
 
 TestDialog::~TestDialog() {
-    if (hwnd_ != nullptr && ::IsWindow(hwnd_)) {
-        ::SetWindowLongPtrA(hwnd_, GWLP_USERDATA, 0);
-        ::DestroyWindow(hwnd_);
-    }
+    DestroyOwnedWindow(hwnd_);
     ::DeleteObject(font_);
 }
 
@@ -133,20 +120,6 @@ LRESULT TestDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             break;
     }
     return ::DefWindowProcA(hwnd_, message, wParam, lParam);
-}
-
-LRESULT CALLBACK TestDialog::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
-        auto* self = static_cast<TestDialog*>(create->lpCreateParams);
-        self->hwnd_ = hwnd;
-        ::SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    }
-    auto* self = reinterpret_cast<TestDialog*>(::GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-    if (self == nullptr) {
-        return ::DefWindowProcA(hwnd, message, wParam, lParam);
-    }
-    return self->HandleMessage(message, wParam, lParam);
 }
 
 }  // namespace tarvisk::editor::win32

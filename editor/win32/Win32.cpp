@@ -47,6 +47,34 @@ HFONT CreateUiFont(int height, bool bold) {
                          "MS Sans Serif");
 }
 
+void RegisterWindowClass(const char* className, WNDPROC proc, ClassLook look, HICON bigIcon, HICON smallIcon) {
+    const HINSTANCE instance = ::GetModuleHandleA(nullptr);
+    WNDCLASSEXA window{};
+    window.cbSize = sizeof window;
+    if (::GetClassInfoExA(instance, className, &window) != FALSE) {
+        return;
+    }
+    window = WNDCLASSEXA{};
+    window.cbSize = sizeof window;
+    window.lpfnWndProc = proc;
+    window.hInstance = instance;
+    window.hIcon = bigIcon;
+    window.hIconSm = smallIcon;
+    if (look == ClassLook::kFace) {
+        window.hCursor = ::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+        window.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
+    }
+    window.lpszClassName = className;
+    ::RegisterClassExA(&window);
+}
+
+void DestroyOwnedWindow(HWND hwnd) {
+    if (hwnd != nullptr && ::IsWindow(hwnd)) {
+        ::SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+        ::DestroyWindow(hwnd);
+    }
+}
+
 void Subclass(HWND hwnd, WNDPROC proc, void* owner) {
     ::SetPropA(hwnd, kOwner, owner);
     const LONG_PTR original = ::SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(proc));

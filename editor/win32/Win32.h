@@ -41,6 +41,42 @@ inline RECT Bounds(int left, int top, int width, int height) {
     return RECT{left, top, left + width, top + height};
 }
 
+// How a window class of this program looks where its window's children leave room.
+enum class ClassLook {
+    kBare,  // no background or cursor of its own: the window paints itself, or has no area
+    kFace,  // the dialog face colour and the arrow cursor
+};
+
+// Registers a window class of this program unless it is registered already; the icons may be null.
+void RegisterWindowClass(const char* className,
+                         WNDPROC proc,
+                         ClassLook look,
+                         HICON bigIcon = nullptr,
+                         HICON smallIcon = nullptr);
+
+// The window procedure of a window that belongs to an object of Owner, which passes itself as the
+// creation parameter: the object learns its handle (hwnd_) at WM_NCCREATE and from then on gets
+// every message in Owner::HandleMessage. Without an object, as after DestroyOwnedWindow, the
+// defaults answer.
+template <class Owner>
+LRESULT CALLBACK OwnedWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
+        auto* owner = static_cast<Owner*>(create->lpCreateParams);
+        owner->hwnd_ = hwnd;
+        ::SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(owner));
+    }
+    auto* owner = reinterpret_cast<Owner*>(::GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    if (owner == nullptr) {
+        return ::DefWindowProcA(hwnd, message, wParam, lParam);
+    }
+    return owner->HandleMessage(message, wParam, lParam);
+}
+
+// Destroys the window if it still exists, first parting it from the object kept in its user data,
+// which is being destroyed and must not hear the window's last messages.
+void DestroyOwnedWindow(HWND hwnd);
+
 // Replaces a control's window procedure, keeping the old one in a property for CallOriginal.
 void Subclass(HWND hwnd, WNDPROC proc, void* owner);
 // The owner object given to Subclass.
