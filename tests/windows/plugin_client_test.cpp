@@ -16,6 +16,7 @@
 #include "RuleFiles.h"
 #include "RuleFormat.h"
 #include "TempFolder.h"
+#include "WinProcess.h"
 #include "WinTestSupport.h"
 
 namespace tarvisk::wintest {
@@ -49,46 +50,6 @@ const std::string kSubjectVersionError =
 const std::string kSenderVersionError =
     "El fichero de reglas sender.rls tiene una versi\xF3n incorrecta\r\rActualice el plugin a la \xFAltima versi\xF3n";
 
-// Runs command line in folder and answers what it wrote to standard output.
-std::string RunCapturing(const std::string& commandLine, const std::string& folder, DWORD& exitCode) {
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    HANDLE readEnd = nullptr;
-    HANDLE writeEnd = nullptr;
-    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) {
-        ADD_FAILURE() << "CreatePipe: " << GetLastError();
-        return {};
-    }
-    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = writeEnd;
-    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    PROCESS_INFORMATION process{};
-    std::string mutableLine = commandLine;
-    const BOOL started = CreateProcessA(nullptr, mutableLine.data(), nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(),
-                                        &startup, &process);
-    CloseHandle(writeEnd);
-    std::string output;
-    if (!started) {
-        ADD_FAILURE() << "CreateProcess " << commandLine << ": " << GetLastError();
-        CloseHandle(readEnd);
-        return output;
-    }
-    char chunk[4096];
-    DWORD got = 0;
-    while (ReadFile(readEnd, chunk, sizeof chunk, &got, nullptr) && got > 0) {
-        output.append(chunk, got);
-    }
-    CloseHandle(readEnd);
-    WaitForSingleObject(process.hProcess, INFINITE);
-    GetExitCodeProcess(process.hProcess, &exitCode);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return output;
-}
-
 class ClientFolder : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -115,8 +76,8 @@ class ClientFolder : public ::testing::Test {
     ProbeRun RunProbe(const std::string& arguments, const std::string& probeFolder = {}) const {
         const std::string folder = probeFolder.empty() ? Folder() : probeFolder;
         ProbeRun run;
-        run.output = RunCapturing("\"" + folder + "plugin_probe.exe\" \"" + PluginPath() + "\" " + arguments, folder,
-                                  run.exitCode);
+        run.output = testing::RunCapturing("\"" + folder + "plugin_probe.exe\" \"" + PluginPath() + "\" " + arguments,
+                                           folder, run.exitCode);
         std::istringstream lines(run.output);
         std::string line;
         while (std::getline(lines, line)) {

@@ -12,6 +12,8 @@
 #include "MainWindow.h"
 #include "Pictures.h"
 #include "TestDialog.h"
+#include "WinProcess.h"
+#include "WinTestSupport.h"
 #include "WindowDriver.h"
 
 namespace tarvisk::editor::win32::testing {
@@ -21,6 +23,7 @@ using editor::testing::Fields;
 using editor::testing::FileWithHeader;
 using editor::testing::RuleFile;
 using Rows = std::vector<std::vector<std::string>>;
+using wintest::Hex;
 
 class EditorWindowTest : public editor::testing::EditorTest {
   protected:
@@ -304,46 +307,9 @@ long ScoreWithThePlugin(const std::string& folder, const std::string& subject, c
         ADD_FAILURE() << "cannot copy " << TARVISK_PROBE_PATH;
         return -1;
     }
-    const auto hex = [](const std::string& bytes) {
-        std::string out;
-        for (char ch : bytes) {
-            const auto c = static_cast<unsigned char>(ch);
-            out += "0123456789abcdef"[c >> 4];
-            out += "0123456789abcdef"[c & 15];
-        }
-        return out;
-    };
-    std::string commandLine = "\"" + probe + "\" \"" TARVISK_PLUGIN_PATH "\" " + hex(subject) + " " + hex(sender);
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    HANDLE readEnd = nullptr;
-    HANDLE writeEnd = nullptr;
-    if (!::CreatePipe(&readEnd, &writeEnd, &inherit, 0)) {
-        return -1;
-    }
-    ::SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = writeEnd;
-    startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
-    PROCESS_INFORMATION process{};
-    const BOOL started = ::CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                          folder.c_str(), &startup, &process);
-    ::CloseHandle(writeEnd);
-    std::string output;
-    char chunk[4096];
-    DWORD got = 0;
-    while (started && ::ReadFile(readEnd, chunk, sizeof chunk, &got, nullptr) && got > 0) {
-        output.append(chunk, got);
-    }
-    ::CloseHandle(readEnd);
-    if (!started) {
-        ADD_FAILURE() << "cannot start " << commandLine;
-        return -1;
-    }
-    ::WaitForSingleObject(process.hProcess, INFINITE);
-    ::CloseHandle(process.hThread);
-    ::CloseHandle(process.hProcess);
+    DWORD exitCode = 0;
+    const std::string output = tarvisk::testing::RunCapturing(
+        "\"" + probe + "\" \"" TARVISK_PLUGIN_PATH "\" " + Hex(subject) + " " + Hex(sender), folder, exitCode);
     const size_t at = output.find("score ");
     return at == std::string::npos ? -1 : std::strtol(output.c_str() + at + 6, nullptr, 10);
 }

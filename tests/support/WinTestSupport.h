@@ -1,4 +1,4 @@
-// Small helpers shared by the Windows test programs.
+// Small helpers shared by the Windows test programs, the stand-in client among them.
 #pragma once
 
 #include <cstdint>
