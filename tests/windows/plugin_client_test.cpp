@@ -16,8 +16,8 @@
 #include "RuleFiles.h"
 #include "RuleFormat.h"
 #include "TempFolder.h"
-#include "WinProcess.h"
 #include "WinTestSupport.h"
+#include "WinTestTools.h"
 
 namespace tarvisk::wintest {
 namespace {

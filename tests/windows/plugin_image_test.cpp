@@ -14,6 +14,7 @@
 
 #include "PluginPath.h"
 #include "WinTestSupport.h"
+#include "WinTestTools.h"
 
 namespace tarvisk::wintest {
 namespace {
@@ -116,24 +117,12 @@ TEST_F(PluginImage, ImportsOnlyWindowsOwnDlls) {
     EXPECT_NE(std::find(imported.begin(), imported.end(), "user32.dll"), imported.end());
 }
 
-// One string of the version resource's Spanish, code page 1252 block; empty when it is absent.
-std::string VersionString(const std::vector<char>& info, const char* name) {
-    std::string path = std::string("\\StringFileInfo\\0C0A04E4\\") + name;
-    void* value = nullptr;
-    UINT length = 0;
-    if (!VerQueryValueA(info.data(), path.c_str(), &value, &length) || value == nullptr) {
-        return {};
-    }
-    return std::string(static_cast<const char*>(value));
-}
+using testing::VersionString;
 
 TEST(PluginVersionResource, ReadsBackAsBuilt) {
     const std::string path = PluginPath();
-    DWORD ignored = 0;
-    const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &ignored);
-    ASSERT_GT(size, 0u) << "no version resource, error " << GetLastError();
-    std::vector<char> info(size);
-    ASSERT_TRUE(GetFileVersionInfoA(path.c_str(), 0, size, info.data()));
+    const std::vector<char> info = testing::VersionInfoOf(path);
+    ASSERT_FALSE(info.empty()) << "no version resource, error " << GetLastError();
 
     void* value = nullptr;
     UINT length = 0;
@@ -156,7 +145,7 @@ TEST(PluginVersionResource, ReadsBackAsBuilt) {
     EXPECT_EQ(VersionString(info, "FileVersion"), "0.2.0.0");
     EXPECT_EQ(VersionString(info, "ProductVersion"), "0.02.0000");
     for (const char* absent : {"CompanyName", "FileDescription", "ProductName"}) {
-        EXPECT_EQ(VersionString(info, absent), "") << absent;
+        EXPECT_EQ(VersionString(info, absent), std::nullopt) << absent;
     }
 }
 

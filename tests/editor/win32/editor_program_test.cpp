@@ -10,6 +10,7 @@
 #include "ControlIds.h"
 #include "RuleFormat.h"
 #include "Win32.h"
+#include "WinTestTools.h"
 #include "WindowDriver.h"
 #include "uMain.h"
 
@@ -19,22 +20,11 @@ namespace {
 // TARVISK_GUI_PATH comes from the build: the program's place as a Wine path.
 const char* const kProgram = TARVISK_GUI_PATH;
 
-std::string VersionText(const std::vector<char>& info, const char* name) {
-    char* value = nullptr;
-    UINT length = 0;
-    const std::string key = std::string("\\StringFileInfo\\0C0A04E4\\") + name;
-    if (!::VerQueryValueA(info.data(), key.c_str(), reinterpret_cast<void**>(&value), &length) || length == 0) {
-        return "(none)";
-    }
-    return std::string(value, ::strnlen(value, length));
-}
+using tarvisk::testing::VersionString;
 
 TEST(EditorProgramTest, VersionResource) {
-    DWORD handle = 0;
-    const DWORD size = ::GetFileVersionInfoSizeA(kProgram, &handle);
-    ASSERT_GT(size, 0u) << kProgram;
-    std::vector<char> info(size);
-    ASSERT_TRUE(::GetFileVersionInfoA(kProgram, 0, size, info.data()));
+    const std::vector<char> info = tarvisk::testing::VersionInfoOf(kProgram);
+    ASSERT_FALSE(info.empty()) << kProgram;
 
     VS_FIXEDFILEINFO* fixed = nullptr;
     UINT length = 0;
@@ -50,10 +40,10 @@ TEST(EditorProgramTest, VersionResource) {
     EXPECT_EQ(translation[0], 0x0C0A);
     EXPECT_EQ(translation[1], 1252);
 
-    EXPECT_EQ(VersionText(info, "FileVersion"), "0.02.0.0");
-    EXPECT_EQ(VersionText(info, "ProductVersion"), "0.02.0000");
+    EXPECT_EQ(VersionString(info, "FileVersion"), "0.02.0.0");
+    EXPECT_EQ(VersionString(info, "ProductVersion"), "0.02.0000");
     for (const char* absent : {"CompanyName", "FileDescription", "ProductName"}) {
-        EXPECT_EQ(VersionText(info, absent), "(none)") << absent;
+        EXPECT_EQ(VersionString(info, absent), std::nullopt) << absent;
     }
 }
 

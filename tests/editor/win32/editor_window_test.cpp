@@ -12,8 +12,8 @@
 #include "MainWindow.h"
 #include "Pictures.h"
 #include "TestDialog.h"
-#include "WinProcess.h"
 #include "WinTestSupport.h"
+#include "WinTestTools.h"
 #include "WindowDriver.h"
 
 namespace tarvisk::editor::win32::testing {

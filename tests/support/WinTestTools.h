@@ -1,4 +1,5 @@
-// Running a program of the Windows test suites and reading what it prints.
+// What the Windows test suites use on the programs they built: run one and read what it prints, or
+// read its version resource back.
 #pragma once
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -11,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace tarvisk::testing {
 
@@ -54,6 +58,29 @@ inline std::string RunCapturing(const std::string& commandLine, const std::strin
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     return output;
+}
+
+// The whole version resource of the file at path; empty when it has none or cannot be read.
+inline std::vector<char> VersionInfoOf(const std::string& path) {
+    DWORD ignored = 0;
+    const DWORD size = ::GetFileVersionInfoSizeA(path.c_str(), &ignored);
+    std::vector<char> info(size);
+    if (size == 0 || !::GetFileVersionInfoA(path.c_str(), 0, size, info.data())) {
+        info.clear();
+    }
+    return info;
+}
+
+// One string of the resource's Spanish, code page 1252 block; none when it is absent or empty.
+inline std::optional<std::string> VersionString(const std::vector<char>& info, const char* name) {
+    const std::string key = std::string("\\StringFileInfo\\0C0A04E4\\") + name;
+    void* value = nullptr;
+    UINT length = 0;
+    if (!::VerQueryValueA(info.data(), key.c_str(), &value, &length) || value == nullptr || length == 0) {
+        return std::nullopt;
+    }
+    const auto* text = static_cast<const char*>(value);
+    return std::string(text, ::strnlen(text, length));
 }
 
 }  // namespace tarvisk::testing
