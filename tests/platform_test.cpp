@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "FolderTest.h"
 #include "Platform.h"
-#include "TempFolder.h"
 
 namespace tarvisk::platform {
 namespace {
@@ -29,13 +29,7 @@ bool UnderWine() {
 #endif
 }
 
-class PlatformTest : public ::testing::Test {
-  protected:
-    std::string PathOf(const char* name) const { return folder_.PathOf(name); }
-    static std::string Contents(const std::string& path) { return testing::ReadWholeFile(path); }
-
-    testing::TempFolder folder_;
-};
+using PlatformTest = testing::FolderTest;
 
 TEST_F(PlatformTest, ExecutablePathNamesThisProgram) {
     const std::string path = ExecutablePath();

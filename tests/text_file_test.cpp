@@ -6,8 +6,8 @@
 #include <fstream>
 #include <string>
 
+#include "FolderTest.h"
 #include "LineReader.h"
-#include "TempFolder.h"
 #include "TextFile.h"
 
 namespace tarvisk {
@@ -15,13 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TextFileTest : public ::testing::Test {
-  protected:
-    std::string PathOf(const char* name) const { return folder_.PathOf(name); }
-    static std::string Contents(const std::string& path) { return testing::ReadWholeFile(path); }
-
-    testing::TempFolder folder_;
-};
+using TextFileTest = testing::FolderTest;
 
 TEST_F(TextFileTest, WritesCrLfAndReadsBack) {
     const std::string path = PathOf("rules.rls");
