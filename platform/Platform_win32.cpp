@@ -98,8 +98,22 @@ void AppendToFile(const std::string& path, std::string_view bytes) {
 }
 
 void ReplaceFile(const std::string& from, const std::string& to) {
-    if (!::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        ThrowLastError("cannot replace " + to + " with", from);
+    // The plug-in holds a rule file open for the moment it scores a message, and a file that is open
+    // cannot be replaced; such a clash clears within milliseconds, so it is tried again for a while
+    // before the failure is reported.
+    constexpr int kAttempts = 20;
+    constexpr DWORD kPauseMs = 25;
+    for (int attempt = 1;; ++attempt) {
+        if (::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            return;
+        }
+        const DWORD error = ::GetLastError();
+        if (attempt == kAttempts || (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED &&
+                                     error != ERROR_LOCK_VIOLATION)) {
+            ::SetLastError(error);
+            ThrowLastError("cannot replace " + to + " with", from);
+        }
+        ::Sleep(kPauseMs);
     }
 }
 
