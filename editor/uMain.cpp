@@ -200,46 +200,43 @@ void FillRow(StringGrid& grid, int32_t row, const std::string (&cells)[N]) {
 
 }  // namespace
 
+template <typename PickRow>
+void TfrmMain::StoreEditedRow(PickRow pickRow) {
+    auto store = [&pickRow](StringGrid& grid, const auto& cells) {
+        const int32_t row = pickRow(grid);
+        if (row >= 0) {
+            FillRow(grid, row, cells);
+        }
+    };
+    if (c_.pestanyas.ActivePageIndex() == kSubjectPage) {
+        std::string cells[kSubjectColumns];
+        if (EditedSubjectRow(cells)) {
+            store(c_.gridAsunto, cells);
+        }
+    } else if (c_.pestanyas.ActivePageIndex() == kSenderPage) {
+        std::string cells[kSenderColumns];
+        if (EditedSenderRow(cells)) {
+            store(c_.gridSender, cells);
+        }
+    }
+}
+
 void TfrmMain::btnAddClick() {
     Guarded([this] {
-        auto append = [](StringGrid& grid, const auto& cells) {
+        StoreEditedRow([](StringGrid& grid) {
             const int32_t row = grid.RowCount();
             grid.SetRowCount(row + 1);
-            FillRow(grid, row, cells);
-        };
-        if (c_.pestanyas.ActivePageIndex() == kSubjectPage) {
-            std::string cells[kSubjectColumns];
-            if (EditedSubjectRow(cells)) {
-                append(c_.gridAsunto, cells);
-            }
-        } else if (c_.pestanyas.ActivePageIndex() == kSenderPage) {
-            std::string cells[kSenderColumns];
-            if (EditedSenderRow(cells)) {
-                append(c_.gridSender, cells);
-            }
-        }
+            return row;
+        });
     });
 }
 
 void TfrmMain::btnModifyClick() {
     Guarded([this] {
-        auto overwrite = [](StringGrid& grid, const auto& cells) {
+        StoreEditedRow([](const StringGrid& grid) {
             const int32_t row = grid.Row();
-            if (row >= 1 && row < grid.RowCount()) {
-                FillRow(grid, row, cells);
-            }
-        };
-        if (c_.pestanyas.ActivePageIndex() == kSubjectPage) {
-            std::string cells[kSubjectColumns];
-            if (EditedSubjectRow(cells)) {
-                overwrite(c_.gridAsunto, cells);
-            }
-        } else if (c_.pestanyas.ActivePageIndex() == kSenderPage) {
-            std::string cells[kSenderColumns];
-            if (EditedSenderRow(cells)) {
-                overwrite(c_.gridSender, cells);
-            }
-        }
+            return row >= 1 && row < grid.RowCount() ? row : -1;
+        });
     });
 }
 

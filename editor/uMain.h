@@ -79,6 +79,10 @@ class TfrmMain {
     // The cells that the active tab's edit controls make; false when a condition is not chosen.
     bool EditedSubjectRow(std::string (&cells)[kSubjectColumns]) const;
     bool EditedSenderRow(std::string (&cells)[kSenderColumns]) const;
+    // Writes the active tab's edited cells to its grid at the row that pickRow(grid) chooses, -1 for
+    // none; pickRow is not asked when the edit controls make no row.
+    template <typename PickRow>
+    void StoreEditedRow(PickRow pickRow);
     // Runs a handler's body, showing any error it raises in the error box.
     template <typename Body>
     void Guarded(Body body);
