@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "FakeControls.h"
-#include "FileStore.h"
-#include "Platform.h"
-#include "RuleFormat.h"
-#include "TextFile.h"
-#include "uMain.h"
+#include "tests/editor/FakeControls.h"
+#include "editor/FileStore.h"
+#include "platform/Platform.h"
+#include "rules/RuleFormat.h"
+#include "rules/TextFile.h"
+#include "editor/uMain.h"
 
 namespace tarvisk::editor {
 namespace {

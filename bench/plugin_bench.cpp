@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "Platform.h"
-#include "RuleFormat.h"
-#include "TarviskExports.h"
+#include "platform/Platform.h"
+#include "rules/RuleFormat.h"
+#include "plugin/TarviskExports.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <sstream>
 #include <string>
 
-#include "RuleFormat.h"
-#include "uCheck.h"
+#include "rules/RuleFormat.h"
+#include "scoring/uCheck.h"
 
 namespace tarvisk {
 namespace {

@@ -30,8 +30,6 @@ function(tarvisk_add_test name)
     endif()
     add_executable(${name} ${arg_UNPARSED_ARGUMENTS})
     target_link_libraries(${name} PRIVATE ${arg_LIBS} GTest::gtest GTest::gmock GTest::gtest_main tarvisk_warnings)
-    # The plumbing that several suites share: temporary folders, rule files, running programs.
-    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
     if(CMAKE_CROSSCOMPILING)
         target_link_options(${name} PRIVATE -static)
         # Wine starts slowly; discovery at build time would run every test program once more.

@@ -1,8 +1,8 @@
-#include "FileStore.h"
+#include "editor/FileStore.h"
 
 #include <cstdio>
 
-#include "Platform.h"
+#include "platform/Platform.h"
 
 namespace tarvisk::editor {
 

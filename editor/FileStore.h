@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "TextFile.h"
+#include "rules/TextFile.h"
 
 namespace tarvisk::editor {
 

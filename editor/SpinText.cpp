@@ -1,4 +1,4 @@
-#include "SpinText.h"
+#include "editor/SpinText.h"
 
 #include <algorithm>
 

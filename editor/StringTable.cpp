@@ -1,4 +1,4 @@
-#include "StringTable.h"
+#include "editor/StringTable.h"
 
 #include <algorithm>
 

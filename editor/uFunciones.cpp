@@ -1,6 +1,6 @@
-#include "uFunciones.h"
+#include "editor/uFunciones.h"
 
-#include "RuleFormat.h"
+#include "rules/RuleFormat.h"
 
 namespace tarvisk::editor {
 

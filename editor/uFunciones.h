@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "Controls.h"
+#include "editor/Controls.h"
 
 namespace tarvisk::editor {
 

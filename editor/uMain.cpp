@@ -1,13 +1,13 @@
-#include "uMain.h"
+#include "editor/uMain.h"
 
 #include <exception>
 #include <stdexcept>
 #include <vector>
 
-#include "LineReader.h"
-#include "RuleFormat.h"
-#include "SpinText.h"
-#include "uFunciones.h"
+#include "rules/LineReader.h"
+#include "rules/RuleFormat.h"
+#include "editor/SpinText.h"
+#include "editor/uFunciones.h"
 
 namespace tarvisk::editor {
 

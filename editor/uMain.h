@@ -6,13 +6,14 @@
 #include <string>
 #include <string_view>
 
-#include "Controls.h"
-#include "FileStore.h"
+#include "editor/Controls.h"
+#include "editor/FileStore.h"
+#include "generated/TarviskVersion.h"
 
 namespace tarvisk::editor {
 
 inline constexpr std::string_view kApplicationTitle = "Anti-Spam Tarvisk for The Bat!";
-inline constexpr std::string_view kMainWindowCaption = "Anti-Spam Tarvisk  for The Bat!  v0.02.0000  (by Quorvantis)";
+inline constexpr std::string_view kMainWindowCaption = TARVISK_EDITOR_CAPTION;
 inline constexpr std::string_view kSubjectFilePath = "./subject.rls";
 inline constexpr std::string_view kSenderFilePath = "./sender.rls";
 

@@ -1,11 +1,11 @@
-#include "uTest.h"
+#include "editor/uTest.h"
 
 #include <exception>
 
-#include "RuleFormat.h"
-#include "uCheck.h"
-#include "uFunciones.h"
-#include "uMain.h"
+#include "rules/RuleFormat.h"
+#include "scoring/uCheck.h"
+#include "editor/uFunciones.h"
+#include "editor/uMain.h"
 
 namespace tarvisk::editor {
 

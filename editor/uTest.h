@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Controls.h"
+#include "editor/Controls.h"
 
 namespace tarvisk::editor {
 

@@ -12,9 +12,9 @@
 #include <cstring>
 #include <string>
 
-#include "LineFault.h"
-#include "LineReader.h"
-#include "RuleFormat.h"
+#include "rules/LineFault.h"
+#include "rules/LineReader.h"
+#include "rules/RuleFormat.h"
 
 namespace {
 

@@ -28,11 +28,11 @@
 #include <string>
 #include <vector>
 
-#include "Platform.h"
-#include "RuleFormat.h"
-#include "TarviskExports.h"
-#include "uCheck.h"
-#include "uCheckings.h"
+#include "platform/Platform.h"
+#include "rules/RuleFormat.h"
+#include "plugin/TarviskExports.h"
+#include "scoring/uCheck.h"
+#include "scoring/uCheckings.h"
 
 namespace {
 

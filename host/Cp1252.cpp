@@ -1,4 +1,4 @@
-#include "Cp1252.h"
+#include "host/Cp1252.h"
 
 #include <glib.h>
 

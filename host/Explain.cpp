@@ -1,9 +1,9 @@
-#include "Explain.h"
+#include "host/Explain.h"
 
 #include <exception>
 
-#include "RuleWords.h"
-#include "uCheck.h"
+#include "host/RuleWords.h"
+#include "scoring/uCheck.h"
 
 namespace tarvisk::host {
 

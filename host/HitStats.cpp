@@ -1,12 +1,12 @@
-#include "HitStats.h"
+#include "host/HitStats.h"
 
 #include <algorithm>
 #include <system_error>
 #include <utility>
 
-#include "RuleCheck.h"
-#include "RuleFormat.h"
-#include "RuleWords.h"
+#include "host/RuleCheck.h"
+#include "rules/RuleFormat.h"
+#include "host/RuleWords.h"
 
 namespace tarvisk::host {
 

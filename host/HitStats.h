@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "Explain.h"
+#include "host/Explain.h"
 
 namespace tarvisk::host {
 

@@ -1,4 +1,4 @@
-#include "MailReader.h"
+#include "host/MailReader.h"
 
 #include <gmime/gmime.h>
 
@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "Cp1252.h"
+#include "host/Cp1252.h"
 
 namespace tarvisk::host {
 

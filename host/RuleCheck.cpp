@@ -1,15 +1,15 @@
-#include "RuleCheck.h"
+#include "host/RuleCheck.h"
 
 #include <optional>
 #include <system_error>
 #include <unordered_map>
 
-#include "LineFault.h"
-#include "LineReader.h"
-#include "Platform.h"
-#include "RuleFormat.h"
-#include "RuleWords.h"
-#include "TextFile.h"
+#include "rules/LineFault.h"
+#include "rules/LineReader.h"
+#include "platform/Platform.h"
+#include "rules/RuleFormat.h"
+#include "host/RuleWords.h"
+#include "rules/TextFile.h"
 
 namespace tarvisk::host {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Explain.h"
+#include "host/Explain.h"
 
 namespace tarvisk::host {
 

@@ -1,8 +1,8 @@
-#include "RuleWords.h"
+#include "host/RuleWords.h"
 
 #include <algorithm>
 
-#include "Cp1252.h"
+#include "host/Cp1252.h"
 
 namespace tarvisk::host {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "RuleFormat.h"
+#include "rules/RuleFormat.h"
 
 namespace tarvisk::host {
 

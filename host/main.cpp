@@ -23,16 +23,16 @@
 #include <string>
 #include <vector>
 
-#include "Cp1252.h"
-#include "Explain.h"
-#include "HitStats.h"
-#include "MailReader.h"
-#include "Platform.h"
-#include "PluginLibrary.h"
-#include "RuleCheck.h"
-#include "RuleWords.h"
-#include "uCheck.h"
-#include "uCheckings.h"
+#include "host/Cp1252.h"
+#include "host/Explain.h"
+#include "host/HitStats.h"
+#include "host/MailReader.h"
+#include "platform/Platform.h"
+#include "host/PluginLibrary.h"
+#include "host/RuleCheck.h"
+#include "host/RuleWords.h"
+#include "scoring/uCheck.h"
+#include "scoring/uCheckings.h"
 
 namespace tarvisk::host {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <system_error>
 
-#include "Platform.h"
+#include "platform/Platform.h"
 
 namespace tarvisk::platform {
 

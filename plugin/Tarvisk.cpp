@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "TarviskExports.h"
-#include "TarviskVersion.h"
-#include "uCheck.h"
-#include "uCheckings.h"
+#include "plugin/TarviskExports.h"
+#include "generated/TarviskVersion.h"
+#include "scoring/uCheck.h"
+#include "scoring/uCheckings.h"
 
 namespace tarvisk {
 

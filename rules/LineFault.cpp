@@ -1,9 +1,9 @@
-#include "LineFault.h"
+#include "rules/LineFault.h"
 
 #include <span>
 #include <vector>
 
-#include "RuleFormat.h"
+#include "rules/RuleFormat.h"
 
 namespace tarvisk {
 

@@ -1,4 +1,4 @@
-#include "LineReader.h"
+#include "rules/LineReader.h"
 
 #include <algorithm>
 #include <cstring>

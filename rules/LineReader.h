@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "TextFile.h"
+#include "rules/TextFile.h"
 
 namespace tarvisk {
 

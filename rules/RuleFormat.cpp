@@ -1,4 +1,4 @@
-#include "RuleFormat.h"
+#include "rules/RuleFormat.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "TextFile.h"
+#include "rules/TextFile.h"
 
 #include <sys/stat.h>
 

@@ -1,8 +1,8 @@
-#include "AppServices.h"
+#include "editor/win32/AppServices.h"
 
 #include <string>
 
-#include "ControlIds.h"
+#include "editor/win32/ControlIds.h"
 
 namespace tarvisk::editor::win32 {
 

@@ -2,8 +2,8 @@
 // the application title, and the message boxes.
 #pragma once
 
-#include "Controls.h"
-#include "Win32.h"
+#include "editor/Controls.h"
+#include "editor/win32/Win32.h"
 
 namespace tarvisk::editor::win32 {
 

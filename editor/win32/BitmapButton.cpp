@@ -1,4 +1,4 @@
-#include "BitmapButton.h"
+#include "editor/win32/BitmapButton.h"
 
 #include <string>
 

@@ -2,8 +2,8 @@
 // parent passes WM_DRAWITEM on to Draw.
 #pragma once
 
-#include "Pictures.h"
-#include "Win32.h"
+#include "editor/win32/Pictures.h"
+#include "editor/win32/Win32.h"
 
 namespace tarvisk::editor::win32 {
 

@@ -1,8 +1,8 @@
 // A check box that the user toggles; setting its state from code raises no click.
 #pragma once
 
-#include "Controls.h"
-#include "Win32.h"
+#include "editor/Controls.h"
+#include "editor/win32/Win32.h"
 
 namespace tarvisk::editor::win32 {
 

@@ -1,4 +1,4 @@
-#include "DropDown.h"
+#include "editor/win32/DropDown.h"
 
 #include <string>
 

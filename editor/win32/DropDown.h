@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "Controls.h"
-#include "Win32.h"
+#include "editor/Controls.h"
+#include "editor/win32/Win32.h"
 
 namespace tarvisk::editor::win32 {
 

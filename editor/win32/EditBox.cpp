@@ -1,10 +1,10 @@
-#include "EditBox.h"
+#include "editor/win32/EditBox.h"
 
 #include <algorithm>
 #include <charconv>
 #include <string>
 
-#include "SpinText.h"
+#include "editor/SpinText.h"
 
 namespace tarvisk::editor::win32 {
 

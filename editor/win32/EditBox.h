@@ -1,8 +1,8 @@
 // Single-line text boxes: the pattern boxes, and the points boxes with their arrows.
 #pragma once
 
-#include "Controls.h"
-#include "Win32.h"
+#include "editor/Controls.h"
+#include "editor/win32/Win32.h"
 
 namespace tarvisk::editor::win32 {
 

@@ -1,4 +1,4 @@
-#include "Grid.h"
+#include "editor/win32/Grid.h"
 
 #include <algorithm>
 #include <cstring>

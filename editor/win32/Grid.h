@@ -7,9 +7,9 @@
 #include <functional>
 #include <vector>
 
-#include "Controls.h"
-#include "StringTable.h"
-#include "Win32.h"
+#include "editor/Controls.h"
+#include "editor/StringTable.h"
+#include "editor/win32/Win32.h"
 
 namespace tarvisk::editor::win32 {
 

@@ -1,4 +1,4 @@
-#include "Label.h"
+#include "editor/win32/Label.h"
 
 namespace tarvisk::editor::win32 {
 

@@ -1,7 +1,7 @@
 // The static parts of the window: bold captions, and the blue lines under them.
 #pragma once
 
-#include "Win32.h"
+#include "editor/win32/Win32.h"
 
 namespace tarvisk::editor::win32 {
 

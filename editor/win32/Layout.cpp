@@ -1,4 +1,4 @@
-#include "Layout.h"
+#include "editor/win32/Layout.h"
 
 namespace tarvisk::editor::win32 {
 

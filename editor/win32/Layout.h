@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "Win32.h"
+#include "editor/win32/Win32.h"
 
 namespace tarvisk::editor::win32 {
 

@@ -1,8 +1,8 @@
-#include "MainWindow.h"
+#include "editor/win32/MainWindow.h"
 
 #include <algorithm>
 
-#include "ControlIds.h"
+#include "editor/win32/ControlIds.h"
 
 namespace tarvisk::editor::win32 {
 

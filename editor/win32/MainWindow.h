@@ -5,18 +5,18 @@
 #include <memory>
 #include <vector>
 
-#include "AppServices.h"
-#include "BitmapButton.h"
-#include "CheckBox.h"
-#include "DropDown.h"
-#include "EditBox.h"
-#include "FileStore.h"
-#include "Grid.h"
-#include "Layout.h"
-#include "Pages.h"
-#include "TestDialog.h"
-#include "Win32.h"
-#include "uMain.h"
+#include "editor/win32/AppServices.h"
+#include "editor/win32/BitmapButton.h"
+#include "editor/win32/CheckBox.h"
+#include "editor/win32/DropDown.h"
+#include "editor/win32/EditBox.h"
+#include "editor/FileStore.h"
+#include "editor/win32/Grid.h"
+#include "editor/win32/Layout.h"
+#include "editor/win32/Pages.h"
+#include "editor/win32/TestDialog.h"
+#include "editor/win32/Win32.h"
+#include "editor/uMain.h"
 
 namespace tarvisk::editor::win32 {
 

@@ -2,10 +2,10 @@
 #include <string_view>
 #include <vector>
 
-#include "ControlIds.h"
-#include "Label.h"
-#include "MainWindow.h"
-#include "RuleFormat.h"
+#include "editor/win32/ControlIds.h"
+#include "editor/win32/Label.h"
+#include "editor/win32/MainWindow.h"
+#include "rules/RuleFormat.h"
 
 namespace tarvisk::editor::win32 {
 

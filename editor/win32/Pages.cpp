@@ -1,4 +1,4 @@
-#include "Pages.h"
+#include "editor/win32/Pages.h"
 
 namespace tarvisk::editor::win32 {
 

@@ -5,8 +5,8 @@
 
 #include <array>
 
-#include "Controls.h"
-#include "Win32.h"
+#include "editor/Controls.h"
+#include "editor/win32/Win32.h"
 
 namespace tarvisk::editor::win32 {
 

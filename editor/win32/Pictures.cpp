@@ -1,4 +1,4 @@
-#include "Pictures.h"
+#include "editor/win32/Pictures.h"
 
 #include <initializer_list>
 

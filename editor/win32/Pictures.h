@@ -2,7 +2,7 @@
 // image file has to ship or be kept in step with the code.
 #pragma once
 
-#include "Win32.h"
+#include "editor/win32/Win32.h"
 
 namespace tarvisk::editor::win32 {
 

@@ -1,6 +1,6 @@
-#include "TestDialog.h"
+#include "editor/win32/TestDialog.h"
 
-#include "uMain.h"
+#include "editor/uMain.h"
 
 namespace tarvisk::editor::win32 {
 

@@ -7,11 +7,11 @@
 #include <memory>
 #include <vector>
 
-#include "Controls.h"
-#include "EditBox.h"
-#include "Grid.h"
-#include "Win32.h"
-#include "uTest.h"
+#include "editor/Controls.h"
+#include "editor/win32/EditBox.h"
+#include "editor/win32/Grid.h"
+#include "editor/win32/Win32.h"
+#include "editor/uTest.h"
 
 namespace tarvisk::editor::win32 {
 

@@ -1,4 +1,4 @@
-#include "Win32.h"
+#include "editor/win32/Win32.h"
 
 namespace tarvisk::editor::win32 {
 

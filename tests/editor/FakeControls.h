@@ -5,10 +5,10 @@
 #include <string_view>
 #include <vector>
 
-#include "Controls.h"
-#include "RuleFormat.h"
-#include "StringTable.h"
-#include "uMain.h"
+#include "editor/Controls.h"
+#include "rules/RuleFormat.h"
+#include "editor/StringTable.h"
+#include "editor/uMain.h"
 
 namespace tarvisk::editor::testing {
 

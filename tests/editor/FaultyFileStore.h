@@ -8,7 +8,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "FileStore.h"
+#include "editor/FileStore.h"
 
 namespace tarvisk::editor::testing {
 

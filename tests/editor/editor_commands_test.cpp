@@ -1,9 +1,9 @@
 // The editing commands: Select, Add, Modify, Delete, Kill and Close, on fakes of the controls.
 #include <gtest/gtest.h>
 
-#include "EditorFixture.h"
-#include "SpinText.h"
-#include "uFunciones.h"
+#include "tests/editor/EditorFixture.h"
+#include "editor/SpinText.h"
+#include "editor/uFunciones.h"
 
 namespace tarvisk::editor::testing {
 namespace {

@@ -10,7 +10,7 @@
 #include <system_error>
 #include <vector>
 
-#include "EditorFixture.h"
+#include "tests/editor/EditorFixture.h"
 
 namespace tarvisk::editor::testing {
 namespace {

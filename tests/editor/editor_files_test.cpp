@@ -1,7 +1,7 @@
 // Loading and saving the two rule files through the editor's handlers.
 #include <gtest/gtest.h>
 
-#include "EditorFixture.h"
+#include "tests/editor/EditorFixture.h"
 
 namespace tarvisk::editor::testing {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "EditorFixture.h"
+#include "tests/editor/EditorFixture.h"
 
 namespace tarvisk::editor::testing {
 namespace {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "EditorFixture.h"
-#include "FakeControls.h"
-#include "uCheck.h"
-#include "uTest.h"
+#include "tests/editor/EditorFixture.h"
+#include "tests/editor/FakeControls.h"
+#include "scoring/uCheck.h"
+#include "editor/uTest.h"
 
 namespace tarvisk::editor::testing {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "HostRun.h"
-#include "RuleFormat.h"
+#include "tests/host/HostRun.h"
+#include "rules/RuleFormat.h"
 
 namespace tarvisk {
 namespace {

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "HostRun.h"
-#include "RuleFormat.h"
+#include "tests/host/HostRun.h"
+#include "rules/RuleFormat.h"
 
 namespace tarvisk {
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "HostRun.h"
-#include "RuleFiles.h"
-#include "RuleFormat.h"
+#include "tests/host/HostRun.h"
+#include "tests/support/RuleFiles.h"
+#include "rules/RuleFormat.h"
 
 namespace tarvisk {
 namespace {

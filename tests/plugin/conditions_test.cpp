@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "RuleFormat.h"
-#include "uFunciones.h"
+#include "rules/RuleFormat.h"
+#include "scoring/uFunciones.h"
 
 namespace tarvisk {
 namespace {

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "RuleFormat.h"
-#include "uFunciones.h"
+#include "rules/RuleFormat.h"
+#include "scoring/uFunciones.h"
 
 namespace tarvisk {
 namespace {

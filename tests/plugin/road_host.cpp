@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "StandInClient.h"
+#include "tests/support/StandInClient.h"
 
 namespace {
 

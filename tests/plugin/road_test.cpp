@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "RuleFiles.h"
-#include "RuleFormat.h"
-#include "RunCommand.h"
-#include "TarviskExports.h"
-#include "TempFolder.h"
+#include "tests/support/RuleFiles.h"
+#include "rules/RuleFormat.h"
+#include "tests/support/RunCommand.h"
+#include "plugin/TarviskExports.h"
+#include "tests/support/TempFolder.h"
 
 namespace tarvisk {
 namespace {

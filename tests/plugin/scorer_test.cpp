@@ -7,11 +7,11 @@
 #include <system_error>
 #include <vector>
 
-#include "RuleFormat.h"
-#include "TempFolder.h"
-#include "uCheck.h"
-#include "uCheckings.h"
-#include "uFunciones.h"
+#include "rules/RuleFormat.h"
+#include "tests/support/TempFolder.h"
+#include "scoring/uCheck.h"
+#include "scoring/uCheckings.h"
+#include "scoring/uFunciones.h"
 
 namespace tarvisk {
 namespace {

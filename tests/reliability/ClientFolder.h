@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "RuleFiles.h"
-#include "RunCommand.h"
-#include "TempFolder.h"
+#include "tests/support/RuleFiles.h"
+#include "tests/support/RunCommand.h"
+#include "tests/support/TempFolder.h"
 
 namespace tarvisk::testing {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "RuleFormat.h"
+#include "rules/RuleFormat.h"
 
 namespace tarvisk::testing {
 

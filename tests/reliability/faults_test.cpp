@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "ClientFolder.h"
-#include "RuleFormat.h"
-#include "Sanitizers.h"
+#include "tests/reliability/ClientFolder.h"
+#include "rules/RuleFormat.h"
+#include "tests/reliability/Sanitizers.h"
 
 namespace tarvisk::testing {
 namespace {

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "ClientFolder.h"
-#include "LoadMessages.h"
+#include "tests/reliability/ClientFolder.h"
+#include "tests/reliability/LoadMessages.h"
 
 namespace tarvisk::testing {
 namespace {

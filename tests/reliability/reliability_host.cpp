@@ -28,9 +28,9 @@
 #include <thread>
 #include <vector>
 
-#include "LoadMessages.h"
-#include "Sanitizers.h"
-#include "StandInClient.h"
+#include "tests/reliability/LoadMessages.h"
+#include "tests/reliability/Sanitizers.h"
+#include "tests/support/StandInClient.h"
 
 namespace {
 

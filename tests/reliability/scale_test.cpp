@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "RuleFormat.h"
-#include "TempFolder.h"
-#include "uCheck.h"
+#include "rules/RuleFormat.h"
+#include "tests/support/TempFolder.h"
+#include "scoring/uCheck.h"
 
 namespace tarvisk::testing {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace tarvisk::testing {
 

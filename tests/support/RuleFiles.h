@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "RuleFormat.h"
+#include "rules/RuleFormat.h"
 
 namespace tarvisk::testing {
 

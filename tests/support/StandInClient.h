@@ -13,7 +13,7 @@
 #include <string_view>
 #include <utility>
 
-#include "TarviskExports.h"
+#include "plugin/TarviskExports.h"
 
 namespace tarvisk::testing {
 

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "PluginPath.h"
-#include "RuleFiles.h"
-#include "RuleFormat.h"
-#include "TempFolder.h"
-#include "WinTestSupport.h"
-#include "WinTestTools.h"
+#include "tests/windows/PluginPath.h"
+#include "tests/support/RuleFiles.h"
+#include "rules/RuleFormat.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/WinTestSupport.h"
+#include "tests/support/WinTestTools.h"
 
 namespace tarvisk::wintest {
 namespace {

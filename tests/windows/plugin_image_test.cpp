@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "PluginPath.h"
-#include "WinTestSupport.h"
-#include "WinTestTools.h"
+#include "tests/windows/PluginPath.h"
+#include "tests/support/WinTestSupport.h"
+#include "tests/support/WinTestTools.h"
 
 namespace tarvisk::wintest {
 namespace {

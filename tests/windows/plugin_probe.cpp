@@ -22,7 +22,7 @@
 #include <string>
 #include <thread>
 
-#include "WinTestSupport.h"
+#include "tests/support/WinTestSupport.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "ControlIds.h"
-#include "Win32.h"
+#include "editor/win32/ControlIds.h"
+#include "editor/win32/Win32.h"
 
 namespace tarvisk::editor::win32::testing {
 

@@ -6,13 +6,13 @@
 #include <thread>
 #include <vector>
 
-#include "../EditorFixture.h"
-#include "ControlIds.h"
-#include "RuleFormat.h"
-#include "Win32.h"
-#include "WinTestTools.h"
-#include "WindowDriver.h"
-#include "uMain.h"
+#include "tests/editor/EditorFixture.h"
+#include "editor/win32/ControlIds.h"
+#include "rules/RuleFormat.h"
+#include "editor/win32/Win32.h"
+#include "tests/support/WinTestTools.h"
+#include "tests/editor/win32/WindowDriver.h"
+#include "editor/uMain.h"
 
 namespace tarvisk::editor::win32::testing {
 namespace {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "../EditorFixture.h"
-#include "MainWindow.h"
-#include "TestDialog.h"
-#include "WindowDriver.h"
+#include "tests/editor/EditorFixture.h"
+#include "editor/win32/MainWindow.h"
+#include "editor/win32/TestDialog.h"
+#include "tests/editor/win32/WindowDriver.h"
 
 namespace tarvisk::editor::win32::testing {
 namespace {

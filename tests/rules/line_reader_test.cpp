@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "LineReader.h"
+#include "rules/LineReader.h"
 
 namespace tarvisk {
 namespace {

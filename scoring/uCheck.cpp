@@ -1,15 +1,15 @@
-#include "uCheck.h"
+#include "scoring/uCheck.h"
 
 #include <cerrno>
 #include <limits>
 #include <optional>
 #include <system_error>
 
-#include "LineReader.h"
-#include "Platform.h"
-#include "TextFile.h"
-#include "uCheckings.h"
-#include "uFunciones.h"
+#include "rules/LineReader.h"
+#include "platform/Platform.h"
+#include "rules/TextFile.h"
+#include "scoring/uCheckings.h"
+#include "scoring/uFunciones.h"
 
 namespace tarvisk {
 

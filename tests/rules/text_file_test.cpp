@@ -6,9 +6,9 @@
 #include <fstream>
 #include <string>
 
-#include "FolderTest.h"
-#include "LineReader.h"
-#include "TextFile.h"
+#include "tests/support/FolderTest.h"
+#include "rules/LineReader.h"
+#include "rules/TextFile.h"
 
 namespace tarvisk {
 namespace {

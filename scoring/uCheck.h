@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "RuleFormat.h"
+#include "rules/RuleFormat.h"
 
 namespace tarvisk {
 

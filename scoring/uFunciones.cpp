@@ -1,8 +1,8 @@
-#include "uFunciones.h"
+#include "scoring/uFunciones.h"
 
 #include <cstring>
 
-#include "RuleFormat.h"
+#include "rules/RuleFormat.h"
 
 namespace tarvisk {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "LineFault.h"
-#include "RuleFiles.h"
-#include "RuleFormat.h"
+#include "rules/LineFault.h"
+#include "tests/support/RuleFiles.h"
+#include "rules/RuleFormat.h"
 
 namespace tarvisk {
 namespace {

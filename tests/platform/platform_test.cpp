@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "FolderTest.h"
-#include "Platform.h"
+#include "tests/support/FolderTest.h"
+#include "platform/Platform.h"
 
 namespace tarvisk::platform {
 namespace {

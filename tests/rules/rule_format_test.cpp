@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "RuleFiles.h"
-#include "RuleFormat.h"
+#include "tests/support/RuleFiles.h"
+#include "rules/RuleFormat.h"
 
 namespace tarvisk {
 namespace {

@@ -1,7 +1,7 @@
-#include "uCheckings.h"
+#include "scoring/uCheckings.h"
 
-#include "Platform.h"
-#include "TextFile.h"
+#include "platform/Platform.h"
+#include "rules/TextFile.h"
 
 namespace tarvisk {
 
