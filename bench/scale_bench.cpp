@@ -71,7 +71,7 @@ double ChildPeakBytes(const std::string& folder, const std::string& subject) {
         // Resets the high-water mark to what the child holds now.
         std::ofstream("/proc/self/clear_refs") << "5";
         const long before = StatusKb("VmRSS:");
-        const int32_t score = ScoreSubjectInFolder(folder, subject);
+        const int32_t score = ScoreSubjectRules(RuleSource::InFolder(folder), subject);
         const long peak = StatusKb("VmHWM:");
         const double grown =
             score > 0 && before > 0 && peak >= before ? static_cast<double>(peak - before) * 1024.0 : -1;

@@ -1,38 +1,50 @@
 #include "editor/uTest.h"
 
 #include <exception>
+#include <string>
+#include <vector>
 
-#include "rules/RuleFormat.h"
-#include "scoring/uCheck.h"
 #include "editor/uFunciones.h"
 #include "editor/uMain.h"
+#include "rules/RuleFormat.h"
+#include "scoring/uCheck.h"
 
 namespace tarvisk::editor {
 
 namespace {
 
-// Walks the data rows of a table as a scorer walks the lines of its file: the limit is tested
-// before each row, and a row that the reader rejects is skipped. valueOf(row, value) reads one row
-// and answers false for a rejected one.
-template <typename ValueOf>
-TableScore WalkRows(const StringGrid& grid, ValueOf valueOf) {
-    TableScore table;
-    for (int32_t row = 1; row < grid.RowCount(); ++row) {
-        if (table.score >= SpamScoreLimit) {
-            table.reachedLimit = true;
-            break;
-        }
-        table.lastRow = row;
-        int32_t value = 0;
-        if (!valueOf(row, value)) {
-            continue;
-        }
-        if (value != 0) {
-            table.rows.push_back(row);
-        }
-        table.score = SaturatingAdd(table.score, value);
+// Notes, per table, the rows that added points and where the walk ended. Line n of a file is row
+// n - 1 of its table, the header being line 1.
+class RowRecorder final : public ScoreObserver {
+  public:
+    explicit RowRecorder(TestScore& score) : score_(score) {}
+
+    void SubjectRuleCounted(size_t lineNumber, const TSubjectFormat&, int32_t) override {
+        score_.subject.rows.push_back(RowOf(lineNumber));
     }
-    return table;
+    void SenderRuleCounted(size_t lineNumber, const TSenderFormat&, int32_t) override {
+        score_.sender.rows.push_back(RowOf(lineNumber));
+    }
+    void WalkEnded(RuleFile file, size_t linesRead, bool reachedLimit, int32_t sum) override {
+        TableScore& table = file == RuleFile::Subject ? score_.subject : score_.sender;
+        table.score = sum;
+        table.lastRow = RowOf(linesRead);
+        table.reachedLimit = reachedLimit;
+    }
+
+  private:
+    static int32_t RowOf(size_t lineNumber) { return static_cast<int32_t>(lineNumber) - 1; }
+
+    TestScore& score_;
+};
+
+// The rule lines that Save would write for the data rows of a table.
+std::vector<std::string> RowLines(const StringGrid& grid, std::string (*lineOf)(const StringGrid&, int32_t)) {
+    std::vector<std::string> lines;
+    for (int32_t row = 1; row < grid.RowCount(); ++row) {
+        lines.push_back(lineOf(grid, row));
+    }
+    return lines;
 }
 
 std::string TableText(const char* name, const TableScore& table) {
@@ -58,32 +70,13 @@ TestScore ScoreTables(const StringGrid& gridAsunto,
                       std::string_view subject,
                       std::string_view sender) {
     TestScore result;
-    const PreparedSubject preparedSubject = PrepareSubject(subject);
-    TSubjectFormat subjectRule;
-    result.subject = WalkRows(gridAsunto, [&](int32_t row, int32_t& value) {
-        if (!ParseSubjectLine(SubjectRowLine(gridAsunto, row), subjectRule)) {
-            return false;
-        }
-        value = SubjectRuleValue(subjectRule, preparedSubject.text, preparedSubject.upper);
-        return true;
-    });
-    result.total = result.subject.score;
-    if (result.total >= SpamScoreLimit) {
-        return result;
-    }
-
-    result.senderScored = true;
-    const PreparedSender preparedSender = PrepareSender(sender);
-    const SenderParts parts = preparedSender.Parts();
-    TSenderFormat senderRule;
-    result.sender = WalkRows(gridSender, [&](int32_t row, int32_t& value) {
-        if (!ParseSenderLine(SenderRowLine(gridSender, row), senderRule)) {
-            return false;
-        }
-        value = SenderRuleValue(senderRule, parts);
-        return true;
-    });
-    result.total = SaturatingAdd(result.total, result.sender.score);
+    RowRecorder recorder(result);
+    const std::vector<std::string> subjectLines = RowLines(gridAsunto, SubjectRowLine);
+    const std::vector<std::string> senderLines = RowLines(gridSender, SenderRowLine);
+    const MessageScore score = ScoreMessage(subject, sender, RuleSource::FromLines(subjectLines),
+                                            RuleSource::FromLines(senderLines), &recorder, kQuiet);
+    result.senderScored = score.senderScored;
+    result.total = score.total;
     return result;
 }
 

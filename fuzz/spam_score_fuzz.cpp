@@ -29,8 +29,8 @@
 #include <vector>
 
 #include "platform/Platform.h"
-#include "rules/RuleFormat.h"
 #include "plugin/TarviskExports.h"
+#include "rules/RuleFormat.h"
 #include "scoring/uCheck.h"
 #include "scoring/uCheckings.h"
 
@@ -335,13 +335,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     bool senderAsked = false;
     int32_t expected = 0;
     try {
-        int32_t sum = ScoreSubjectInFolder(home, subjectText);
-        if (sum < SpamScoreLimit) {
-            senderAsked = true;
-            const std::string senderText = ExpectedText(sender, SenderFieldId, capacity, calls);
-            sum = SaturatingAdd(sum, ScoreSenderInFolder(home, senderText));
-        }
-        expected = sum;
+        const RuleSource rules = RuleSource::InFolder(home);
+        expected = ScoreMessage(
+                       subjectText,
+                       [&] {
+                           senderAsked = true;
+                           return ExpectedText(sender, SenderFieldId, capacity, calls);
+                       },
+                       rules, rules)
+                       .total;
     } catch (...) {
         expected = 0;
     }

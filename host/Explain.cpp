@@ -9,20 +9,27 @@ namespace tarvisk::host {
 
 namespace {
 
-// Notes the rules that counted and the end of each walk.
+// Notes the sender's parts, the rules that counted and the end of each walk.
 class HitRecorder final : public ScoreObserver {
   public:
     explicit HitRecorder(Explanation& explanation) : explanation_(explanation) {}
 
-    void SubjectRuleCounted(const std::string&, size_t lineNumber, const TSubjectFormat& rule, int32_t value) override {
+    void SenderCut(std::string_view address, std::string_view user, std::string_view domain) override {
+        explanation_.senderScored = true;
+        explanation_.address = address;
+        explanation_.user = user;
+        explanation_.domain = domain;
+    }
+    void SubjectRuleCounted(size_t lineNumber, const TSubjectFormat& rule, int32_t value) override {
         explanation_.hits.push_back({RuleFile::Subject, lineNumber, SubjectRuleInWords(rule), value});
     }
-    void SenderRuleCounted(const std::string&, size_t lineNumber, const TSenderFormat& rule, int32_t value) override {
+    void SenderRuleCounted(size_t lineNumber, const TSenderFormat& rule, int32_t value) override {
         explanation_.hits.push_back({RuleFile::Sender, lineNumber, SenderRuleInWords(rule), value});
     }
-    void WalkEnded(const std::string&, size_t linesRead, bool reachedLimit, int32_t) override {
-        (explanation_.senderScored ? explanation_.senderWalk : explanation_.subjectWalk) =
-            WalkEnd{linesRead, reachedLimit};
+    void WalkEnded(RuleFile file, size_t linesRead, bool reachedLimit, int32_t sum) override {
+        const bool subject = file == RuleFile::Subject;
+        (subject ? explanation_.subjectWalk : explanation_.senderWalk) = WalkEnd{linesRead, reachedLimit};
+        (subject ? explanation_.subjectScore : explanation_.senderScore) = sum;
     }
 
   private:
@@ -57,34 +64,16 @@ std::string WalkWords(const std::optional<WalkEnd>& walk) {
 }  // namespace
 
 Explanation ExplainMessage(const std::string& folder, std::string_view subject, std::string_view sender) {
-    const ScoreEffects quiet{false, false};
     Explanation explanation;
     HitRecorder recorder(explanation);
+    const RuleSource rules = RuleSource::InFolder(folder);
     try {
-        explanation.subjectScore = ScoreSubjectInFolder(folder, subject, &recorder, quiet);
-        int32_t total = explanation.subjectScore;
-        if (total < SpamScoreLimit) {
-            explanation.senderScored = true;
-            const std::string_view address = SenderAddress(sender);
-            std::string_view user;
-            std::string_view domain;
-            SplitAddress(address, user, domain);
-            explanation.address = address;
-            explanation.user = user;
-            explanation.domain = domain;
-            explanation.senderScore = ScoreSenderInFolder(folder, sender, &recorder, quiet);
-            total = SaturatingAdd(total, explanation.senderScore);
-        }
-        explanation.total = total;
+        explanation.total = ScoreMessage(subject, sender, rules, rules, &recorder, kQuiet).total;
     } catch (const std::exception& error) {
         explanation.error = error.what();
         explanation.total = 0;
     }
     return explanation;
-}
-
-std::string_view RuleFileName(RuleFile file) {
-    return file == RuleFile::Subject ? SubjectRulesFileName : SenderRulesFileName;
 }
 
 std::string FormatExplanation(size_t number,

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-namespace tarvisk::host {
+#include "rules/RuleFormat.h"
 
-enum class RuleFile { Subject, Sender };
+namespace tarvisk::host {
 
 // A rule line that added points to a message.
 struct RuleHit {
@@ -45,8 +45,6 @@ struct Explanation {
 // sender only while the subject is below the limit, 0 on any error), without logging and without
 // dialogs, and notes every rule that added points.
 Explanation ExplainMessage(const std::string& folder, std::string_view subject, std::string_view sender);
-
-std::string_view RuleFileName(RuleFile file);
 
 // The explanation as lines of text (UTF-8): the message's subject, sender and address, one row per
 // rule that added points, each scorer's sum and where it stopped, and the total, marked when it

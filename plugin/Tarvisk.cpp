@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "plugin/TarviskExports.h"
 #include "generated/TarviskVersion.h"
+#include "plugin/TarviskExports.h"
 #include "scoring/uCheck.h"
 #include "scoring/uCheckings.h"
 
@@ -114,12 +114,10 @@ TBP_API int32_t TBP_CALL TBP_GetSpamScore(TBP_MessageHandle message, MessageFiel
         ScoringCall call{message, callback, {}};
         const std::string subject = FetchMessageField(call, SubjectFieldId);
         // One look-up of the folder serves the whole call; the executable does not move during it.
-        const std::string folder = HostFolder();
-        int32_t score = ScoreSubjectInFolder(folder, subject);
-        if (score < SpamScoreLimit) {
-            const std::string sender = FetchMessageField(call, SenderFieldId);
-            score = SaturatingAdd(score, ScoreSenderInFolder(folder, sender));
-        }
+        const RuleSource rules = RuleSource::InFolder(HostFolder());
+        const int32_t score = ScoreMessage(
+                                  subject, [&call] { return FetchMessageField(call, SenderFieldId); }, rules, rules)
+                                  .total;
         result = score;
     } catch (...) {
         result = 0;

@@ -4,16 +4,6 @@
 
 namespace tarvisk {
 
-constinit const std::string_view kSubjectConditionNames[kSubjectConditionCount] = {
-    "Contains", "ContainsWord", "Equals", "StartsWith", "EndsWith", "IsBlank", "IsUpperCase",
-};
-
-constinit const std::string_view kSenderConditionNames[kSenderConditionCount] = {
-    "No Condition", "Contains",      "ContainsWord", "notContains",     "Equals",    "notEquals",
-    "StartsWith",   "notStartsWith", "StartsWithNumber", "EndsWith",    "notEndsWith", "IsBlank",
-    "IsNotBlank",   "IsMostlyNumbers", "IsNumeric",  "IsUpperCase",
-};
-
 namespace {
 
 constexpr uint64_t kMaxFieldValue = 2147483647;
@@ -57,7 +47,7 @@ bool ParsePointsField(std::string_view field, int32_t& value) {
 
 // Cuts fields off the front of a line, one separator at a time.
 class FieldCutter {
-public:
+  public:
     explicit FieldCutter(std::string_view line) : rest_(line) {}
 
     // The next field up to the first separator; false when no separator is left.
@@ -135,7 +125,7 @@ public:
     // The last field: everything that is left, further separators included.
     std::string_view Rest() const { return rest_; }
 
-private:
+  private:
     // Whether a separator begins at offset at of what is left.
     bool SeparatorAt(size_t at) const {
         if (at + FieldSeparator.size() > rest_.size()) {
@@ -214,32 +204,41 @@ bool ParseSenderLine(std::string_view line, TSenderFormat& rule) {
     return true;
 }
 
+std::vector<std::string_view> ConditionNames(std::span<const ConditionInfo> conditions) {
+    std::vector<std::string_view> names;
+    names.reserve(conditions.size());
+    for (const ConditionInfo& condition : conditions) {
+        names.push_back(condition.name);
+    }
+    return names;
+}
+
 void SubjectConditionName(int32_t number, std::string& name) {
-    if (number >= 1 && number <= kSubjectConditionCount) {
-        name.assign(kSubjectConditionNames[number - 1]);
+    if (const ConditionInfo* info = SubjectConditionInfo(number)) {
+        name.assign(info->name);
     }
 }
 
 int32_t SubjectConditionNumber(std::string_view name) {
     // The last entry, "IsUpperCase", is not looked up: every unknown text gives it anyway.
-    for (int32_t i = 0; i < kSubjectConditionCount - 1; ++i) {
-        if (kSubjectConditionNames[i] == name) {
-            return i + 1;
+    for (const ConditionInfo& condition : std::span(kSubjectConditions).first(std::size(kSubjectConditions) - 1)) {
+        if (condition.name == name) {
+            return condition.number;
         }
     }
     return kSubjectIsUpperCase;
 }
 
 void SenderConditionName(int32_t number, std::string& name) {
-    if (number >= 0 && number < kSenderConditionCount) {
-        name.assign(kSenderConditionNames[number]);
+    if (const ConditionInfo* info = SenderConditionInfo(number)) {
+        name.assign(info->name);
     }
 }
 
 int32_t SenderConditionNumber(std::string_view name) {
-    for (int32_t i = 0; i < kSenderConditionCount - 1; ++i) {
-        if (kSenderConditionNames[i] == name) {
-            return i;
+    for (const ConditionInfo& condition : std::span(kSenderConditions).first(std::size(kSenderConditions) - 1)) {
+        if (condition.name == name) {
+            return condition.number;
         }
     }
     return kSenderIsUpperCase;

@@ -22,13 +22,27 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tarvisk {
 
 inline constexpr std::string_view FieldSeparator{"\x84\xC5\x03", 3};
 inline constexpr std::string_view RulesFileHeader{"# Quorvantis Anti-Spam plug-in for The Bat! [File format v0.01.00]"};
+
+// The rule files of the client's folder.
+inline constexpr std::string_view SubjectRulesFileName{"subject.rls"};
+inline constexpr std::string_view SenderRulesFileName{"sender.rls"};
+
+enum class RuleFile { Subject, Sender };
+
+// SubjectRulesFileName or SenderRulesFileName.
+constexpr std::string_view RuleFileName(RuleFile file) {
+    return file == RuleFile::Subject ? SubjectRulesFileName : SenderRulesFileName;
+}
 
 // Subject condition numbers, as written in a subject line.
 enum SubjectCondition : int32_t {
@@ -61,8 +75,58 @@ enum SenderCondition : int32_t {
     kSenderIsUpperCase = 15,
 };
 
-inline constexpr int32_t kSubjectConditionCount = 7;  // numbers 1..7
-inline constexpr int32_t kSenderConditionCount = 16;  // numbers 0..15
+// What there is to know about one condition apart from how it is evaluated.
+struct ConditionInfo {
+    int32_t number;
+    std::string_view name;
+    bool takesPattern;              // compares the text with the rule's pattern, so the case flag counts
+    bool neverHoldsOnEmptyPattern;  // with an empty pattern the condition holds for no text at all
+};
+
+// The subject conditions in number order, as the editor lists them.
+inline constexpr ConditionInfo kSubjectConditions[] = {
+    {kSubjectContains, "Contains", true, true},
+    {kSubjectContainsWord, "ContainsWord", true, true},
+    {kSubjectEquals, "Equals", true, false},
+    {kSubjectStartsWith, "StartsWith", true, true},
+    {kSubjectEndsWith, "EndsWith", true, false},
+    {kSubjectIsBlank, "IsBlank", false, false},
+    {kSubjectIsUpperCase, "IsUpperCase", false, false},
+};
+
+// The sender conditions in number order, for the user part and the domain part alike.
+inline constexpr ConditionInfo kSenderConditions[] = {
+    {kSenderNoCondition, "No Condition", false, false},
+    {kSenderContains, "Contains", true, true},
+    {kSenderContainsWord, "ContainsWord", true, true},
+    {kSenderNotContains, "notContains", true, false},
+    {kSenderEquals, "Equals", true, false},
+    {kSenderNotEquals, "notEquals", true, false},
+    {kSenderStartsWith, "StartsWith", true, true},
+    {kSenderNotStartsWith, "notStartsWith", true, true},
+    {kSenderStartsWithNumber, "StartsWithNumber", false, false},
+    {kSenderEndsWith, "EndsWith", true, false},
+    {kSenderNotEndsWith, "notEndsWith", true, true},
+    {kSenderIsBlank, "IsBlank", false, false},
+    {kSenderIsNotBlank, "IsNotBlank", false, false},
+    {kSenderIsMostlyNumbers, "IsMostlyNumbers", false, false},
+    {kSenderIsNumeric, "IsNumeric", false, false},
+    {kSenderIsUpperCase, "IsUpperCase", false, false},
+};
+
+inline constexpr auto kSubjectConditionCount = static_cast<int32_t>(std::size(kSubjectConditions));
+inline constexpr auto kSenderConditionCount = static_cast<int32_t>(std::size(kSenderConditions));
+
+// The entry of a condition number; nullptr for a number outside the table.
+constexpr const ConditionInfo* SubjectConditionInfo(int32_t number) {
+    return number >= kSubjectContains && number <= kSubjectConditionCount ? &kSubjectConditions[number - 1] : nullptr;
+}
+constexpr const ConditionInfo* SenderConditionInfo(int32_t number) {
+    return number >= 0 && number < kSenderConditionCount ? &kSenderConditions[number] : nullptr;
+}
+
+// The names of a condition table in its order, as the editor's drop-down lists show them.
+std::vector<std::string_view> ConditionNames(std::span<const ConditionInfo> conditions);
 
 struct TSubjectFormat {
     int32_t Condition = 0;
@@ -126,10 +190,6 @@ int32_t SubjectConditionNumber(std::string_view name);
 void SenderConditionName(int32_t number, std::string& name);
 // The sender condition number of a name, compared byte for byte; 15 for any text not in the table.
 int32_t SenderConditionNumber(std::string_view name);
-
-// The subject and sender condition names in number order (subject: 1..7, sender: 0..15).
-extern const std::string_view kSubjectConditionNames[kSubjectConditionCount];
-extern const std::string_view kSenderConditionNames[kSenderConditionCount];
 
 // The subject line that the writer writes for a rule: condition in decimal, pattern, "1"/"0", and the
 // points text as it stands (the editor keeps points as text). No line end.

@@ -3,10 +3,11 @@
 #include <cerrno>
 #include <limits>
 #include <optional>
+#include <span>
 #include <system_error>
 
-#include "rules/LineReader.h"
 #include "platform/Platform.h"
+#include "rules/LineReader.h"
 #include "rules/TextFile.h"
 #include "scoring/uCheckings.h"
 #include "scoring/uFunciones.h"
@@ -96,54 +97,91 @@ void OpenRuleFile(const std::string& folder,
     }
 }
 
-// Reads the first line of the rule file. A folder of the file's name opens like a file and fails
-// at its first read, so only a failure here asks what the handle is: a folder is warned about as a
-// missing file, and a file that fails to read raises without a word.
-bool ReadFirstLine(LineReader& reader,
-                   const InputFile& file,
-                   const std::string& folder,
-                   const RuleFileTexts& texts,
-                   const ScoreEffects& effects,
-                   std::string_view& line) {
-    try {
-        return reader.Next(line);
-    } catch (const std::system_error&) {
-        if (!file.IsRegularFile()) {
-            if (effects.showDialogs) {
-                WarnMissing(texts, folder);
+// The rule lines of a file in a folder, as the plug-in reads them: the file is opened and its first
+// line checked against RulesFileHeader when the walk starts, and closed when it ends.
+class FileLines {
+  public:
+    FileLines(const std::string& folder, const RuleFileTexts& texts, const ScoreEffects& effects) {
+        std::string path = folder;
+        path.append(texts.fileName);
+        OpenRuleFile(folder, path, texts, effects, file_);
+        reader_.emplace(*file_, kRuleFileBufferSize);
+        std::string_view line;
+        if (ReadFirstLine(folder, texts, effects, line)) {
+            lineNumber_ = 1;
+            if (line != RulesFileHeader && effects.showDialogs) {
+                platform::ShowDialog(platform::DialogKind::Error, texts.versionError);
             }
-            ThrowFileError(EISDIR, "cannot read", file.Path());
-        }
-        throw;
-    }
-}
-
-// Reads the rule file of one scorer and sums the values of its rules. Each line is read into a
-// view record that points into the reader's buffer, valid until the next line; valueOf(rule)
-// decides it, and notify tells the observer about a line that counted, with an owning record.
-template <class View, class ValueOf, class Notify>
-int32_t WalkRuleFile(const std::string& folder,
-                     const RuleFileTexts& texts,
-                     ValueOf valueOf,
-                     Notify notify,
-                     ScoreObserver* observer,
-                     const ScoreEffects& effects) {
-    std::string path = folder;
-    path.append(texts.fileName);
-    std::optional<InputFile> file;
-    OpenRuleFile(folder, path, texts, effects, file);
-    LineReader reader(*file, kRuleFileBufferSize);
-
-    std::string_view line;
-    size_t lineNumber = 0;
-    if (ReadFirstLine(reader, *file, folder, texts, effects, line)) {
-        ++lineNumber;
-        if (line != RulesFileHeader && effects.showDialogs) {
-            platform::ShowDialog(platform::DialogKind::Error, texts.versionError);
         }
     }
 
+    // The next line after the header; false at the end of the file.
+    bool Next(std::string_view& line) {
+        if (!reader_->Next(line)) {
+            return false;
+        }
+        ++lineNumber_;
+        return true;
+    }
+
+    size_t LineNumber() const { return lineNumber_; }
+    void Close() { file_->Close(); }
+
+  private:
+    // A folder of the file's name opens like a file and fails at its first read, so only a failure
+    // here asks what the handle is: a folder is warned about as a missing file, and a file that
+    // fails to read raises without a word.
+    bool ReadFirstLine(const std::string& folder,
+                       const RuleFileTexts& texts,
+                       const ScoreEffects& effects,
+                       std::string_view& line) {
+        try {
+            return reader_->Next(line);
+        } catch (const std::system_error&) {
+            if (!file_->IsRegularFile()) {
+                if (effects.showDialogs) {
+                    WarnMissing(texts, folder);
+                }
+                ThrowFileError(EISDIR, "cannot read", file_->Path());
+            }
+            throw;
+        }
+    }
+
+    std::optional<InputFile> file_;
+    std::optional<LineReader> reader_;
+    size_t lineNumber_ = 0;
+};
+
+// Rule lines held in memory; the first stands for line 2, after the header.
+class MemoryLines {
+  public:
+    explicit MemoryLines(std::span<const std::string> lines) : lines_(lines) {}
+
+    bool Next(std::string_view& line) {
+        if (next_ == lines_.size()) {
+            return false;
+        }
+        line = lines_[next_++];
+        return true;
+    }
+
+    size_t LineNumber() const { return next_ + 1; }
+    void Close() {}
+
+  private:
+    std::span<const std::string> lines_;
+    size_t next_ = 0;
+};
+
+// Sums the values of the rules that lines yields, in order, until they end or the sum reaches
+// SpamScoreLimit. Each line is read into a view record that points into the line, valid until the
+// next one; valueOf(rule) decides it, and notify tells the observer about a line that counted, with
+// an owning record.
+template <class View, class Lines, class ValueOf, class Notify>
+int32_t WalkRules(RuleFile which, Lines& lines, ValueOf valueOf, Notify notify, ScoreObserver* observer) {
     View rule;
+    std::string_view line;
     int32_t sum = 0;
     bool reachedLimit = false;
     for (;;) {
@@ -151,24 +189,40 @@ int32_t WalkRuleFile(const std::string& folder,
             reachedLimit = true;
             break;
         }
-        if (!reader.Next(line)) {
+        if (!lines.Next(line)) {
             break;
         }
-        ++lineNumber;
         if (!ParseLine(line, rule)) {
             continue;
         }
         const int32_t value = valueOf(rule);
         if (value != 0 && observer != nullptr) {
-            notify(*observer, path, lineNumber, Owned(rule), value);
+            notify(*observer, lines.LineNumber(), Owned(rule), value);
         }
         sum = AddHeld(sum, value);
     }
-    file->Close();
+    lines.Close();
     if (observer != nullptr) {
-        observer->WalkEnded(path, lineNumber, reachedLimit, sum);
+        observer->WalkEnded(which, lines.LineNumber(), reachedLimit, sum);
     }
     return sum;
+}
+
+// WalkRules on the lines of source.
+template <class View, class ValueOf, class Notify>
+int32_t WalkRuleSource(RuleFile which,
+                       const RuleSource& source,
+                       const RuleFileTexts& texts,
+                       ValueOf valueOf,
+                       Notify notify,
+                       ScoreObserver* observer,
+                       const ScoreEffects& effects) {
+    if (source.IsFolder()) {
+        FileLines lines(source.Folder(), texts, effects);
+        return WalkRules<View>(which, lines, valueOf, notify, observer);
+    }
+    MemoryLines lines(source.Lines());
+    return WalkRules<View>(which, lines, valueOf, notify, observer);
 }
 
 // The value of a subject rule; the owning SubjectRuleValue comes here too.
@@ -247,56 +301,80 @@ PreparedSender PrepareSender(std::string_view sender) {
     return prepared;
 }
 
-int32_t ScoreSubject(std::string_view subject, ScoreObserver* observer, const ScoreEffects& effects) {
-    return ScoreSubjectInFolder(HostFolder(), subject, observer, effects);
-}
-
-int32_t ScoreSender(std::string_view sender, ScoreObserver* observer, const ScoreEffects& effects) {
-    return ScoreSenderInFolder(HostFolder(), sender, observer, effects);
-}
-
-int32_t ScoreSubjectInFolder(const std::string& folder,
-                             std::string_view subject,
-                             ScoreObserver* observer,
-                             const ScoreEffects& effects) {
+int32_t ScoreSubjectRules(const RuleSource& rules,
+                          std::string_view subject,
+                          ScoreObserver* observer,
+                          const ScoreEffects& effects) {
     const std::string upperSubject = UpperCase(subject);
-    return WalkRuleFile<TSubjectFormatView>(
-        folder, kSubjectTexts,
+    return WalkRuleSource<TSubjectFormatView>(
+        RuleFile::Subject, rules, kSubjectTexts,
         [&](const TSubjectFormatView& rule) { return SubjectViewValue(rule, subject, upperSubject); },
-        [](ScoreObserver& o, const std::string& path, size_t lineNumber, const TSubjectFormat& rule, int32_t value) {
-            o.SubjectRuleCounted(path, lineNumber, rule, value);
+        [](ScoreObserver& o, size_t lineNumber, const TSubjectFormat& rule, int32_t value) {
+            o.SubjectRuleCounted(lineNumber, rule, value);
         },
         observer, effects);
 }
 
-int32_t ScoreSenderInFolder(const std::string& folder,
-                            std::string_view sender,
-                            ScoreObserver* observer,
-                            const ScoreEffects& effects) {
+int32_t ScoreSenderRules(const RuleSource& rules,
+                         std::string_view sender,
+                         ScoreObserver* observer,
+                         const ScoreEffects& effects) {
+    const bool appendLog = rules.IsFolder() && effects.appendLog;
     const std::string_view address = SenderAddress(sender);
-    if (effects.appendLog) {
-        AppendLog(folder, address);
+    if (appendLog) {
+        AppendLog(rules.Folder(), address);
     }
 
     SenderParts parts;
     SplitAddress(address, parts.user, parts.domain);
-    if (effects.appendLog) {
+    if (appendLog) {
         std::string partsLine;
         partsLine.reserve(parts.user.size() + parts.domain.size() + 3);
         partsLine.append(parts.user).append(" . ").append(parts.domain);
-        AppendLog(folder, partsLine);
+        AppendLog(rules.Folder(), partsLine);
+    }
+    if (observer != nullptr) {
+        observer->SenderCut(address, parts.user, parts.domain);
     }
 
     const std::string upperUser = UpperCase(parts.user);
     const std::string upperDomain = UpperCase(parts.domain);
     parts.upperUser = upperUser;
     parts.upperDomain = upperDomain;
-    return WalkRuleFile<TSenderFormatView>(
-        folder, kSenderTexts, [&](const TSenderFormatView& rule) { return SenderViewValue(rule, parts); },
-        [](ScoreObserver& o, const std::string& path, size_t lineNumber, const TSenderFormat& rule, int32_t value) {
-            o.SenderRuleCounted(path, lineNumber, rule, value);
+    return WalkRuleSource<TSenderFormatView>(
+        RuleFile::Sender, rules, kSenderTexts,
+        [&](const TSenderFormatView& rule) { return SenderViewValue(rule, parts); },
+        [](ScoreObserver& o, size_t lineNumber, const TSenderFormat& rule, int32_t value) {
+            o.SenderRuleCounted(lineNumber, rule, value);
         },
         observer, effects);
+}
+
+MessageScore ScoreMessage(std::string_view subject,
+                          const std::function<std::string()>& fetchSender,
+                          const RuleSource& subjectRules,
+                          const RuleSource& senderRules,
+                          ScoreObserver* observer,
+                          const ScoreEffects& effects) {
+    MessageScore score;
+    score.subject = ScoreSubjectRules(subjectRules, subject, observer, effects);
+    score.total = score.subject;
+    if (score.subject < SpamScoreLimit) {
+        score.senderScored = true;
+        score.sender = ScoreSenderRules(senderRules, fetchSender(), observer, effects);
+        score.total = AddHeld(score.subject, score.sender);
+    }
+    return score;
+}
+
+MessageScore ScoreMessage(std::string_view subject,
+                          std::string_view sender,
+                          const RuleSource& subjectRules,
+                          const RuleSource& senderRules,
+                          ScoreObserver* observer,
+                          const ScoreEffects& effects) {
+    return ScoreMessage(
+        subject, [sender] { return std::string(sender); }, subjectRules, senderRules, observer, effects);
 }
 
 }  // namespace tarvisk

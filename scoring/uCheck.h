@@ -1,13 +1,16 @@
-// The two scorers: a message's subject against subject.rls and its sender against sender.rls.
+// Scoring a message: its subject against the subject rules and its sender against the sender rules.
 //
-// Each scorer reads its file afresh on every call from the host folder, warns when the file is
-// missing, reports a first line that is not RulesFileHeader, and adds up the values of the rule
-// lines in file order until the file ends or the sum reaches SpamScoreLimit; the test comes before
-// each line, so lines after that point are never read. Sums saturate at the bounds of int32_t.
+// ScoreMessage is the one place where a message's score is put together; the plug-in, tarvisk-host's
+// reports and the editor's Test window all call it. Each rule file is walked in file order until it
+// ends or its sum reaches SpamScoreLimit; the test comes before each line, so lines after that point
+// are never read. The sender is scored only while the subject is below the limit. Sums saturate at
+// the bounds of int32_t.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -17,36 +20,93 @@ namespace tarvisk {
 
 inline constexpr int32_t SpamScoreLimit = 100;
 
-inline constexpr std::string_view SubjectRulesFileName{"subject.rls"};
-inline constexpr std::string_view SenderRulesFileName{"sender.rls"};
+// Where a scorer takes its rule lines from.
+class RuleSource {
+  public:
+    // The rule file (subject.rls or sender.rls) in folder, which ends with a path separator, read
+    // as the plug-in reads it: a missing file is warned about, a first line that is not
+    // RulesFileHeader is reported, and the log is written in the same folder.
+    static RuleSource InFolder(std::string folder) { return RuleSource(std::move(folder), {}, true); }
 
-// Hears how a scorer walks its rule file; the plug-in passes none. Line numbers count from 1, the
-// header being line 1.
+    // Rule lines held in memory, as Save writes them after the header: lines[0] stands for line 2 of
+    // the file. Nothing is warned about or logged. The lines must outlive the scoring.
+    static RuleSource FromLines(std::span<const std::string> lines) { return RuleSource({}, lines, false); }
+
+    bool IsFolder() const { return isFolder_; }
+    const std::string& Folder() const { return folder_; }
+    std::span<const std::string> Lines() const { return lines_; }
+
+  private:
+    RuleSource(std::string folder, std::span<const std::string> lines, bool isFolder)
+        : folder_(std::move(folder)), lines_(lines), isFolder_(isFolder) {}
+
+    std::string folder_;
+    std::span<const std::string> lines_;
+    bool isFolder_;
+};
+
+// Hears how a message was scored; the plug-in passes none. Line numbers count from 1, the header
+// being line 1, also for lines held in memory. Every method does nothing unless overridden.
 class ScoreObserver {
   public:
     virtual ~ScoreObserver() = default;
+    // The sender was cut into the address that its rules are decided on and its two parts.
+    virtual void SenderCut(std::string_view /*address*/, std::string_view /*user*/, std::string_view /*domain*/) {}
     // A subject rule line whose value was not 0.
-    virtual void SubjectRuleCounted(const std::string& path,
-                                    size_t lineNumber,
-                                    const TSubjectFormat& rule,
-                                    int32_t value) = 0;
+    virtual void SubjectRuleCounted(size_t /*lineNumber*/, const TSubjectFormat& /*rule*/, int32_t /*value*/) {}
     // A sender rule line whose value was not 0.
-    virtual void SenderRuleCounted(const std::string& path,
-                                   size_t lineNumber,
-                                   const TSenderFormat& rule,
-                                   int32_t value) = 0;
-    // The walk is over: linesRead lines were read, and reachedLimit tells whether it stopped at
-    // SpamScoreLimit rather than at the end of the file.
-    virtual void WalkEnded(const std::string& path, size_t linesRead, bool reachedLimit, int32_t sum) = 0;
+    virtual void SenderRuleCounted(size_t /*lineNumber*/, const TSenderFormat& /*rule*/, int32_t /*value*/) {}
+    // A walk is over: linesRead lines were read, and reachedLimit tells whether it stopped at
+    // SpamScoreLimit rather than at the end of the lines.
+    virtual void WalkEnded(RuleFile /*file*/, size_t /*linesRead*/, bool /*reachedLimit*/, int32_t /*sum*/) {}
 };
 
-// What a scoring run does besides scoring. The plug-in always logs the sender and always speaks to
-// the user; a tool that scores beside the plug-in only to explain its score turns both off, so that
-// the user's log is not doubled and every warning is shown once, by the plug-in.
+// What scoring does besides scoring, for rule files in a folder. The plug-in always logs the sender
+// and always speaks to the user; a tool that scores beside the plug-in or on rules of its own turns
+// both off, so that the user's log is not doubled and every warning is shown once, by the plug-in.
 struct ScoreEffects {
     bool appendLog = true;
     bool showDialogs = true;
 };
+inline constexpr ScoreEffects kQuiet{false, false};
+
+struct MessageScore {
+    int32_t subject = 0;
+    bool senderScored = false;  // only while the subject is below SpamScoreLimit
+    int32_t sender = 0;
+    int32_t total = 0;
+};
+
+// Scores one message as the plug-in does: the subject on subjectRules; then, only while that is
+// below SpamScoreLimit, the sender, asked of fetchSender only then, on senderRules. Raises
+// std::system_error when a rule file cannot be opened or read or the log cannot be written.
+MessageScore ScoreMessage(std::string_view subject,
+                          const std::function<std::string()>& fetchSender,
+                          const RuleSource& subjectRules,
+                          const RuleSource& senderRules,
+                          ScoreObserver* observer = nullptr,
+                          const ScoreEffects& effects = {});
+
+// ScoreMessage with the sender at hand.
+MessageScore ScoreMessage(std::string_view subject,
+                          std::string_view sender,
+                          const RuleSource& subjectRules,
+                          const RuleSource& senderRules,
+                          ScoreObserver* observer = nullptr,
+                          const ScoreEffects& effects = {});
+
+// The sum of the subject rules for a subject, the walk that ScoreMessage makes first.
+int32_t ScoreSubjectRules(const RuleSource& rules,
+                          std::string_view subject,
+                          ScoreObserver* observer = nullptr,
+                          const ScoreEffects& effects = {});
+
+// Logs the sender's address and its two parts (for rules in a folder, when effects allow), then
+// sums the sender rules for it.
+int32_t ScoreSenderRules(const RuleSource& rules,
+                         std::string_view sender,
+                         ScoreObserver* observer = nullptr,
+                         const ScoreEffects& effects = {});
 
 // a + b, held at the bounds of int32_t instead of wrapping.
 int32_t SaturatingAdd(int32_t a, int32_t b);
@@ -78,15 +138,15 @@ void SplitAddress(std::string_view address, std::string_view& user, std::string_
 // of a value, so a rule with negative points still needs both conditions.
 int32_t SenderRuleValue(const TSenderFormat& rule, const SenderParts& parts);
 
-// A subject with its upper-cased copy, made once for every rule it is scored on, as ScoreSubject
-// makes them; for scoring rules that are not in a file.
+// A subject with its upper-cased copy, made once for every rule it is scored on; for callers that
+// decide many rules on one message.
 struct PreparedSubject {
     std::string text;
     std::string upper;
 };
 PreparedSubject PrepareSubject(std::string_view subject);
 
-// A sender text cut as ScoreSender cuts it: its address, the address's user and domain parts, and
+// A sender text cut as the scorers cut it: its address, the address's user and domain parts, and
 // their upper-cased copies.
 struct PreparedSender {
     std::string address;
@@ -99,23 +159,5 @@ struct PreparedSender {
     SenderParts Parts() const { return {user, domain, upperUser, upperDomain}; }
 };
 PreparedSender PrepareSender(std::string_view sender);
-
-// Scores subject against subject.rls in HostFolder. Raises std::system_error when the file cannot
-// be opened or read.
-int32_t ScoreSubject(std::string_view subject, ScoreObserver* observer = nullptr, const ScoreEffects& effects = {});
-
-// Logs the sender's address and its two parts, then scores it against sender.rls in HostFolder.
-// Raises std::system_error when the log cannot be written or the file cannot be opened or read.
-int32_t ScoreSender(std::string_view sender, ScoreObserver* observer = nullptr, const ScoreEffects& effects = {});
-
-// ScoreSubject and ScoreSender on the files of a given folder (ending with a path separator).
-int32_t ScoreSubjectInFolder(const std::string& folder,
-                             std::string_view subject,
-                             ScoreObserver* observer = nullptr,
-                             const ScoreEffects& effects = {});
-int32_t ScoreSenderInFolder(const std::string& folder,
-                            std::string_view sender,
-                            ScoreObserver* observer = nullptr,
-                            const ScoreEffects& effects = {});
 
 }  // namespace tarvisk

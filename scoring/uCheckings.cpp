@@ -15,10 +15,6 @@ std::string HostFolder() {
     return path;
 }
 
-void AppendLog(std::string_view text) {
-    AppendLog(HostFolder(), text);
-}
-
 void AppendLog(const std::string& folder, std::string_view text) {
     std::string path = folder;
     path.append(LogFileName);

@@ -16,11 +16,9 @@ inline constexpr std::string_view LogFileName{"Tarvisk.log"};
 // for in the current directory.
 std::string HostFolder();
 
-// Appends text and CR LF to Tarvisk.log in HostFolder as one write, creating the file when it is
-// missing. Raises std::system_error when the log cannot be written.
-void AppendLog(std::string_view text);
-
-// AppendLog with the host folder already at hand.
+// Appends text and CR LF to Tarvisk.log in folder (HostFolder's, ending with a path separator) as
+// one write, creating the file when it is missing. Raises std::system_error when the log cannot be
+// written.
 void AppendLog(const std::string& folder, std::string_view text);
 
 }  // namespace tarvisk

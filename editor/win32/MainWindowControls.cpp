@@ -11,10 +11,6 @@ namespace tarvisk::editor::win32 {
 
 namespace {
 
-std::vector<std::string_view> Names(const std::string_view* names, int count) {
-    return {names, names + count};
-}
-
 // The bounds of a control in its parent's client area, as it stands now.
 RECT PlaceOf(HWND control) {
     RECT r;
@@ -51,7 +47,7 @@ void MainWindow::CreateControls() {
     label(subject, sheet, "Add .... points", Bounds(433, 250, 95, 16));
     shape(subject, sheet, Bounds(433, 267, 136, 3));
     cmbAsunto_ = std::make_unique<DropDown>(sheet, kIdCmbAsunto, Bounds(16, 274, 137, 21), windowFont_,
-                                            Names(kSubjectConditionNames, kSubjectConditionCount), true);
+                                            ConditionNames(kSubjectConditions), true);
     txtAsunto_ = std::make_unique<Edit>(sheet, kIdTxtAsunto, Bounds(168, 274, 137, 21), windowFont_);
     chkAsuntoMay_ =
         std::make_unique<Check>(sheet, kIdChkAsuntoMay, "&Case matters", Bounds(317, 276, 97, 17), windowFont_);
@@ -76,7 +72,7 @@ void MainWindow::CreateControls() {
     shape(sender, sheet, Bounds(168, 242, 136, 3));
     label(sender, sheet, "Add .... points", Bounds(449, 225, 95, 16));
     shape(sender, sheet, Bounds(449, 242, 136, 3));
-    const auto senderNames = Names(kSenderConditionNames, kSenderConditionCount);
+    const auto senderNames = ConditionNames(kSenderConditions);
     cmbSenderUser_ =
         std::make_unique<DropDown>(sheet, kIdCmbSenderUser, Bounds(16, 248, 137, 21), windowFont_, senderNames, true);
     txtSenderUser_ = std::make_unique<Edit>(sheet, kIdTxtSenderUser, Bounds(16, 280, 137, 21), windowFont_);

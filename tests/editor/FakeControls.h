@@ -1,6 +1,7 @@
 // In-memory stand-ins for the editor window's controls, and a window made of them.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,8 +55,7 @@ class FakeGrid final : public StringGrid {
 
 class FakeDropDown final : public DropDownList {
   public:
-    template <size_t N>
-    explicit FakeDropDown(const std::string_view (&items)[N]) : items_(items, items + N) {}
+    explicit FakeDropDown(std::span<const ConditionInfo> conditions) : items_(ConditionNames(conditions)) {}
     std::string Text() const override { return index >= 0 ? std::string(items_[static_cast<size_t>(index)]) : ""; }
     void SetItemIndex(int32_t i) override { index = i >= 0 && i < static_cast<int32_t>(items_.size()) ? i : -1; }
     // Chooses the item with this text, as the user would.
@@ -119,15 +119,15 @@ struct FakeWindow {
     FakeApplication application;
     FakePages pestanyas;
     FakeGrid gridAsunto{kSubjectColumns};
-    FakeDropDown cmbAsunto{kSubjectConditionNames};
+    FakeDropDown cmbAsunto{kSubjectConditions};
     FakeEdit txtAsunto;
     FakeCheck chkAsuntoMay;
     FakeSpin speAsunto;
     FakeCheck chkAsuntoKill;
     FakeGrid gridSender{kSenderColumns};
-    FakeDropDown cmbSenderUser{kSenderConditionNames};
+    FakeDropDown cmbSenderUser{kSenderConditions};
     FakeEdit txtSenderUser;
-    FakeDropDown cmbSenderDomain{kSenderConditionNames};
+    FakeDropDown cmbSenderDomain{kSenderConditions};
     FakeEdit txtSenderDomain;
     FakeCheck chkSenderMay;
     FakeSpin speSender;

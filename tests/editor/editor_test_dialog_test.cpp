@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "editor/uTest.h"
+#include "scoring/uCheck.h"
 #include "tests/editor/EditorFixture.h"
 #include "tests/editor/FakeControls.h"
-#include "scoring/uCheck.h"
-#include "editor/uTest.h"
 
 namespace tarvisk::editor::testing {
 namespace {
@@ -113,15 +113,11 @@ TEST_F(TestDialogAndSave, AgreeOnEveryMessage) {
         {"free", ""},
         {"a\x84\xC5\x03z", "noreply@example.com"},
     };
-    const ScoreEffects quiet{false, false};
+    const RuleSource rules = RuleSource::InFolder("./");
     for (const auto& [subject, sender] : messages) {
         SCOPED_TRACE(subject);
         const TestScore score = ScoreTables(w_.gridAsunto, w_.gridSender, subject, sender);
-        int32_t expected = ScoreSubjectInFolder("./", subject, nullptr, quiet);
-        if (expected < SpamScoreLimit) {
-            expected = SaturatingAdd(expected, ScoreSenderInFolder("./", sender, nullptr, quiet));
-        }
-        EXPECT_EQ(score.total, expected);
+        EXPECT_EQ(score.total, ScoreMessage(subject, sender, rules, rules, nullptr, kQuiet).total);
         EXPECT_EQ(score.senderScored, score.subject.score < SpamScoreLimit);
     }
 }

@@ -45,13 +45,13 @@ std::string SenderLine(int32_t user,
 // Records what a walk reported.
 class Recorder final : public ScoreObserver {
   public:
-    void SubjectRuleCounted(const std::string&, size_t lineNumber, const TSubjectFormat&, int32_t value) override {
+    void SubjectRuleCounted(size_t lineNumber, const TSubjectFormat&, int32_t value) override {
         counted.push_back({lineNumber, value});
     }
-    void SenderRuleCounted(const std::string&, size_t lineNumber, const TSenderFormat&, int32_t value) override {
+    void SenderRuleCounted(size_t lineNumber, const TSenderFormat&, int32_t value) override {
         counted.push_back({lineNumber, value});
     }
-    void WalkEnded(const std::string&, size_t lines, bool limit, int32_t sum) override {
+    void WalkEnded(RuleFile, size_t lines, bool limit, int32_t sum) override {
         linesRead = lines;
         reachedLimit = limit;
         endSum = sum;
@@ -109,7 +109,7 @@ TEST(ScoreSubject, Walks) {
         folder.Write("subject.rls", walk.file);
         Recorder recorder;
         ::testing::internal::CaptureStderr();
-        const int32_t score = ScoreSubjectInFolder(folder.Folder(), "Buy cheap PILLS now", &recorder);
+        const int32_t score = ScoreSubjectRules(RuleSource::InFolder(folder.Folder()), "Buy cheap PILLS now", &recorder);
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), walk.dialogs);
         EXPECT_EQ(score, walk.score);
         EXPECT_EQ(recorder.endSum, walk.score);
@@ -123,7 +123,7 @@ TEST(ScoreSubject, TellsTheObserverWhichLinesCounted) {
                                     SubjectLine(2, "cheap", "70") + SubjectLine(4, "buy", "0") +
                                     SubjectLine(5, "now", "40") + SubjectLine(1, "buy", "1"));
     Recorder recorder;
-    EXPECT_EQ(ScoreSubjectInFolder(folder.Folder(), "Buy cheap now", &recorder), 110);
+    EXPECT_EQ(ScoreSubjectRules(RuleSource::InFolder(folder.Folder()), "Buy cheap now", &recorder), 110);
     EXPECT_THAT(recorder.counted, ElementsAre(std::pair<size_t, int32_t>{4, 70}, std::pair<size_t, int32_t>{6, 40}));
     EXPECT_TRUE(recorder.reachedLimit);
     EXPECT_EQ(recorder.linesRead, 6u);
@@ -132,7 +132,7 @@ TEST(ScoreSubject, TellsTheObserverWhichLinesCounted) {
 TEST(ScoreSubject, MissingFileWarnsAndRaises) {
     TempFolder folder;
     ::testing::internal::CaptureStderr();
-    EXPECT_THROW(ScoreSubjectInFolder(folder.Folder(), "x"), std::system_error);
+    EXPECT_THROW(ScoreSubjectRules(RuleSource::InFolder(folder.Folder()), "x"), std::system_error);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               "warning: Fichero subjects.rls no encontrado en " + folder.Folder() + "\n");
 }
@@ -141,7 +141,7 @@ TEST(ScoreSubject, FolderInPlaceOfTheFileCountsAsMissing) {
     TempFolder folder;
     std::filesystem::create_directory(folder.PathOf("subject.rls"));
     ::testing::internal::CaptureStderr();
-    EXPECT_THROW(ScoreSubjectInFolder(folder.Folder(), "x"), std::system_error);
+    EXPECT_THROW(ScoreSubjectRules(RuleSource::InFolder(folder.Folder()), "x"), std::system_error);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               "warning: Fichero subjects.rls no encontrado en " + folder.Folder() + "\n");
 }
@@ -154,7 +154,7 @@ TEST(ScoreSubject, UnreadableFileRaisesWithoutWarning) {
     folder.Write("subject.rls", Header());
     std::filesystem::permissions(folder.PathOf("subject.rls"), std::filesystem::perms::none);
     ::testing::internal::CaptureStderr();
-    EXPECT_THROW(ScoreSubjectInFolder(folder.Folder(), "x"), std::system_error);
+    EXPECT_THROW(ScoreSubjectRules(RuleSource::InFolder(folder.Folder()), "x"), std::system_error);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
@@ -179,7 +179,7 @@ TEST(ScoreSender, LogsTheAddressAndItsParts) {
         SCOPED_TRACE(c.sender);
         TempFolder folder;
         folder.Write("sender.rls", Header());
-        EXPECT_EQ(ScoreSenderInFolder(folder.Folder(), c.sender), 0);
+        EXPECT_EQ(ScoreSenderRules(RuleSource::InFolder(folder.Folder()), c.sender), 0);
         EXPECT_EQ(folder.Read("Tarvisk.log"), std::string(c.address) + "\r\n" + c.parts + "\r\n");
     }
 }
@@ -187,7 +187,7 @@ TEST(ScoreSender, LogsTheAddressAndItsParts) {
 TEST(ScoreSender, MissingFileIsWarnedAboutAfterLogging) {
     TempFolder folder;
     ::testing::internal::CaptureStderr();
-    EXPECT_THROW(ScoreSenderInFolder(folder.Folder(), "<a@b>"), std::system_error);
+    EXPECT_THROW(ScoreSenderRules(RuleSource::InFolder(folder.Folder()), "<a@b>"), std::system_error);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               "warning: Fichero sender.rls no encontrado en " + folder.Folder() + "\n");
     EXPECT_EQ(folder.Read("Tarvisk.log"), "a@b\r\na . b\r\n");
@@ -197,7 +197,7 @@ TEST(ScoreSender, FailingLogRaisesBeforeTheRulesAreLookedAt) {
     TempFolder folder;
     std::filesystem::create_directory(folder.PathOf("Tarvisk.log"));
     ::testing::internal::CaptureStderr();
-    EXPECT_THROW(ScoreSenderInFolder(folder.Folder(), "<a@b>"), std::system_error);
+    EXPECT_THROW(ScoreSenderRules(RuleSource::InFolder(folder.Folder()), "<a@b>"), std::system_error);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "no missing-file warning for sender.rls";
 }
 
@@ -208,7 +208,7 @@ TEST(ScoreSender, WalksWithTwoStages) {
                                    SenderLine(0, "", 0, "", "-2"));
     Recorder recorder;
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(ScoreSenderInFolder(folder.Folder(), "Winner <winner@SPAM.biz>", &recorder), 36);
+    EXPECT_EQ(ScoreSenderRules(RuleSource::InFolder(folder.Folder()), "Winner <winner@SPAM.biz>", &recorder), 36);
     EXPECT_THAT(::testing::internal::GetCapturedStderr(), HasSubstr("error: El fichero de reglas sender.rls"));
     EXPECT_EQ(recorder.counted.size(), 3u);
 }
@@ -219,10 +219,10 @@ TEST(ScoreEffects, OffScoresTheSameWithoutLogOrDialogs) {
     folder.Write("sender.rls", "old header\r\n" + SenderLine(0, "", 9, ".biz", "8"));
     const ScoreEffects none{false, false};
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(ScoreSubjectInFolder(folder.Folder(), "You win", nullptr, none), 30);
-    EXPECT_EQ(ScoreSenderInFolder(folder.Folder(), "<a@b.biz>", nullptr, none), 8);
+    EXPECT_EQ(ScoreSubjectRules(RuleSource::InFolder(folder.Folder()), "You win", nullptr, none), 30);
+    EXPECT_EQ(ScoreSenderRules(RuleSource::InFolder(folder.Folder()), "<a@b.biz>", nullptr, none), 8);
     std::filesystem::remove(folder.PathOf("sender.rls"));
-    EXPECT_THROW(ScoreSenderInFolder(folder.Folder(), "<a@b.biz>", nullptr, none), std::system_error);
+    EXPECT_THROW(ScoreSenderRules(RuleSource::InFolder(folder.Folder()), "<a@b.biz>", nullptr, none), std::system_error);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_FALSE(std::filesystem::exists(folder.PathOf("Tarvisk.log")));
 }

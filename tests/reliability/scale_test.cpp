@@ -15,9 +15,9 @@ namespace {
 // Counts the lines a walk read.
 class LineCounter final : public ScoreObserver {
   public:
-    void SubjectRuleCounted(const std::string&, size_t, const TSubjectFormat&, int32_t) override {}
-    void SenderRuleCounted(const std::string&, size_t, const TSenderFormat&, int32_t) override {}
-    void WalkEnded(const std::string&, size_t lines, bool, int32_t) override { linesRead = lines; }
+    void SubjectRuleCounted(size_t, const TSubjectFormat&, int32_t) override {}
+    void SenderRuleCounted(size_t, const TSenderFormat&, int32_t) override {}
+    void WalkEnded(RuleFile, size_t lines, bool, int32_t) override { linesRead = lines; }
     size_t linesRead = 0;
 };
 
@@ -38,9 +38,9 @@ TEST(Scale, AHundredThousandRulesAreAllRead) {
     folder.Write("sender.rls", sender);
 
     LineCounter counter;
-    EXPECT_EQ(ScoreSubjectInFolder(folder.Folder(), "cheap pills", &counter), 7);
+    EXPECT_EQ(ScoreSubjectRules(RuleSource::InFolder(folder.Folder()), "cheap pills", &counter), 7);
     EXPECT_EQ(counter.linesRead, kRules + 1u);
-    EXPECT_EQ(ScoreSenderInFolder(folder.Folder(), "a@b.example", &counter), 3);
+    EXPECT_EQ(ScoreSenderRules(RuleSource::InFolder(folder.Folder()), "a@b.example", &counter), 3);
     EXPECT_EQ(counter.linesRead, kRules + 1u);
 }
 
@@ -51,9 +51,9 @@ TEST(Scale, TheRulesAfterALineOf100MegabytesCount) {
                                     FormatSubjectLine(kSubjectContains, longPattern, false, "50") + "\r\n" +
                                     FormatSubjectLine(kSubjectContains, "pills", false, "5") + "\r\n");
     LineCounter counter;
-    EXPECT_EQ(ScoreSubjectInFolder(folder.Folder(), "cheap pills", &counter), 5);
+    EXPECT_EQ(ScoreSubjectRules(RuleSource::InFolder(folder.Folder()), "cheap pills", &counter), 5);
     EXPECT_EQ(counter.linesRead, 3u);
-    EXPECT_EQ(ScoreSubjectInFolder(folder.Folder(), "yy" + longPattern + " pills", &counter), 55)
+    EXPECT_EQ(ScoreSubjectRules(RuleSource::InFolder(folder.Folder()), "yy" + longPattern + " pills", &counter), 55)
         << "the long rule matches";
 }
 
