@@ -1,5 +1,5 @@
 // The whole scoring road through the built Tarvisk.TBP, loaded as the client loads it: in this
-// process for the exports that touch no files, and from road_host placed in a temporary folder with
+// process for the exports that touch no files, and from stand_in_client placed in a temporary folder with
 // its rule files for scoring.
 #include <dlfcn.h>
 
@@ -11,16 +11,18 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/RuleFiles.h"
-#include "rules/RuleFormat.h"
-#include "tests/support/RunCommand.h"
 #include "plugin/TarviskExports.h"
+#include "rules/RuleFormat.h"
+#include "tests/support/RuleFiles.h"
+#include "tests/support/RunCommand.h"
+#include "tests/support/StandInClient.h"
 #include "tests/support/TempFolder.h"
 
 namespace tarvisk {
 namespace {
 
 using ::testing::ElementsAre;
+using testing::FieldOption;
 using ::testing::IsEmpty;
 using testing::TempFolder;
 
@@ -100,29 +102,18 @@ TEST(Exports, TheOthersDoNothing) {
     }
 }
 
-std::string Hex(std::string_view bytes) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string hex;
-    for (char byte : bytes) {
-        const auto c = static_cast<unsigned char>(byte);
-        hex.push_back(kDigits[c >> 4]);
-        hex.push_back(kDigits[c & 15]);
-    }
-    return hex;
-}
-
-// A client folder: road_host, the rule files and the log, all in one temporary folder.
+// A client folder: stand_in_client, the rule files and the log, all in one temporary folder.
 class Road : public ::testing::Test {
   protected:
-    Road() { std::filesystem::copy_file(ROAD_HOST_PATH, folder_.PathOf("road_host")); }
+    Road() { std::filesystem::copy_file(STAND_IN_CLIENT_PATH, folder_.PathOf("stand_in_client")); }
 
     void Subject(const std::vector<std::string>& lines) { folder_.Write("subject.rls", testing::RuleFile(lines)); }
     void Sender(const std::vector<std::string>& lines) { folder_.Write("sender.rls", testing::RuleFile(lines)); }
 
-    // Runs road_host with the options; fills calls_ with the callback calls and returns the score.
+    // Runs stand_in_client with the options; fills calls_ with the callback calls and returns the score.
     int Score(const std::string& options) {
-        const std::string command =
-            folder_.PathOf("road_host") + " " + TARVISK_PLUGIN_PATH + " " + options + " 2>" + folder_.PathOf("stderr");
+        const std::string command = folder_.PathOf("stand_in_client") + " " + TARVISK_PLUGIN_PATH + " " + options +
+                                    " 2>" + folder_.PathOf("stderr");
         const testing::CommandRun run = testing::RunCommand(command);
         EXPECT_EQ(run.status, 0) << run.out << folder_.Read("stderr");
         calls_ = testing::LinesOf(run.out);
@@ -147,7 +138,7 @@ TEST_F(Road, FetchesBothFieldsThroughOneGrowingBuffer) {
     Sender({FormatSenderLine(0, "", 4, "b.org", false, "3")});
     const std::string subject = "Your special OFFER inside!!!!!";  // 30 bytes
     ASSERT_EQ(subject.size(), 30u);
-    EXPECT_EQ(Score("--field 100004=" + Hex(subject) + " --field 100003=" + Hex("ann@b.org")), 43);
+    EXPECT_EQ(Score(FieldOption(SubjectFieldId, subject) + FieldOption(SenderFieldId, "ann@b.org")), 43);
     EXPECT_THAT(calls_, ElementsAre("call 100004 null 0", "call 100004 buffer#1 30", "call 100003 null 0",
                                     "call 100003 buffer#1 30"));
     EXPECT_EQ(Log(), "ann@b.org\r\nann . b.org\r\n");
@@ -157,7 +148,7 @@ TEST_F(Road, FetchesBothFieldsThroughOneGrowingBuffer) {
 TEST_F(Road, ALargerSenderGrowsTheBufferToExactlyItsSize) {
     Subject({});
     Sender({});
-    EXPECT_EQ(Score("--field 100004=" + Hex("hi") + " --field 100003=" + Hex("someone@example.com")), 0);
+    EXPECT_EQ(Score(FieldOption(SubjectFieldId, "hi") + FieldOption(SenderFieldId, "someone@example.com")), 0);
     EXPECT_THAT(calls_, ElementsAre("call 100004 null 0", "call 100004 buffer#1 2", "call 100003 null 0",
                                     ::testing::MatchesRegex("call 100003 buffer#[12] 19")));
 }
@@ -165,7 +156,7 @@ TEST_F(Road, ALargerSenderGrowsTheBufferToExactlyItsSize) {
 TEST_F(Road, SizeQueryOfZeroLeavesTheFieldEmptyWithoutAFetch) {
     Subject({FormatSubjectLine(6, "", false, "15")});
     Sender({FormatSenderLine(11, "", 11, "", false, "2")});
-    EXPECT_EQ(Score("--field 100004=" + Hex("never fetched") + " --size 100004=0 --size 100003=-1"), 17);
+    EXPECT_EQ(Score(FieldOption(SubjectFieldId, "never fetched") + "--query 100004=0 --query 100003=-1"), 17);
     EXPECT_THAT(calls_, ElementsAre("call 100004 null 0", "call 100003 null 0"));
     EXPECT_EQ(Log(), "\r\n . \r\n");
 }
@@ -174,28 +165,28 @@ TEST_F(Road, AShortFetchGivesTheBytesItCounted) {
     const std::string subject(50, 'x');
     Subject({FormatSubjectLine(3, std::string(20, 'x'), true, "9"), FormatSubjectLine(6, "", false, "1")});
     Sender({});
-    EXPECT_EQ(Score("--field 100004=" + Hex(subject) + " --fetch-answer 100004=20"), 9);
-    EXPECT_EQ(Score("--field 100004=" + Hex(subject) + " --fetch-answer 100004=0"), 1) << "nothing fetched";
-    EXPECT_EQ(Score("--field 100004=" + Hex(subject) + " --fetch-answer 100004=-5"), 1) << "nothing fetched";
+    EXPECT_EQ(Score(FieldOption(SubjectFieldId, subject) + "--fetch 100004=20"), 9);
+    EXPECT_EQ(Score(FieldOption(SubjectFieldId, subject) + "--fetch 100004=0"), 1) << "nothing fetched";
+    EXPECT_EQ(Score(FieldOption(SubjectFieldId, subject) + "--fetch 100004=-5"), 1) << "nothing fetched";
 }
 
 TEST_F(Road, AnOverReportingFetchGivesTheWholeBufferAndNoMore) {
     Subject({FormatSubjectLine(3, "exactly this", true, "9")});
     Sender({});
-    EXPECT_EQ(Score("--field 100004=" + Hex("exactly this") + " --fetch-answer 100004=100000"), 9);
+    EXPECT_EQ(Score(FieldOption(SubjectFieldId, "exactly this") + "--fetch 100004=100000"), 9);
 }
 
 TEST_F(Road, ZeroBytesInsideAFieldAreKept) {
     const std::string withZero("ab\0cd", 5);
     Subject({FormatSubjectLine(3, withZero, true, "11")});
     Sender({FormatSenderLine(0, "", 9, std::string("x\0y", 3), true, "1")});
-    EXPECT_EQ(Score("--field 100004=" + Hex(withZero) + " --field 100003=" + Hex(std::string("u@x\0y", 5))), 12);
+    EXPECT_EQ(Score(FieldOption(SubjectFieldId, withZero) + FieldOption(SenderFieldId, std::string("u@x\0y", 5))), 12);
     EXPECT_EQ(Log(), std::string("u@x\0y\r\nu . x\0y\r\n", 16));
 }
 
 TEST_F(Road, ASubjectAtTheLimitLeavesTheSenderAlone) {
     Subject({FormatSubjectLine(1, "win", false, "100")});
-    EXPECT_EQ(Score("--field 100004=" + Hex("you WIN") + " --field 100003=" + Hex("a@b")), 100);
+    EXPECT_EQ(Score(FieldOption(SubjectFieldId, "you WIN") + FieldOption(SenderFieldId, "a@b")), 100);
     EXPECT_THAT(calls_, ElementsAre("call 100004 null 0", "call 100004 buffer#1 7"));
     EXPECT_FALSE(std::filesystem::exists(folder_.PathOf("Tarvisk.log")));
     EXPECT_EQ(Dialogs(), "") << "no warning for the missing sender.rls: it is never looked at";
@@ -204,14 +195,14 @@ TEST_F(Road, ASubjectAtTheLimitLeavesTheSenderAlone) {
 TEST_F(Road, BothScoresAddUpAndTheTotalSaturates) {
     Subject({FormatSubjectLine(1, "win", false, "99")});
     Sender({FormatSenderLine(0, "", 0, "", false, "5")});
-    EXPECT_EQ(Score("--field 100004=" + Hex("win")), 104);
+    EXPECT_EQ(Score(FieldOption(SubjectFieldId, "win")), 104);
     Sender({FormatSenderLine(0, "", 0, "", false, "2147483647")});
-    EXPECT_EQ(Score("--field 100004=" + Hex("win")), 2147483647);
+    EXPECT_EQ(Score(FieldOption(SubjectFieldId, "win")), 2147483647);
 }
 
 TEST_F(Road, AMissingSenderFileLosesTheSubjectScore) {
     Subject({FormatSubjectLine(1, "win", false, "40")});
-    EXPECT_EQ(Score("--field 100004=" + Hex("win") + " --field 100003=" + Hex("a@b")), 0);
+    EXPECT_EQ(Score(FieldOption(SubjectFieldId, "win") + FieldOption(SenderFieldId, "a@b")), 0);
     EXPECT_EQ(Dialogs(), "warning: Fichero sender.rls no encontrado en " + folder_.Folder() + "\n");
     EXPECT_EQ(Log(), "a@b\r\na . b\r\n");
 }
@@ -220,14 +211,14 @@ TEST_F(Road, AFailingLogLosesTheScore) {
     Subject({FormatSubjectLine(1, "win", false, "40")});
     Sender({});
     std::filesystem::create_directory(folder_.PathOf("Tarvisk.log"));
-    EXPECT_EQ(Score("--field 100004=" + Hex("win")), 0);
+    EXPECT_EQ(Score(FieldOption(SubjectFieldId, "win")), 0);
     EXPECT_EQ(Dialogs(), "");
 }
 
 TEST_F(Road, AFailingOrMissingCallbackGivesEmptyFields) {
     Subject({FormatSubjectLine(6, "", false, "20")});
     Sender({FormatSenderLine(11, "", 11, "", false, "1")});
-    EXPECT_EQ(Score("--fail --field 100004=" + Hex("not empty")), 21);
+    EXPECT_EQ(Score("--fail-query 100004 --fail-query 100003 " + FieldOption(SubjectFieldId, "not empty")), 21);
     EXPECT_THAT(calls_, ElementsAre("call 100004 null 0", "call 100003 null 0"));
     EXPECT_EQ(Score("--null-callback"), 21);
     EXPECT_THAT(calls_, IsEmpty());
@@ -235,8 +226,8 @@ TEST_F(Road, AFailingOrMissingCallbackGivesEmptyFields) {
 
 TEST_F(Road, AMissingSubjectFileIsWarnedAboutOnEveryMessage) {
     Sender({});
-    EXPECT_EQ(Score("--field 100004=" + Hex("x")), 0);
-    EXPECT_EQ(Score("--field 100004=" + Hex("x")), 0);
+    EXPECT_EQ(Score(FieldOption(SubjectFieldId, "x")), 0);
+    EXPECT_EQ(Score(FieldOption(SubjectFieldId, "x")), 0);
     EXPECT_EQ(Dialogs(), "warning: Fichero subjects.rls no encontrado en " + folder_.Folder() + "\n");
     EXPECT_THAT(calls_, ElementsAre("call 100004 null 0", "call 100004 buffer#1 1"));
 }

@@ -1,4 +1,4 @@
-// A client folder for the reliability tests: reliability_host copied into a temporary folder, where
+// A client folder for the reliability tests: stand_in_client copied into a temporary folder, where
 // the rule files and the log live too, and a way to run it there.
 #pragma once
 
@@ -34,12 +34,12 @@ struct HostRun {
 
 class ClientFolder {
   public:
-    ClientFolder() { std::filesystem::copy_file(RELIABILITY_HOST_PATH, folder.PathOf("reliability_host")); }
+    ClientFolder() { std::filesystem::copy_file(STAND_IN_CLIENT_PATH, folder.PathOf("stand_in_client")); }
 
-    // Runs the host with the options after environment (assignments for the command line, may be
+    // Runs the client with the options after environment (assignments for the command line, may be
     // empty).
     HostRun Run(const std::string& options, const std::string& environment = "") const {
-        const std::string command = environment + " " + folder.PathOf("reliability_host") + " " + TARVISK_PLUGIN_PATH +
+        const std::string command = environment + " " + folder.PathOf("stand_in_client") + " " + TARVISK_PLUGIN_PATH +
                                     " " + options + " 2>" + folder.PathOf("stderr");
         const CommandRun result = RunCommand(command);
         HostRun run;

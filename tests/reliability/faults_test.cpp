@@ -10,9 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/reliability/ClientFolder.h"
 #include "rules/RuleFormat.h"
-#include "tests/reliability/Sanitizers.h"
+#include "tests/reliability/ClientFolder.h"
+#include "tests/support/Sanitizers.h"
+#include "tests/support/StandInClient.h"
 
 namespace tarvisk::testing {
 namespace {
@@ -30,10 +31,10 @@ void WriteRules(const TempFolder& folder) {
                  RuleFile({FormatSenderLine(kSenderNoCondition, "", kSenderEquals, "b.example", false, "2")}));
 }
 
-const std::string kMessage = "--field 100004=cheap-pills --field 100003=a@b.example";
+const std::string kMessage = FieldOption(SubjectFieldId, "cheap-pills") + FieldOption(SenderFieldId, "a@b.example");
 const std::string kLogLines = "a@b.example\r\na . b.example\r\n";
-const std::vector<std::string> kAllCalls = {"call 100004 null 0", "call 100004 buffer 11", "call 100003 null 0",
-                                            "call 100003 buffer 11"};
+const std::vector<std::string> kAllCalls = {"call 100004 null 0", "call 100004 buffer#1 11", "call 100003 null 0",
+                                            "call 100003 buffer#1 11"};
 
 TEST(Faults, AnUnwritableLogLosesTheScoreAndNothingElse) {
     const struct {
@@ -109,12 +110,12 @@ TEST(Faults, FieldsOf64MegabytesAreScoredAndLoggedWhole) {
                         RuleFile({FormatSenderLine(kSenderStartsWith, "x", kSenderEquals, "big.example", false, "2")}));
     const std::string subjectTail = "viagra!";
     const std::string senderTail = "@big.example";
-    const HostRun run =
-        client.Run("--field 100004=" + subjectTail + " --pad 100004=" + std::to_string(k64Mb - subjectTail.size()) +
-                   " --field 100003=" + senderTail + " --pad 100003=" + std::to_string(k64Mb - senderTail.size()));
+    const HostRun run = client.Run(
+        FieldOption(SubjectFieldId, subjectTail) + "--pad 100004=" + std::to_string(k64Mb - subjectTail.size()) + " " +
+        FieldOption(SenderFieldId, senderTail) + "--pad 100003=" + std::to_string(k64Mb - senderTail.size()));
     EXPECT_EQ(run.Score(), 37);
-    EXPECT_THAT(run.Calls(), ElementsAre("call 100004 null 0", "call 100004 buffer 67108864", "call 100003 null 0",
-                                         "call 100003 buffer 67108864"));
+    EXPECT_THAT(run.Calls(), ElementsAre("call 100004 null 0", "call 100004 buffer#1 67108864", "call 100003 null 0",
+                                         "call 100003 buffer#1 67108864"));
     const std::string user(k64Mb - senderTail.size(), 'x');
     const std::string expected = user + senderTail + "\r\n" + user + " . big.example\r\n";
     const std::string log = client.Log();
@@ -126,37 +127,42 @@ TEST(Faults, LyingOrFailingCallbacksGiveTheBytesTheBufferHolds) {
     const struct {
         const char* what;
         std::string options;
-        int score;  // 40 for the whole subject, 3 for an empty one, plus 2 for the sender
-        std::vector<std::string> calls;
+        int score;                       // 40 for the whole subject, 3 for an empty one, plus 2 for the sender
+        std::vector<std::string> calls;  // regular expressions
     } cases[] = {
         {"size query of the largest number",
          "--query 100004=2147483647",
          42,
-         {"call 100004 null 0", "call 100004 buffer 2147483647", "call 100003 null 0",
-          "call 100003 buffer 2147483647"}},
+         {"call 100004 null 0", "call 100004 buffer#1 2147483647", "call 100003 null 0",
+          "call 100003 buffer#1 2147483647"}},
         {"size query of the smallest number",
          "--query 100004=-2147483648",
          5,
-         {"call 100004 null 0", "call 100003 null 0", "call 100003 buffer 11"}},
+         {"call 100004 null 0", "call 100003 null 0", "call 100003 buffer#1 11"}},
         {"size query far above the field",
          "--query 100004=100000",
          42,
-         {"call 100004 null 0", "call 100004 buffer 100000", "call 100003 null 0", "call 100003 buffer 100000"}},
+         {"call 100004 null 0", "call 100004 buffer#1 100000", "call 100003 null 0", "call 100003 buffer#1 100000"}},
         {"fetch claiming the largest number", "--fetch 100004=2147483647", 42, kAllCalls},
         {"fetch claiming the smallest number", "--fetch 100004=-2147483648", 5, kAllCalls},
         {"fetch claiming more than its buffer",
          "--query 100004=5 --fetch 100004=11",
          2,
-         {"call 100004 null 0", "call 100004 buffer 5", "call 100003 null 0", "call 100003 buffer 11"}},
+         {"call 100004 null 0", "call 100004 buffer#1 5", "call 100003 null 0",
+          "call 100003 buffer#[12] 11"}},  // grown in place or moved
         {"fetch that fails", "--fail-fetch 100004", 5, kAllCalls},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ClientFolder client;
         WriteRules(client.folder);
-        const HostRun run = client.Run(kMessage + " " + c.options);
+        const HostRun run = client.Run(kMessage + c.options);
         EXPECT_EQ(run.Score(), c.score);
-        EXPECT_THAT(run.Calls(), ElementsAreArray(c.calls));
+        std::vector<::testing::Matcher<std::string>> calls;
+        for (const std::string& call : c.calls) {
+            calls.push_back(::testing::MatchesRegex(call));
+        }
+        EXPECT_THAT(run.Calls(), ElementsAreArray(calls));
         EXPECT_EQ(client.Log(), kLogLines);
     }
 }
@@ -171,11 +177,11 @@ TEST(Faults, MemoryThatCannotBeHadForAFieldLeavesItEmpty) {
 #endif
     ClientFolder client;
     WriteRules(client.folder);
-    const HostRun run = client.Run(kMessage + " --query 100004=2147483647 --memory-cap-mb 256", environment);
+    const HostRun run = client.Run(kMessage + "--query 100004=2147483647 --memory-cap-mb 256", environment);
     EXPECT_EQ(run.Score(), 5);
     // No fetch for the subject, and the failed resize left the capacity at 0: the sender's fetch
     // gets a buffer of exactly its own size.
-    EXPECT_THAT(run.Calls(), ElementsAre("call 100004 null 0", "call 100003 null 0", "call 100003 buffer 11"));
+    EXPECT_THAT(run.Calls(), ElementsAre("call 100004 null 0", "call 100003 null 0", "call 100003 buffer#1 11"));
     EXPECT_EQ(client.Log(), kLogLines);
 }
 

@@ -8,7 +8,7 @@
 #include <unordered_map>
 
 #include "tests/reliability/ClientFolder.h"
-#include "tests/reliability/LoadMessages.h"
+#include "tests/support/LoadMessages.h"
 
 namespace tarvisk::testing {
 namespace {

@@ -1,5 +1,6 @@
-// What the stand-in mail clients of the native tests share: loading the plug-in as the client does,
-// reading "ID=VALUE" options, and answering the plug-in's field requests from a script.
+// The stand-in mail client of the native tests (stand_in_client.cpp) and what its tests share with
+// it: loading the plug-in as the client does, "ID=VALUE" options with field bytes in hex, and
+// answering the plug-in's field requests from a script.
 #pragma once
 
 #include <dlfcn.h>
@@ -41,6 +42,32 @@ inline std::pair<int32_t, std::string> Assignment(const std::string& text) {
         throw std::invalid_argument("expected ID=VALUE: " + text);
     }
     return {std::stoi(text.substr(0, eq)), text.substr(eq + 1)};
+}
+
+// The bytes as lower-case hex digits, two a byte.
+inline std::string ToHex(std::string_view bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    for (char byte : bytes) {
+        const auto c = static_cast<unsigned char>(byte);
+        hex.push_back(kDigits[c >> 4]);
+        hex.push_back(kDigits[c & 15]);
+    }
+    return hex;
+}
+
+// The bytes that hex digits stand for, two digits a byte; an odd last digit is ignored.
+inline std::string FromHex(std::string_view hex) {
+    std::string bytes;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+        bytes.push_back(static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
+    }
+    return bytes;
+}
+
+// The stand-in client's option that gives field fieldId the bytes, followed by a blank.
+inline std::string FieldOption(int32_t fieldId, std::string_view bytes) {
+    return "--field " + std::to_string(fieldId) + "=" + ToHex(bytes) + " ";
 }
 
 // Copies as much of field as fits in size bytes of buffer, as a client does, and answers the count.

@@ -1,22 +1,27 @@
-// A stand-in mail client for the fault and load tests. It loads the plug-in by path as the client
-// does, and must sit in the folder that holds the rule files, since the plug-in looks beside the
-// running program.
+// The stand-in mail client of the native plug-in suites (road, faults, load). It loads the plug-in
+// by path as the client does, and must sit in the folder that holds the rule files, since the
+// plug-in looks beside the running program.
 //
-//   reliability_host LIBRARY [--field ID=TEXT] [--pad ID=N] [--query ID=N] [--fetch ID=N]
-//                            [--fail-fetch ID] [--memory-cap-mb N]
-//   reliability_host LIBRARY --load THREADS MESSAGES
+//   stand_in_client LIBRARY [--field ID=HEX] [--pad ID=N] [--query ID=N] [--fetch ID=N]
+//                           [--fail-query ID] [--fail-fetch ID] [--null-callback] [--memory-cap-mb N]
+//   stand_in_client LIBRARY --load THREADS MESSAGES
 //
-// One message: --field gives a field's text, --pad puts N bytes "x" in front of it, --query and
-// --fetch override the answers to the size query and to the fetch (the bytes written never pass the
-// size given), --fail-fetch makes the fetch throw, and --memory-cap-mb leaves the process only N
-// megabytes more address space than it has at the start, so that a large allocation fails. Prints
-// "call ID null SIZE" or "call ID buffer SIZE" per callback call, then "score N".
+// One message, handle 42: --field gives a field's bytes in hex (FieldOption in StandInClient.h
+// writes it), --pad puts N bytes "x" in front of it, --query and --fetch override the answers to the
+// size query and to the fetch (the bytes written never pass the size given), --fail-query and
+// --fail-fetch make that call for the field throw (a fetch after writing its buffer), --null-callback
+// passes no callback at all, and --memory-cap-mb leaves the process only N megabytes more address
+// space than it has at the start, so that a large allocation fails. A fetch writes the last byte of
+// the buffer it is given, so that a buffer smaller than its stated size is a sanitizer report.
+// Prints "call ID null SIZE" or "call ID buffer#K SIZE" per callback call, K numbering the distinct
+// buffers seen, "wrong message handle H" when the handle came back changed, then "score N".
 //
 // --load scores THREADS x MESSAGES messages of LoadMessages.h on THREADS threads at once and prints
 // "scored N wrong M", then the first wrong score if there is one.
 #include <dlfcn.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <fstream>
@@ -28,8 +33,8 @@
 #include <thread>
 #include <vector>
 
-#include "tests/reliability/LoadMessages.h"
-#include "tests/reliability/Sanitizers.h"
+#include "tests/support/LoadMessages.h"
+#include "tests/support/Sanitizers.h"
 #include "tests/support/StandInClient.h"
 
 namespace {
@@ -38,12 +43,36 @@ using tarvisk::testing::Assignment;
 using tarvisk::testing::CopyField;
 using GetSpamScore = tarvisk::testing::GetSpamScoreFunction;
 
-tarvisk::testing::FieldScript script;
-std::set<int32_t> failingFetches;
+constexpr TBP_MessageHandle kMessageHandle = 42;
 
-int32_t TBP_CALL ScriptedCallback(TBP_MessageHandle, int32_t fieldId, char* buffer, int32_t size) {
-    std::printf("call %d %s %d\n", fieldId, buffer == nullptr ? "null" : "buffer", size);
+tarvisk::testing::FieldScript script;
+std::set<int32_t> failingQueries;
+std::set<int32_t> failingFetches;
+std::vector<const char*> buffersSeen;
+
+// The number of the buffer among those seen so far, from 1.
+int BufferNumber(const char* buffer) {
+    auto seen = std::find(buffersSeen.begin(), buffersSeen.end(), buffer);
+    if (seen == buffersSeen.end()) {
+        buffersSeen.push_back(buffer);
+        seen = buffersSeen.end() - 1;
+    }
+    return static_cast<int>(seen - buffersSeen.begin()) + 1;
+}
+
+int32_t TBP_CALL ScriptedCallback(TBP_MessageHandle message, int32_t fieldId, char* buffer, int32_t size) {
     if (buffer == nullptr) {
+        std::printf("call %d null %d\n", fieldId, size);
+    } else {
+        std::printf("call %d buffer#%d %d\n", fieldId, BufferNumber(buffer), size);
+    }
+    if (message != kMessageHandle) {
+        std::printf("wrong message handle %u\n", message);
+    }
+    if (buffer == nullptr) {
+        if (failingQueries.count(fieldId) != 0) {
+            throw std::runtime_error("the client failed");
+        }
         return script.Query(fieldId);
     }
     const int32_t written = script.Copy(fieldId, buffer, size);
@@ -68,7 +97,7 @@ int32_t TBP_CALL LoadCallback(TBP_MessageHandle message, int32_t fieldId, char* 
     return CopyField(field, buffer, size);
 }
 
-int Load(GetSpamScore getSpamScore, uint32_t threads, uint32_t messages) {
+void Load(GetSpamScore getSpamScore, uint32_t threads, uint32_t messages) {
     std::atomic<uint32_t> wrong{0};
     std::atomic<uint32_t> firstWrong{UINT32_MAX};
     std::latch start(threads);
@@ -96,7 +125,6 @@ int Load(GetSpamScore getSpamScore, uint32_t threads, uint32_t messages) {
         std::printf("message %u scored %d, expected %d\n", n, getSpamScore(n, LoadCallback),
                     tarvisk::testing::LoadScore(n));
     }
-    return 0;
 }
 
 // Lets the address space grow by only megabytes more. Under AddressSanitizer, whose shadow
@@ -120,19 +148,28 @@ void CapMemory(long megabytes) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: reliability_host LIBRARY [options]\n");
+        std::fprintf(stderr, "usage: stand_in_client LIBRARY [options]\n");
         return 2;
     }
     std::map<int32_t, size_t> pads;
     long memoryCap = 0;
+    bool nullCallback = false;
     uint32_t loadThreads = 0;
     uint32_t loadMessages = 0;
-    for (int i = 2; i < argc; i += 2) {
+    for (int i = 2; i < argc; ++i) {
         const std::string option = argv[i];
-        const std::string value = i + 1 < argc ? argv[i + 1] : "";
+        if (option == "--null-callback") {
+            nullCallback = true;
+            continue;
+        }
+        if (i + 1 >= argc) {
+            std::fprintf(stderr, "option %s needs a value\n", option.c_str());
+            return 2;
+        }
+        const std::string value = argv[++i];
         if (option == "--field") {
-            const auto [id, text] = Assignment(value);
-            script.fields[id] = text;
+            const auto [id, hex] = Assignment(value);
+            script.fields[id] = tarvisk::testing::FromHex(hex);
         } else if (option == "--pad") {
             const auto [id, n] = Assignment(value);
             pads[id] = std::stoul(n);
@@ -142,14 +179,15 @@ int main(int argc, char** argv) {
         } else if (option == "--fetch") {
             const auto [id, n] = Assignment(value);
             script.fetchAnswers[id] = std::stoi(n);
+        } else if (option == "--fail-query") {
+            failingQueries.insert(std::stoi(value));
         } else if (option == "--fail-fetch") {
             failingFetches.insert(std::stoi(value));
         } else if (option == "--memory-cap-mb") {
             memoryCap = std::stol(value);
-        } else if (option == "--load" && i + 2 < argc) {
+        } else if (option == "--load" && i + 1 < argc) {
             loadThreads = static_cast<uint32_t>(std::stoul(value));
-            loadMessages = static_cast<uint32_t>(std::stoul(argv[i + 2]));
-            i += 1;
+            loadMessages = static_cast<uint32_t>(std::stoul(argv[++i]));
         } else {
             std::fprintf(stderr, "unknown option %s\n", option.c_str());
             return 2;
@@ -169,7 +207,7 @@ int main(int argc, char** argv) {
         if (memoryCap > 0) {
             CapMemory(memoryCap);
         }
-        std::printf("score %d\n", getSpamScore(42, ScriptedCallback));
+        std::printf("score %d\n", getSpamScore(kMessageHandle, nullCallback ? nullptr : ScriptedCallback));
     }
     std::fflush(stdout);
     dlclose(library);
