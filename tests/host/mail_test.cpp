@@ -5,9 +5,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "tests/support/TempFolder.h"
 #include "host/Cp1252.h"
 #include "host/MailReader.h"
+#include "tests/support/TempFolder.h"
 
 namespace tarvisk::host {
 namespace {

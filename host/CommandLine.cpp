@@ -1,0 +1,215 @@
+#include "host/CommandLine.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <string_view>
+#include <vector>
+
+#include "host/Modes.h"
+
+namespace tarvisk::host {
+
+namespace {
+
+bool ParseInt(const std::string& text, int32_t& value) {
+    errno = 0;
+    char* end = nullptr;
+    const long parsed = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || errno != 0 || parsed < INT32_MIN || parsed > INT32_MAX) {
+        return false;
+    }
+    value = static_cast<int32_t>(parsed);
+    return true;
+}
+
+// An option other than a mode: its value's name (empty when it takes none), its help, the mode it
+// belongs to (empty for every mode), and what it does to the options (a complaint, or empty).
+struct OptionInfo {
+    std::string_view name;
+    std::string_view valueName;
+    std::string_view help;
+    std::string_view onlyWithMode;
+    std::string (*apply)(Options& options, const std::string& value);
+};
+
+const OptionInfo kOptions[] = {
+    {"--plugin", "FILE", "the plug-in library (default: Tarvisk.TBP beside this program)", "",
+     [](Options& o, const std::string& v) {
+         o.plugin = v;
+         return std::string();
+     }},
+    {"--threshold", "N", "mark and count the messages scoring N or more", "",
+     [](Options& o, const std::string& v) {
+         int32_t threshold = 0;
+         if (!ParseInt(v, threshold)) {
+             return "--threshold needs a whole number, not \"" + v + "\"";
+         }
+         o.threshold = threshold;
+         return std::string();
+     }},
+    {"--subject", "TEXT", "score one message with this subject (UTF-8)", "",
+     [](Options& o, const std::string& v) {
+         o.subject = v;
+         return std::string();
+     }},
+    {"--sender", "TEXT", "... and this sender, as \"Name <user@host>\"", "",
+     [](Options& o, const std::string& v) {
+         o.sender = v;
+         return std::string();
+     }},
+    {"--csv", "", "write the statistics as CSV", "--stats",
+     [](Options& o, const std::string&) {
+         o.csv = true;
+         return std::string();
+     }},
+};
+
+const OptionInfo* FindOption(std::string_view name) {
+    for (const OptionInfo& option : kOptions) {
+        if (option.name == name) {
+            return &option;
+        }
+    }
+    return nullptr;
+}
+
+const ModeInfo* FindMode(std::string_view option) {
+    for (const ModeInfo* mode : Modes()) {
+        if (!mode->option.empty() && mode->option == option) {
+            return mode;
+        }
+    }
+    return nullptr;
+}
+
+// "--explain, --stats and --check".
+std::string ModeOptionsInWords() {
+    std::vector<std::string_view> names;
+    for (const ModeInfo* mode : Modes()) {
+        if (!mode->option.empty()) {
+            names.push_back(mode->option);
+        }
+    }
+    std::string words;
+    for (size_t i = 0; i < names.size(); ++i) {
+        words += i == 0 ? "" : i + 1 == names.size() ? " and " : ", ";
+        words += names[i];
+    }
+    return words;
+}
+
+CommandLine Error(std::string text) {
+    CommandLine line;
+    line.action = CommandLine::Action::UsageError;
+    line.error = std::move(text);
+    return line;
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(std::span<const char* const> arguments) {
+    CommandLine line;
+    Options& options = line.options;
+    std::vector<const OptionInfo*> given;
+    bool optionsEnded = false;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string arg = arguments[i];
+        if (optionsEnded || arg == "-" || !arg.starts_with("-")) {
+            options.inputs.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (arg == "--help" || arg == "-h") {
+            line.action = CommandLine::Action::Help;
+            return line;
+        }
+        if (arg == "--version") {
+            line.action = CommandLine::Action::Version;
+            return line;
+        }
+        const size_t equals = arg.find('=');
+        const std::string name = arg.substr(0, equals);
+        if (const ModeInfo* mode = FindMode(name); mode != nullptr && equals == std::string::npos) {
+            if (options.mode != nullptr && options.mode != mode) {
+                return Error(ModeOptionsInWords() + " go one at a time");
+            }
+            options.mode = mode;
+            continue;
+        }
+        const OptionInfo* option = FindOption(name);
+        if (option == nullptr || !name.starts_with("--")) {
+            return Error("unknown option " + name);
+        }
+        std::string value;
+        if (option->valueName.empty()) {
+            if (equals != std::string::npos) {
+                return Error(name + " takes no value");
+            }
+        } else if (equals != std::string::npos) {
+            value = arg.substr(equals + 1);
+        } else if (i + 1 < arguments.size()) {
+            value = arguments[++i];
+        } else {
+            return Error(name + " needs a value");
+        }
+        if (std::string complaint = option->apply(options, value); !complaint.empty()) {
+            return Error(complaint);
+        }
+        given.push_back(option);
+    }
+    if (options.mode == nullptr) {
+        options.mode = Modes().front();
+    }
+    for (const OptionInfo* option : given) {
+        if (!option->onlyWithMode.empty() && option->onlyWithMode != options.mode->option) {
+            return Error(std::string(option->name) + " goes with " + std::string(option->onlyWithMode));
+        }
+    }
+    if (std::string complaint = options.mode->checkOptions(options); !complaint.empty()) {
+        return Error(complaint);
+    }
+    return line;
+}
+
+std::string UsageText() {
+    std::string text = "usage:";
+    for (const ModeInfo* mode : Modes()) {
+        text += (text == "usage:" ? " " : "       ") + std::string("tarvisk-host ") + std::string(mode->usage) + "\n";
+    }
+    text +=
+        "Scores mail through a Tarvisk plug-in. INPUT is an .eml file, an mbox file, a Maildir folder, or -\n"
+        "for standard input (an mbox or one message).\n";
+    const auto row = [&text](std::string_view left, std::string_view help) {
+        constexpr size_t kHelpColumn = 20;
+        std::string cell = "  " + std::string(left);
+        cell.append(cell.size() < kHelpColumn ? kHelpColumn - cell.size() : 1, ' ');
+        for (size_t start = 0, end = 0; start < help.size(); start = end + 1) {
+            end = std::min(help.find('\n', start), help.size());
+            text += cell + std::string(help.substr(start, end - start)) + "\n";
+            cell.assign(kHelpColumn, ' ');
+        }
+    };
+    for (const ModeInfo* mode : Modes()) {
+        if (!mode->option.empty()) {
+            row(mode->option, mode->help);
+        }
+    }
+    for (const OptionInfo& option : kOptions) {
+        row(std::string(option.name) + (option.valueName.empty() ? "" : " " + std::string(option.valueName)),
+            option.help);
+    }
+    row("-h, --help", "show this text");
+    row("--version", "show the program's version");
+    text +=
+        "The plug-in reads subject.rls and sender.rls beside this program and logs to Tarvisk.log there.\n"
+        "Exit status: 0 when everything was read and scored, 1 when something was skipped or failed,\n"
+        "2 for a command line that makes no sense.\n";
+    return text;
+}
+
+}  // namespace tarvisk::host

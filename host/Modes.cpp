@@ -1,0 +1,29 @@
+#include "host/Modes.h"
+
+namespace tarvisk::host {
+
+extern const ModeInfo kScoreMode;
+extern const ModeInfo kExplainMode;
+extern const ModeInfo kStatsMode;
+extern const ModeInfo kCheckMode;
+
+namespace {
+
+constexpr const ModeInfo* kModes[] = {
+    &kScoreMode,
+    &kExplainMode,
+    &kStatsMode,
+    &kCheckMode,
+};
+
+}  // namespace
+
+std::span<const ModeInfo* const> Modes() {
+    return kModes;
+}
+
+std::string NeedsMail(const Options& options) {
+    return options.inputs.empty() && !options.HasCommandLineMessage() ? "nothing to score" : "";
+}
+
+}  // namespace tarvisk::host

@@ -1,0 +1,30 @@
+// What one run of tarvisk-host was asked to do, as read from its command line.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tarvisk::host {
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailure = 1;  // something could not be done, read or written
+inline constexpr int kExitUsage = 2;    // the command line makes no sense
+
+struct ModeInfo;
+
+struct Options {
+    const ModeInfo* mode = nullptr;  // the plain scoring mode when no mode option was given
+    bool csv = false;
+    std::string plugin;  // empty: Tarvisk.TBP beside this program
+    std::optional<int32_t> threshold;
+    std::optional<std::string> subject;  // UTF-8, as typed
+    std::optional<std::string> sender;
+    std::vector<std::string> inputs;
+
+    // Whether the command line itself holds a message to score.
+    bool HasCommandLineMessage() const { return subject.has_value() || sender.has_value(); }
+};
+
+}  // namespace tarvisk::host

@@ -1,0 +1,74 @@
+// The plain scoring mode: one row per message, score, sender and subject, and a count line.
+#include <glib.h>
+
+#include <cstdio>
+#include <string>
+
+#include "host/MailRun.h"
+#include "host/Modes.h"
+#include "host/RuleWords.h"
+
+namespace tarvisk::host {
+
+namespace {
+
+constexpr size_t kSenderColumn = 44;
+
+void PrintRow(const std::string& mark,
+              const std::string& score,
+              const std::string& sender,
+              const std::string& subject) {
+    std::string line = mark;
+    line.append(score.size() < 6 ? 6 - score.size() : 0, ' ').append(score).append("  ").append(sender);
+    const auto width = static_cast<size_t>(g_utf8_strlen(sender.c_str(), -1));
+    line.append(width < kSenderColumn ? kSenderColumn - width : 1, ' ').append(subject);
+    std::puts(line.c_str());
+}
+
+class ScoreTable final : public MailReporter {
+  public:
+    explicit ScoreTable(const Options& options) : threshold_(options.threshold) {}
+
+    void Started(const PluginClient& plugin) override {
+        std::puts(plugin.Banner().c_str());
+        PrintRow(threshold_ ? "  " : "", "score", "sender", "subject");
+    }
+
+    void Scored(size_t, const MailMessage& message, int32_t score) override {
+        const bool marked = threshold_ && score >= *threshold_;
+        marked_ += marked ? 1u : 0u;
+        PrintRow(threshold_ ? (marked ? "* " : "  ") : "", std::to_string(score), Shown(message.sender),
+                 Shown(message.subject));
+    }
+
+    int Finished(const MailTally& tally) override {
+        std::string summary = ScoredInWords(tally);
+        if (threshold_) {
+            summary += "; " + std::to_string(marked_) + " at or above " + std::to_string(*threshold_);
+        }
+        std::puts(summary.c_str());
+        return kExitOk;
+    }
+
+  private:
+    std::optional<int32_t> threshold_;
+    size_t marked_ = 0;
+};
+
+int Run(const Options& options) {
+    ScoreTable table(options);
+    return ScoreMail(options, table);
+}
+
+}  // namespace
+
+extern const ModeInfo kScoreMode{
+    "",
+    "[OPTIONS] INPUT...\n"
+    "       tarvisk-host [OPTIONS] --subject TEXT --sender TEXT",
+    "score each message through the plug-in",
+    NeedsMail,
+    Run,
+};
+
+}  // namespace tarvisk::host

@@ -1,0 +1,58 @@
+// --stats: per rule, how many messages it added points to and how many of those reached the
+// threshold, as a table or as CSV.
+#include <cstdio>
+
+#include "host/ExplainingReporter.h"
+#include "host/HitStats.h"
+#include "host/Modes.h"
+#include "scoring/uCheck.h"
+#include "scoring/uCheckings.h"
+
+namespace tarvisk::host {
+
+namespace {
+
+class StatsReport final : public ExplainingReporter {
+  public:
+    explicit StatsReport(const Options& options)
+        : ExplainingReporter(HostFolder()),
+          csv_(options.csv),
+          stats_(HostFolder(), options.threshold.value_or(SpamScoreLimit)) {}
+
+    void Started(const PluginClient& plugin) override {
+        if (!csv_) {
+            std::puts(plugin.Banner().c_str());
+        }
+    }
+
+    int Finished(const MailTally&) override {
+        std::fputs((csv_ ? FormatStatsCsv(stats_) : FormatStatsTable(stats_)).c_str(), stdout);
+        return Agreed() ? kExitOk : kExitFailure;
+    }
+
+  private:
+    void Explained(size_t, const MailMessage&, int32_t score, const Explanation& explanation) override {
+        stats_.Count(explanation, score);
+    }
+
+    bool csv_;
+    HitStats stats_;
+};
+
+int Run(const Options& options) {
+    StatsReport report(options);
+    return ScoreMail(options, report);
+}
+
+}  // namespace
+
+extern const ModeInfo kStatsMode{
+    "--stats",
+    "--stats [--csv] [OPTIONS] INPUT...",
+    "per rule, how many messages it added points to and how many of those\n"
+    "reached the threshold (default 100); --csv writes the same as CSV",
+    NeedsMail,
+    Run,
+};
+
+}  // namespace tarvisk::host
