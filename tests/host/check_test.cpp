@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "tests/host/HostRun.h"
 #include "rules/RuleFormat.h"
+#include "tests/support/ClientFolder.h"
 
 namespace tarvisk {
 namespace {
 
 using testing::ClientFolder;
 using ::testing::HasSubstr;
-using testing::HostRun;
+using testing::ProgramRun;
 
 std::string Lines(const std::vector<std::string>& lines) {
     std::string file;
@@ -29,7 +29,7 @@ std::string Sep() {
 }
 
 TEST(Check, NamesEveryLineThatIsIgnoredOrCanNeverAddPoints) {
-    ClientFolder client;
+    ClientFolder client(TARVISK_HOST_PATH, TARVISK_PLUGIN_PATH);
     const std::string s = Sep();
     client.Write("subject.rls",
                  Lines({
@@ -59,7 +59,7 @@ TEST(Check, NamesEveryLineThatIsIgnoredOrCanNeverAddPoints) {
                      FormatSenderLine(0, "", 0, "", false, "8"),
                  }));
 
-    const HostRun run = client.Host("--check");
+    const ProgramRun run = client.Run("--check");
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_EQ(run.out,
               client.PathOf("subject.rls") +
@@ -90,18 +90,18 @@ TEST(Check, NamesEveryLineThatIsIgnoredOrCanNeverAddPoints) {
 }
 
 TEST(Check, FileLevelProblemsAndCleanFiles) {
-    ClientFolder client;
+    ClientFolder client(TARVISK_HOST_PATH, TARVISK_PLUGIN_PATH);
     const std::string header = std::string(RulesFileHeader) + "\r\n";
     client.Write("subject.rls", header + FormatSubjectLine(1, "x", false, "-5") + "\r\n");
     client.Write("sender.rls", header);
-    const HostRun clean = client.Host("--check");
+    const ProgramRun clean = client.Run("--check");
     EXPECT_EQ(clean.status, 0) << clean.out;
     EXPECT_THAT(clean.out, HasSubstr("subject.rls: 2 lines, 1 rule\n"));
     EXPECT_THAT(clean.out, HasSubstr("\nno problems\n"));
 
     client.Write("subject.rls", FormatSubjectLine(1, "x", false, "5") + "\r\n");
     client.Write("sender.rls", "");
-    const HostRun faulty = client.Host("--check");
+    const ProgramRun faulty = client.Run("--check");
     EXPECT_EQ(faulty.status, 1);
     EXPECT_THAT(faulty.out, HasSubstr("  line 1: not the header: the plug-in shows its version error for every "
                                       "message, and the rule on this line is never read\n"));
@@ -112,7 +112,7 @@ TEST(Check, FileLevelProblemsAndCleanFiles) {
     std::filesystem::create_directory(client.PathOf("sender.rls.d"));
     std::filesystem::remove(client.PathOf("sender.rls"));
     std::filesystem::rename(client.PathOf("sender.rls.d"), client.PathOf("sender.rls"));
-    const HostRun missing = client.Host("--check");
+    const ProgramRun missing = client.Run("--check");
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.out, client.PathOf("subject.rls") +
                                ": 0 lines, 0 rules\n"

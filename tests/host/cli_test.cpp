@@ -5,15 +5,15 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/host/HostRun.h"
 #include "rules/RuleFormat.h"
+#include "tests/support/ClientFolder.h"
 
 namespace tarvisk {
 namespace {
 
 using ::testing::HasSubstr;
-using testing::HostRun;
 using ::testing::Not;
+using testing::ProgramRun;
 
 const std::string kFixtures = TARVISK_HOST_FIXTURES;
 
@@ -27,13 +27,13 @@ class HostCli : public ::testing::Test {
                       std::string(RulesFileHeader) + "\r\n" + FormatSenderLine(0, "", 9, ".fr", false, "20") + "\r\n");
     }
 
-    HostRun Host(const std::string& arguments) const { return client_.Host(arguments); }
+    ProgramRun Host(const std::string& arguments) const { return client_.Run(arguments); }
 
-    testing::ClientFolder client_;
+    testing::ClientFolder client_{TARVISK_HOST_PATH, TARVISK_PLUGIN_PATH};
 };
 
 TEST_F(HostCli, ScoresMessagesFromFilesAndPrintsATable) {
-    const HostRun run = Host("--threshold 40 " + kFixtures + "/encoded.eml " + kFixtures + "/three.mbox");
+    const ProgramRun run = Host("--threshold 40 " + kFixtures + "/encoded.eml " + kFixtures + "/three.mbox");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_THAT(run.out, HasSubstr("Quorvantis Anti-Spam plug-in 0.02.00"));
     EXPECT_THAT(run.out, HasSubstr("*     50  Ren\xC3\xA9"
@@ -48,7 +48,7 @@ TEST_F(HostCli, ScoresMessagesFromFilesAndPrintsATable) {
 }
 
 TEST_F(HostCli, ScoresOneMessageFromTheCommandLine) {
-    const HostRun run = Host(
+    const ProgramRun run = Host(
         "--subject 'Une offre tr\xC3\xA8s sp\xC3\xA9"
         "ciale' --sender 'Ana <ana@b.fr>'");
     EXPECT_EQ(run.status, 0) << run.err;
@@ -58,7 +58,7 @@ TEST_F(HostCli, ScoresOneMessageFromTheCommandLine) {
 
 TEST_F(HostCli, PassesThePluginsWarningsOn) {
     std::filesystem::remove(client_.PathOf("sender.rls"));
-    const HostRun run = Host("--subject offre --sender a@b");
+    const ProgramRun run = Host("--subject offre --sender a@b");
     EXPECT_EQ(run.status, 0);
     EXPECT_THAT(run.out, HasSubstr("     0  a@b"));
     EXPECT_THAT(run.err, HasSubstr("warning: Fichero sender.rls no encontrado en " + client_.Folder()));
@@ -81,7 +81,7 @@ TEST_F(HostCli, FailsClearlyOnBadInput) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const HostRun run = Host(c.arguments);
+        const ProgramRun run = Host(c.arguments);
         EXPECT_EQ(run.status, c.status);
         EXPECT_THAT(run.err, HasSubstr(c.message));
         EXPECT_THAT(run.out, Not(HasSubstr("scored")));

@@ -8,17 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "tests/host/HostRun.h"
-#include "tests/support/RuleFiles.h"
 #include "rules/RuleFormat.h"
+#include "tests/support/ClientFolder.h"
+#include "tests/support/RuleFiles.h"
 
 namespace tarvisk {
 namespace {
 
 using testing::ClientFolder;
 using ::testing::HasSubstr;
-using testing::HostRun;
 using ::testing::Not;
+using testing::ProgramRun;
 using testing::RuleFile;
 
 const std::string kExamples = TARVISK_EXAMPLES;
@@ -35,15 +35,15 @@ std::vector<long> AllNumbers(const std::string& text, const std::regex& pattern)
 }
 
 TEST(Explain, AgreesWithThePluginOnEveryExampleMessage) {
-    ClientFolder client;
+    ClientFolder client(TARVISK_HOST_PATH, TARVISK_PLUGIN_PATH);
     std::filesystem::copy_file(kExamples + "/subject.rls", client.PathOf("subject.rls"));
     std::filesystem::copy_file(kExamples + "/sender.rls", client.PathOf("sender.rls"));
 
-    const HostRun plain = client.Host(kExampleMail);
+    const ProgramRun plain = client.Run(kExampleMail);
     ASSERT_EQ(plain.status, 0) << plain.err;
     const std::string plainLog = client.Read("Tarvisk.log");
     std::filesystem::remove(client.PathOf("Tarvisk.log"));
-    const HostRun explained = client.Host("--explain " + kExampleMail);
+    const ProgramRun explained = client.Run("--explain " + kExampleMail);
     ASSERT_EQ(explained.status, 0) << explained.err;
     EXPECT_EQ(explained.err, "");
 
@@ -72,15 +72,15 @@ TEST(Explain, AgreesWithThePluginOnEveryExampleMessage) {
 }
 
 TEST(Explain, ShowsEachRuleItsSumsAndWhereScoringStopped) {
-    ClientFolder client;
+    ClientFolder client(TARVISK_HOST_PATH, TARVISK_PLUGIN_PATH);
     client.Write("subject.rls",
                  RuleFile({FormatSubjectLine(1, "nothing", false, "5"), FormatSubjectLine(2, "cheap", false, "70"),
                            FormatSubjectLine(6, "", false, "9"), FormatSubjectLine(5, "NOW", true, "40"),
                            FormatSubjectLine(1, "buy", false, "1")}));
     client.Write("sender.rls", RuleFile({FormatSenderLine(0, "", 9, ".biz", false, "8")}));
 
-    const HostRun limit =
-        client.Host("--explain --threshold 100 --subject 'Buy cheap NOW' --sender 'Shop <x@shop.biz>'");
+    const ProgramRun limit =
+        client.Run("--explain --threshold 100 --subject 'Buy cheap NOW' --sender 'Shop <x@shop.biz>'");
     EXPECT_EQ(limit.status, 0) << limit.err;
     EXPECT_THAT(limit.out, HasSubstr("\nmessage 1  command line\n"
                                      "  subject  \"Buy cheap NOW\"\n"
@@ -91,7 +91,7 @@ TEST(Explain, ShowsEachRuleItsSumsAndWhereScoringStopped) {
                                      "  sender not scored: the subject reached 100\n"
                                      "  total 110, at or above 100\n"));
 
-    const HostRun both = client.Host("--explain --subject 'cheap' --sender 'Shop <x@shop.biz>'");
+    const ProgramRun both = client.Run("--explain --subject 'cheap' --sender 'Shop <x@shop.biz>'");
     EXPECT_THAT(both.out, HasSubstr("  address  \"x@shop.biz\", user \"x\", domain \"shop.biz\"\n"
                                     "     +70  subject.rls line 3    ContainsWord \"cheap\", any case\n"
                                     "      +8  sender.rls line 2     user No Condition, domain EndsWith \".biz\", "
@@ -102,7 +102,7 @@ TEST(Explain, ShowsEachRuleItsSumsAndWhereScoringStopped) {
     EXPECT_EQ(client.Read("Tarvisk.log"), "x@shop.biz\r\nx . shop.biz\r\n");
 
     std::filesystem::remove(client.PathOf("sender.rls"));
-    const HostRun missing = client.Host("--explain --subject 'cheap' --sender 'Shop <x@shop.biz>'");
+    const ProgramRun missing = client.Run("--explain --subject 'cheap' --sender 'Shop <x@shop.biz>'");
     EXPECT_EQ(missing.status, 0);
     EXPECT_THAT(missing.out, HasSubstr("     +70  subject.rls line 3"));
     EXPECT_THAT(missing.out, HasSubstr("  error: cannot open " + client.PathOf("sender.rls")));
@@ -112,7 +112,7 @@ TEST(Explain, ShowsEachRuleItsSumsAndWhereScoringStopped) {
 }
 
 TEST(Stats, CountsEachRuleDeadAndNoisyFirst) {
-    ClientFolder client;
+    ClientFolder client(TARVISK_HOST_PATH, TARVISK_PLUGIN_PATH);
     client.Write("subject.rls",
                  RuleFile({FormatSubjectLine(1, "first", false, "60"), FormatSubjectLine(1, "never", false, "50"),
                            FormatSubjectLine(6, "", false, "1"), FormatSubjectLine(1, "t", false, "1"),
@@ -120,7 +120,7 @@ TEST(Stats, CountsEachRuleDeadAndNoisyFirst) {
     client.Write("sender.rls", RuleFile({FormatSenderLine(0, "", 9, ".com", false, "5")}));
     const std::string mail = kFixtures + "/three.mbox " + kFixtures + "/encoded.eml";
 
-    const HostRun table = client.Host("--stats --threshold 60 " + mail);
+    const ProgramRun table = client.Run("--stats --threshold 60 " + mail);
     EXPECT_EQ(table.status, 0) << table.err;
     EXPECT_THAT(table.out,
                 HasSubstr(" added    >=60  below  points  rule\n"
@@ -133,7 +133,7 @@ TEST(Stats, CountsEachRuleDeadAndNoisyFirst) {
                           "     1       1      0      60  subject.rls line 2    Contains \"first\", any case\n"
                           "3 messages scored, 1 at or above 60; 2 of 6 rules never added points\n"));
 
-    const HostRun csv = client.Host("--stats --csv " + mail);
+    const ProgramRun csv = client.Run("--stats --csv " + mail);
     EXPECT_EQ(csv.status, 0) << csv.err;
     EXPECT_EQ(csv.out,
               "file,line,rule,points,added,reached_threshold\r\n"
@@ -146,7 +146,7 @@ TEST(Stats, CountsEachRuleDeadAndNoisyFirst) {
 }
 
 TEST(Modes, RefuseWhatDoesNotGoTogether) {
-    ClientFolder client;
+    ClientFolder client(TARVISK_HOST_PATH, TARVISK_PLUGIN_PATH);
     struct Case {
         const char* arguments;
         const char* message;
@@ -157,7 +157,7 @@ TEST(Modes, RefuseWhatDoesNotGoTogether) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
-        const HostRun run = client.Host(c.arguments);
+        const ProgramRun run = client.Run(c.arguments);
         EXPECT_EQ(run.status, 2);
         EXPECT_THAT(run.err, HasSubstr(c.message));
         EXPECT_THAT(run.out, Not(HasSubstr("scored")));

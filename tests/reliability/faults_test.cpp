@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "rules/RuleFormat.h"
-#include "tests/reliability/ClientFolder.h"
+#include "tests/reliability/StandInRun.h"
+#include "tests/support/RuleFiles.h"
 #include "tests/support/Sanitizers.h"
 #include "tests/support/StandInClient.h"
 
@@ -49,21 +50,21 @@ TEST(Faults, AnUnwritableLogLosesTheScoreAndNothingElse) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ClientFolder client;
-        WriteRules(client.folder);
+        const ClientFolder client = StandInFolder();
+        WriteRules(client);
         // Without sender.rls a look at it would show the missing-file warning.
-        fs::remove(client.folder.PathOf("sender.rls"));
-        c.obstruct(client.folder);
-        const HostRun run = client.Run(kMessage);
+        fs::remove(client.PathOf("sender.rls"));
+        c.obstruct(client);
+        const StandInRun run = RunStandIn(client, kMessage);
         EXPECT_EQ(run.Score(), 0);
         EXPECT_THAT(run.Calls(), ElementsAreArray(kAllCalls));
         EXPECT_EQ(run.dialogs, "") << "the log fails before sender.rls is looked at";
-        EXPECT_FALSE(fs::exists(client.folder.PathOf("missing")));
+        EXPECT_FALSE(fs::exists(client.PathOf("missing")));
 
         // Once the log can be written again, so is every line.
-        WriteRules(client.folder);
-        fs::remove(client.folder.PathOf("Tarvisk.log"));
-        EXPECT_EQ(client.Run(kMessage).Score(), 42);
+        WriteRules(client);
+        fs::remove(client.PathOf("Tarvisk.log"));
+        EXPECT_EQ(RunStandIn(client, kMessage).Score(), 42);
         EXPECT_EQ(client.Log(), kLogLines);
     }
 }
@@ -90,29 +91,30 @@ TEST(Faults, ARuleFileThatCannotBeReadScoresZero) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ClientFolder client;
-        WriteRules(client.folder);
-        fs::remove(client.folder.PathOf(c.file));
-        c.spoil(client.folder, c.file);
-        const HostRun run = client.Run(kMessage);
+        const ClientFolder client = StandInFolder();
+        WriteRules(client);
+        fs::remove(client.PathOf(c.file));
+        c.spoil(client, c.file);
+        const StandInRun run = RunStandIn(client, kMessage);
         EXPECT_EQ(run.Score(), 0);
-        EXPECT_EQ(run.dialogs, c.warning == nullptr ? "" : c.warning + client.folder.Folder() + "\n");
+        EXPECT_EQ(run.dialogs, c.warning == nullptr ? "" : c.warning + client.Folder() + "\n");
         EXPECT_EQ(client.Log(), c.log);
     }
 }
 
 TEST(Faults, FieldsOf64MegabytesAreScoredAndLoggedWhole) {
     constexpr size_t k64Mb = 64 * 1024 * 1024;
-    ClientFolder client;
-    client.folder.Write("subject.rls", RuleFile({FormatSubjectLine(kSubjectEndsWith, "VIAGRA!", false, "30"),
-                                                 FormatSubjectLine(kSubjectStartsWith, "xxx", true, "5")}));
-    client.folder.Write("sender.rls",
-                        RuleFile({FormatSenderLine(kSenderStartsWith, "x", kSenderEquals, "big.example", false, "2")}));
+    const ClientFolder client = StandInFolder();
+    client.Write("subject.rls", RuleFile({FormatSubjectLine(kSubjectEndsWith, "VIAGRA!", false, "30"),
+                                          FormatSubjectLine(kSubjectStartsWith, "xxx", true, "5")}));
+    client.Write("sender.rls",
+                 RuleFile({FormatSenderLine(kSenderStartsWith, "x", kSenderEquals, "big.example", false, "2")}));
     const std::string subjectTail = "viagra!";
     const std::string senderTail = "@big.example";
-    const HostRun run = client.Run(
-        FieldOption(SubjectFieldId, subjectTail) + "--pad 100004=" + std::to_string(k64Mb - subjectTail.size()) + " " +
-        FieldOption(SenderFieldId, senderTail) + "--pad 100003=" + std::to_string(k64Mb - senderTail.size()));
+    const StandInRun run = RunStandIn(client, FieldOption(SubjectFieldId, subjectTail) +
+                                                  "--pad 100004=" + std::to_string(k64Mb - subjectTail.size()) + " " +
+                                                  FieldOption(SenderFieldId, senderTail) +
+                                                  "--pad 100003=" + std::to_string(k64Mb - senderTail.size()));
     EXPECT_EQ(run.Score(), 37);
     EXPECT_THAT(run.Calls(), ElementsAre("call 100004 null 0", "call 100004 buffer#1 67108864", "call 100003 null 0",
                                          "call 100003 buffer#1 67108864"));
@@ -154,9 +156,9 @@ TEST(Faults, LyingOrFailingCallbacksGiveTheBytesTheBufferHolds) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ClientFolder client;
-        WriteRules(client.folder);
-        const HostRun run = client.Run(kMessage + c.options);
+        const ClientFolder client = StandInFolder();
+        WriteRules(client);
+        const StandInRun run = RunStandIn(client, kMessage + c.options);
         EXPECT_EQ(run.Score(), c.score);
         std::vector<::testing::Matcher<std::string>> calls;
         for (const std::string& call : c.calls) {
@@ -175,9 +177,9 @@ TEST(Faults, MemoryThatCannotBeHadForAFieldLeavesItEmpty) {
 #else
     const std::string environment;
 #endif
-    ClientFolder client;
-    WriteRules(client.folder);
-    const HostRun run = client.Run(kMessage + "--query 100004=2147483647 --memory-cap-mb 256", environment);
+    const ClientFolder client = StandInFolder();
+    WriteRules(client);
+    const StandInRun run = RunStandIn(client, kMessage + "--query 100004=2147483647 --memory-cap-mb 256", environment);
     EXPECT_EQ(run.Score(), 5);
     // No fetch for the subject, and the failed resize left the capacity at 0: the sender's fetch
     // gets a buffer of exactly its own size.

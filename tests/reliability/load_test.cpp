@@ -7,7 +7,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "tests/reliability/ClientFolder.h"
+#include "tests/reliability/StandInRun.h"
 #include "tests/support/LoadMessages.h"
 
 namespace tarvisk::testing {
@@ -17,12 +17,13 @@ constexpr uint32_t kThreads = 16;
 constexpr uint32_t kMessagesPerThread = 10000;
 
 TEST(Load, SixteenThreadsKeepEveryScoreAndEveryLogLine) {
-    ClientFolder client;
-    client.folder.Write("subject.rls", LoadSubjectRules());
-    client.folder.Write("sender.rls", LoadSenderRules());
+    const ClientFolder client = StandInFolder();
+    client.Write("subject.rls", LoadSubjectRules());
+    client.Write("sender.rls", LoadSenderRules());
     ASSERT_FALSE(client.HasLog());
 
-    const HostRun run = client.Run("--load " + std::to_string(kThreads) + " " + std::to_string(kMessagesPerThread));
+    const StandInRun run =
+        RunStandIn(client, "--load " + std::to_string(kThreads) + " " + std::to_string(kMessagesPerThread));
     ASSERT_FALSE(run.lines.empty());
     EXPECT_EQ(run.lines[0], "scored 160000 wrong 0") << (run.lines.size() > 1 ? run.lines[1] : "");
     EXPECT_EQ(run.dialogs, "");

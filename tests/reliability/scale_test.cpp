@@ -6,8 +6,8 @@
 #include <string>
 
 #include "rules/RuleFormat.h"
-#include "tests/support/TempFolder.h"
 #include "scoring/uCheck.h"
+#include "tests/support/TempFolder.h"
 
 namespace tarvisk::testing {
 namespace {
