@@ -253,16 +253,15 @@ int32_t SubjectRuleValue(const TSubjectFormat& rule, std::string_view subject, s
 }
 
 std::string_view SenderAddress(std::string_view sender) {
-    const size_t open = sender.find('<');
+    // The last "<" is the one the client's own address stands behind: a display name, which the
+    // sender writes, may hold "<", ">" and whole addresses of others before it.
+    const size_t open = sender.rfind('<');
     if (open == std::string_view::npos) {
         return sender;
     }
-    const size_t close = sender.find('>');
+    const size_t close = sender.find('>', open + 1);
     if (close == std::string_view::npos) {
         return sender.substr(open + 1);
-    }
-    if (close <= open) {
-        return {};
     }
     return sender.substr(open + 1, close - open - 1);
 }

@@ -123,9 +123,8 @@ struct SenderParts {
     std::string_view upperDomain;
 };
 
-// The address in a sender text: the bytes after its first "<" up to its first ">" (empty when that
-// ">" does not follow the "<"), everything after the "<" when there is no ">", the whole text when
-// there is no "<".
+// The address in a sender text: the bytes after its last "<" up to the first ">" after it, or to
+// the end of the text when no ">" follows; the whole text when there is no "<".
 std::string_view SenderAddress(std::string_view sender);
 
 // Splits an address at its first "@" into user and domain; without "@" the user is empty and the

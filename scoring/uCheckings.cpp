@@ -21,7 +21,13 @@ void AppendLog(const std::string& folder, std::string_view text) {
     // One write per line keeps the lines of overlapping calls whole.
     std::string line;
     line.reserve(text.size() + kLineEnd.size());
-    line.append(text).append(kLineEnd);
+    line.append(text);
+    for (char& c : line) {
+        if (c == '\r' || c == '\n') {
+            c = ' ';
+        }
+    }
+    line.append(kLineEnd);
     platform::AppendToFile(path, line);
 }
 

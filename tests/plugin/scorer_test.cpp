@@ -169,11 +169,19 @@ TEST(ScoreSender, LogsTheAddressAndItsParts) {
         {"John Doe <john@example.com>", "john@example.com", "john . example.com"},
         {"john@example.com", "john@example.com", "john . example.com"},
         {"Jo <jo@host", "jo@host", "jo . host"},
-        {"a>b <jo@host>", "", " . "},
         {"Jo <>", "", " . "},
         {"", "", " . "},
         {"localhost", "localhost", " . localhost"},
         {"<a@b@c>", "a@b@c", "a . b@c"},
+        // The address is the one behind the last "<": a display name cannot choose it.
+        {"\"Bank <security@example.org>\" <s@casino.top>", "s@casino.top", "s . casino.top"},
+        {"a>b <jo@host>", "jo@host", "jo . host"},
+        {"a <b> <c@d>", "c@d", "c . d"},
+        {"Name <addr@x> (see <y>)", "y", " . y"},
+        {"<x\r\nFAKE LINE\r\ny> <a@b.c>", "a@b.c", "a . b.c"},
+        // Line ends of the logged text are written as blanks; nothing else changes.
+        {"a\r\nb@c\nd", "a  b@c d", "a  b . c d"},
+        {"x\rFAKE\n<u\r@d\n>", "u @d ", "u  . d "},
     };
     for (const SenderCase& c : cases) {
         SCOPED_TRACE(c.sender);
@@ -308,8 +316,8 @@ TEST(AppendLog, AppendsWholeLines) {
     TempFolder folder;
     AppendLog(folder.Folder(), "first");
     AppendLog(folder.Folder(), "");
-    AppendLog(folder.Folder(), "a\r\nb");
-    EXPECT_EQ(folder.Read("Tarvisk.log"), "first\r\n\r\na\r\nb\r\n");
+    AppendLog(folder.Folder(), "a\r\nb\rc\nd");
+    EXPECT_EQ(folder.Read("Tarvisk.log"), "first\r\n\r\na  b c d\r\n");
 
     folder.Write("Tarvisk.log", "no line end");
     AppendLog(folder.Folder(), std::string_view("x\0y", 3));

@@ -45,8 +45,20 @@ inline std::string LoadSubject(uint32_t n) {
     return subject;
 }
 
+// Every fourth user holds a CR LF after its first byte, which the log must write as two blanks.
 inline std::string LoadUser(uint32_t n) {
-    return (n % 11 == 0 ? "9m" : "m") + std::to_string(n);
+    std::string user = (n % 11 == 0 ? "9m" : "m") + std::to_string(n);
+    if (n % 4 == 1) {
+        user.insert(1, "\r\n");
+    }
+    return user;
+}
+
+inline std::string Logged(std::string text) {
+    for (char& c : text) {
+        c = c == '\r' || c == '\n' ? ' ' : c;
+    }
+    return text;
 }
 
 inline std::string LoadDomain(uint32_t n) {
@@ -64,7 +76,7 @@ inline int32_t LoadScore(uint32_t n) {
 
 // The two log lines of message n, in the order they are appended, without their line ends.
 inline std::vector<std::string> LoadLogLines(uint32_t n) {
-    return {LoadUser(n) + "@" + LoadDomain(n), LoadUser(n) + " . " + LoadDomain(n)};
+    return {Logged(LoadUser(n) + "@" + LoadDomain(n)), Logged(LoadUser(n) + " . " + LoadDomain(n))};
 }
 
 }  // namespace tarvisk::testing

@@ -136,6 +136,29 @@ TEST_F(ClientFolder, ScoresWithTheRulesAndLogBesideTheProgramNotThePlugin) {
     EXPECT_FALSE(fs::exists(pluginFolder / "Tarvisk.log")) << "log written beside the plug-in";
 }
 
+TEST_F(ClientFolder, ADisplayNameNeitherChoosesTheAddressNorWritesLogLines) {
+    WriteRules("subject.rls", {});
+    // An allow-listed address in the display name would have given -100.
+    WriteRules("sender.rls", {FormatSenderLine(kSenderEquals, "security", kSenderEquals, "example.org", false, "-100"),
+                              FormatSenderLine(kSenderNoCondition, "", kSenderEndsWith, ".top", false, "60")});
+    const struct {
+        const char* sender;
+        long score;
+        std::string log;
+    } cases[] = {
+        {"\"Bank <security@example.org>\" <s@casino.top>", 60, "s@casino.top\r\ns . casino.top\r\n"},
+        {"<x\r\nFAKE LINE\r\ny> <a@b.top>", 60, "a@b.top\r\na . b.top\r\n"},
+        {"<x@FAKE LINE\r\nb.top>", 60, "x@FAKE LINE  b.top\r\nx . FAKE LINE  b.top\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Hex(c.sender));
+        fs::remove(Path("Tarvisk.log"));
+        const ProbeRun run = Run("hello", c.sender);
+        EXPECT_EQ(run.score, c.score) << run.output;
+        EXPECT_EQ(Read("Tarvisk.log"), c.log);
+    }
+}
+
 TEST_F(ClientFolder, MissingRuleFileWarnsNamingTheProgramsFolder) {
     struct {
         const char* present;
