@@ -183,10 +183,7 @@ bool ParseSubjectLine(std::string_view line, TSubjectFormat& rule) {
     if (!ParseSubjectLine(line, view)) {
         return false;
     }
-    rule.Condition = view.Condition;
-    rule.Pattern.assign(view.Pattern);
-    rule.CaseMatters = view.CaseMatters;
-    rule.Points = view.Points;
+    rule = ToOwned(view);
     return true;
 }
 
@@ -195,12 +192,7 @@ bool ParseSenderLine(std::string_view line, TSenderFormat& rule) {
     if (!ParseSenderLine(line, view)) {
         return false;
     }
-    rule.UserCondition = view.UserCondition;
-    rule.UserPattern.assign(view.UserPattern);
-    rule.DomainCondition = view.DomainCondition;
-    rule.DomainPattern.assign(view.DomainPattern);
-    rule.CaseMatters = view.CaseMatters;
-    rule.Points = view.Points;
+    rule = ToOwned(view);
     return true;
 }
 

@@ -166,6 +166,23 @@ struct TSenderFormatView {
     int32_t Points = 0;
 };
 
+// A view record that points into rule, and an owning record with copies of a view's texts.
+inline TSubjectFormatView ToView(const TSubjectFormat& rule) {
+    return {rule.Condition, rule.Pattern, rule.CaseMatters, rule.Points};
+}
+inline TSenderFormatView ToView(const TSenderFormat& rule) {
+    return {rule.UserCondition, rule.UserPattern, rule.DomainCondition,
+            rule.DomainPattern, rule.CaseMatters, rule.Points};
+}
+inline TSubjectFormat ToOwned(const TSubjectFormatView& rule) {
+    return {rule.Condition, std::string(rule.Pattern), rule.CaseMatters, rule.Points};
+}
+inline TSenderFormat ToOwned(const TSenderFormatView& rule) {
+    return {rule.UserCondition,   std::string(rule.UserPattern),
+            rule.DomainCondition, std::string(rule.DomainPattern),
+            rule.CaseMatters,     rule.Points};
+}
+
 // True when every byte of text is an ASCII digit; true for the empty text.
 bool IsAllDigits(std::string_view text);
 

@@ -69,17 +69,6 @@ bool ParseLine(std::string_view line, TSenderFormatView& rule) {
     return ParseSenderLine(line, rule);
 }
 
-// A copy of the rule that outlives its line, for the observer.
-TSubjectFormat Owned(const TSubjectFormatView& rule) {
-    return {rule.Condition, std::string(rule.Pattern), rule.CaseMatters, rule.Points};
-}
-
-TSenderFormat Owned(const TSenderFormatView& rule) {
-    return {rule.UserCondition,   std::string(rule.UserPattern),
-            rule.DomainCondition, std::string(rule.DomainPattern),
-            rule.CaseMatters,     rule.Points};
-}
-
 // Opens the rule file for reading. A missing file is warned about before the error goes on; a file
 // that exists but cannot be opened raises without a word.
 void OpenRuleFile(const std::string& folder,
@@ -197,7 +186,7 @@ int32_t WalkRules(RuleFile which, Lines& lines, ValueOf valueOf, Notify notify, 
         }
         const int32_t value = valueOf(rule);
         if (value != 0 && observer != nullptr) {
-            notify(*observer, lines.LineNumber(), Owned(rule), value);
+            notify(*observer, lines.LineNumber(), ToOwned(rule), value);
         }
         sum = AddHeld(sum, value);
     }
@@ -249,7 +238,7 @@ int32_t SaturatingAdd(int32_t a, int32_t b) {
 }
 
 int32_t SubjectRuleValue(const TSubjectFormat& rule, std::string_view subject, std::string_view upperSubject) {
-    return SubjectViewValue({rule.Condition, rule.Pattern, rule.CaseMatters, rule.Points}, subject, upperSubject);
+    return SubjectViewValue(ToView(rule), subject, upperSubject);
 }
 
 std::string_view SenderAddress(std::string_view sender) {
@@ -278,9 +267,7 @@ void SplitAddress(std::string_view address, std::string_view& user, std::string_
 }
 
 int32_t SenderRuleValue(const TSenderFormat& rule, const SenderParts& parts) {
-    return SenderViewValue(
-        {rule.UserCondition, rule.UserPattern, rule.DomainCondition, rule.DomainPattern, rule.CaseMatters, rule.Points},
-        parts);
+    return SenderViewValue(ToView(rule), parts);
 }
 
 PreparedSubject PrepareSubject(std::string_view subject) {
