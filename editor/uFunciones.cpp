@@ -1,7 +1,5 @@
 #include "editor/uFunciones.h"
 
-#include "rules/RuleFormat.h"
-
 namespace tarvisk::editor {
 
 std::string BoolToYN(bool flag) {
@@ -36,17 +34,6 @@ void DeleteGridRow(StringGrid& grid) {
         }
         grid.SetRow(1);
     }
-}
-
-std::string SubjectRowLine(const StringGrid& grid, int32_t row) {
-    return FormatSubjectLine(SubjectConditionNumber(grid.Cell(0, row)), grid.Cell(1, row), YNToBool(grid.Cell(2, row)),
-                             grid.Cell(3, row));
-}
-
-std::string SenderRowLine(const StringGrid& grid, int32_t row) {
-    return FormatSenderLine(SenderConditionNumber(grid.Cell(0, row)), grid.Cell(1, row),
-                            SenderConditionNumber(grid.Cell(2, row)), grid.Cell(3, row), YNToBool(grid.Cell(4, row)),
-                            grid.Cell(5, row));
 }
 
 }  // namespace tarvisk::editor

@@ -4,32 +4,18 @@
 #include <stdexcept>
 #include <vector>
 
-#include "rules/LineReader.h"
-#include "rules/RuleFormat.h"
 #include "editor/SpinText.h"
 #include "editor/uFunciones.h"
+#include "rules/LineReader.h"
+#include "rules/RuleFormat.h"
 
 namespace tarvisk::editor {
 
 namespace {
 
-// The file name without the "./" in front, as the warning names it.
-std::string_view FileName(std::string_view path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
-// A number without a name shows as itself, so the user sees what the file holds.
-std::string SubjectCell(int32_t condition) {
-    std::string name = std::to_string(condition);
-    SubjectConditionName(condition, name);
-    return name;
-}
-
-std::string SenderCell(int32_t condition) {
-    std::string name = std::to_string(condition);
-    SenderConditionName(condition, name);
-    return name;
+// The rule file's path in the current folder, where the editor keeps its files.
+std::string RuleFilePath(RuleFile file) {
+    return "./" + std::string(RuleFileName(file));
 }
 
 // Applies the Kill box to its points box: checked locks the box at the most points there are.
@@ -56,18 +42,18 @@ void TfrmMain::Guarded(Body body) {
 }
 
 template <typename FillRow>
-void TfrmMain::LoadRuleFile(std::string_view path, FillRow fillRow) {
-    const std::string file(path);
-    if (!files_.Exists(file)) {
-        WriteFileReplacing(files_, file, {std::string(RulesFileHeader)});
+void TfrmMain::LoadRuleFile(RuleFile file, FillRow fillRow) {
+    const std::string path = RuleFilePath(file);
+    if (!files_.Exists(path)) {
+        WriteFileReplacing(files_, path, {std::string(RulesFileHeader)});
         return;
     }
-    std::unique_ptr<ByteSource> in = files_.OpenForReading(file);
+    std::unique_ptr<ByteSource> in = files_.OpenForReading(path);
     LineReader reader(*in);
     std::string_view line;
     if (!reader.Next(line) || line != RulesFileHeader) {
         in.reset();
-        c_.application.ShowWarning(std::string(FileName(path)) +
+        c_.application.ShowWarning(std::string(RuleFileName(file)) +
                                    ": File version it's incorrect, please update program or file");
         return;
     }
@@ -83,50 +69,37 @@ void TfrmMain::LoadRuleFile(std::string_view path, FillRow fillRow) {
     }
 }
 
-template <typename FormatRow>
-void TfrmMain::SaveRuleFile(std::string_view path, const StringGrid& grid, FormatRow formatRow) {
+void TfrmMain::SaveRuleFile(RuleFile file, const std::vector<std::string>& rowLines) {
     std::vector<std::string> lines;
-    lines.reserve(static_cast<size_t>(grid.RowCount()));
+    lines.reserve(rowLines.size() + 1);
     lines.emplace_back(RulesFileHeader);
-    for (int32_t row = 1; row < grid.RowCount(); ++row) {
-        lines.push_back(formatRow(row));
-    }
-    const std::string file(path);
+    lines.insert(lines.end(), rowLines.begin(), rowLines.end());
+    const std::string path = RuleFilePath(file);
     try {
-        WriteFileReplacing(files_, file, lines);
+        WriteFileReplacing(files_, path, lines);
     } catch (const std::exception& error) {
-        throw std::runtime_error(file + " was not saved and keeps its previous content: " + error.what());
+        throw std::runtime_error(path + " was not saved and keeps its previous content: " + error.what());
     }
 }
 
 void TfrmMain::FormCreate() {
     Guarded([this] {
         TSubjectFormat subject;
-        LoadRuleFile(kSubjectFilePath, [&](std::string_view line, int32_t row) {
+        LoadRuleFile(RuleFile::Subject, [&](std::string_view line, int32_t row) {
             if (!ParseSubjectLine(line, subject)) {
                 return false;
             }
-            StringGrid& grid = c_.gridAsunto;
-            grid.SetRowCount(row + 1);
-            grid.SetCell(0, row, SubjectCell(subject.Condition));
-            grid.SetCell(1, row, subject.Pattern);
-            grid.SetCell(2, row, BoolToYN(subject.CaseMatters));
-            grid.SetCell(3, row, std::to_string(subject.Points));
+            c_.gridAsunto.SetRowCount(row + 1);
+            SubjectRow::FromRule(subject).ToCells(c_.gridAsunto, row);
             return true;
         });
         TSenderFormat sender;
-        LoadRuleFile(kSenderFilePath, [&](std::string_view line, int32_t row) {
+        LoadRuleFile(RuleFile::Sender, [&](std::string_view line, int32_t row) {
             if (!ParseSenderLine(line, sender)) {
                 return false;
             }
-            StringGrid& grid = c_.gridSender;
-            grid.SetRowCount(row + 1);
-            grid.SetCell(0, row, SenderCell(sender.UserCondition));
-            grid.SetCell(1, row, sender.UserPattern);
-            grid.SetCell(2, row, SenderCell(sender.DomainCondition));
-            grid.SetCell(3, row, sender.DomainPattern);
-            grid.SetCell(4, row, BoolToYN(sender.CaseMatters));
-            grid.SetCell(5, row, std::to_string(sender.Points));
+            c_.gridSender.SetRowCount(row + 1);
+            SenderRow::FromRule(sender).ToCells(c_.gridSender, row);
             return true;
         });
     });
@@ -134,90 +107,65 @@ void TfrmMain::FormCreate() {
 
 void TfrmMain::btnSaveClick() {
     Guarded([this] {
-        const StringGrid& subject = c_.gridAsunto;
-        SaveRuleFile(kSubjectFilePath, subject, [&](int32_t row) { return SubjectRowLine(subject, row); });
-        const StringGrid& sender = c_.gridSender;
-        SaveRuleFile(kSenderFilePath, sender, [&](int32_t row) { return SenderRowLine(sender, row); });
+        SaveRuleFile(RuleFile::Subject, SubjectTableLines(c_.gridAsunto));
+        SaveRuleFile(RuleFile::Sender, SenderTableLines(c_.gridSender));
     });
 }
 
 void TfrmMain::gridAsuntoClick() {
     Guarded([this] {
-        const StringGrid& grid = c_.gridAsunto;
-        const int32_t row = grid.Row();
-        c_.cmbAsunto.SetItemIndex(SubjectConditionNumber(grid.Cell(0, row)) - 1);
-        c_.txtAsunto.SetText(grid.Cell(1, row));
-        c_.chkAsuntoMay.SetChecked(YNToBool(grid.Cell(2, row)));
-        c_.speAsunto.SetText(grid.Cell(3, row));
+        const SubjectRow row = SubjectRow::FromCells(c_.gridAsunto, c_.gridAsunto.Row());
+        c_.cmbAsunto.SetItemIndex(row.ConditionNumber() - 1);
+        c_.txtAsunto.SetText(row.pattern);
+        c_.chkAsuntoMay.SetChecked(row.caseMatters);
+        c_.speAsunto.SetText(row.points);
     });
 }
 
 void TfrmMain::gridSenderClick() {
     Guarded([this] {
-        const StringGrid& grid = c_.gridSender;
-        const int32_t row = grid.Row();
-        c_.cmbSenderUser.SetItemIndex(SenderConditionNumber(grid.Cell(0, row)));
-        c_.txtSenderUser.SetText(grid.Cell(1, row));
-        c_.cmbSenderDomain.SetItemIndex(SenderConditionNumber(grid.Cell(2, row)));
-        c_.txtSenderDomain.SetText(grid.Cell(3, row));
-        c_.chkSenderMay.SetChecked(YNToBool(grid.Cell(4, row)));
-        c_.speSender.SetText(grid.Cell(5, row));
+        const SenderRow row = SenderRow::FromCells(c_.gridSender, c_.gridSender.Row());
+        c_.cmbSenderUser.SetItemIndex(row.UserConditionNumber());
+        c_.txtSenderUser.SetText(row.userPattern);
+        c_.cmbSenderDomain.SetItemIndex(row.DomainConditionNumber());
+        c_.txtSenderDomain.SetText(row.domainPattern);
+        c_.chkSenderMay.SetChecked(row.caseMatters);
+        c_.speSender.SetText(row.points);
     });
 }
 
-bool TfrmMain::EditedSubjectRow(std::string (&cells)[kSubjectColumns]) const {
-    cells[0] = c_.cmbAsunto.Text();
-    if (cells[0].empty()) {
-        return false;
+std::optional<SubjectRow> TfrmMain::EditedSubjectRow() const {
+    SubjectRow row{c_.cmbAsunto.Text(), c_.txtAsunto.Text(), c_.chkAsuntoMay.Checked(), c_.speAsunto.Text()};
+    if (row.condition.empty()) {
+        return std::nullopt;
     }
-    cells[1] = c_.txtAsunto.Text();
-    cells[2] = BoolToYN(c_.chkAsuntoMay.Checked());
-    cells[3] = c_.speAsunto.Text();
-    return true;
+    return row;
 }
 
-bool TfrmMain::EditedSenderRow(std::string (&cells)[kSenderColumns]) const {
-    cells[0] = c_.cmbSenderUser.Text();
-    cells[2] = c_.cmbSenderDomain.Text();
-    if (cells[0].empty() || cells[2].empty()) {
-        return false;
+std::optional<SenderRow> TfrmMain::EditedSenderRow() const {
+    SenderRow row{c_.cmbSenderUser.Text(),   c_.txtSenderUser.Text(),   c_.cmbSenderDomain.Text(),
+                  c_.txtSenderDomain.Text(), c_.chkSenderMay.Checked(), c_.speSender.Text()};
+    if (row.userCondition.empty() || row.domainCondition.empty()) {
+        return std::nullopt;
     }
-    cells[1] = c_.txtSenderUser.Text();
-    cells[3] = c_.txtSenderDomain.Text();
-    cells[4] = BoolToYN(c_.chkSenderMay.Checked());
-    cells[5] = c_.speSender.Text();
-    return true;
+    return row;
 }
-
-namespace {
-
-template <size_t N>
-void FillRow(StringGrid& grid, int32_t row, const std::string (&cells)[N]) {
-    for (size_t col = 0; col < N; ++col) {
-        grid.SetCell(static_cast<int32_t>(col), row, cells[col]);
-    }
-}
-
-}  // namespace
 
 template <typename PickRow>
 void TfrmMain::StoreEditedRow(PickRow pickRow) {
-    auto store = [&pickRow](StringGrid& grid, const auto& cells) {
+    auto store = [&pickRow](StringGrid& grid, const auto& edited) {
+        if (!edited) {
+            return;
+        }
         const int32_t row = pickRow(grid);
         if (row >= 0) {
-            FillRow(grid, row, cells);
+            edited->ToCells(grid, row);
         }
     };
     if (c_.pestanyas.ActivePageIndex() == kSubjectPage) {
-        std::string cells[kSubjectColumns];
-        if (EditedSubjectRow(cells)) {
-            store(c_.gridAsunto, cells);
-        }
+        store(c_.gridAsunto, EditedSubjectRow());
     } else if (c_.pestanyas.ActivePageIndex() == kSenderPage) {
-        std::string cells[kSenderColumns];
-        if (EditedSenderRow(cells)) {
-            store(c_.gridSender, cells);
-        }
+        store(c_.gridSender, EditedSenderRow());
     }
 }
 

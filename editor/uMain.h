@@ -1,26 +1,34 @@
 // The editor's main window as logic: the two rule tables, loading and saving the rule files, and the
 // editing commands, reaching the window only through the control interfaces of Controls.h.
+//
+// The editor's names come from its first, Spanish-speaking author and are kept:
+//   asunto      subject: gridAsunto, cmbAsunto, txtAsunto are the Subject tab's controls
+//   remitentes  senders: tsRemitentes is the Sender tab
+//   pestanyas   tabs: the page control that holds the two tabs
+//   May         case matters: chkAsuntoMay and chkSenderMay are the "Case matters" boxes
+//   u...        a unit of the program: uMain (this window), uTest (the Test dialog), uFunciones (helpers)
+//   T...        a type: TfrmMain is the main window's type, TSubjectFormat a subject rule
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "editor/Controls.h"
 #include "editor/FileStore.h"
+#include "editor/Rows.h"
 #include "generated/TarviskVersion.h"
+#include "rules/RuleFormat.h"
 
 namespace tarvisk::editor {
 
 inline constexpr std::string_view kApplicationTitle = "Anti-Spam Tarvisk for The Bat!";
 inline constexpr std::string_view kMainWindowCaption = TARVISK_EDITOR_CAPTION;
-inline constexpr std::string_view kSubjectFilePath = "./subject.rls";
-inline constexpr std::string_view kSenderFilePath = "./sender.rls";
 
 inline constexpr int32_t kSubjectPage = 0;
 inline constexpr int32_t kSenderPage = 1;
-inline constexpr int32_t kSubjectColumns = 4;
-inline constexpr int32_t kSenderColumns = 6;
 
 // The controls the logic drives, owned by the window.
 struct TfrmMainControls {
@@ -70,17 +78,16 @@ class TfrmMain {
     void btnCloseClick();
 
   private:
-    // Loads one file, each line not empty going to fillRow(line, row), which returns
-    // false for a line its reader rejects. Raises on an input or output failure.
+    // Loads one file of the current folder, each line not empty going to fillRow(line, row), which
+    // returns false for a line its reader rejects. Raises on an input or output failure.
     template <typename FillRow>
-    void LoadRuleFile(std::string_view path, FillRow fillRow);
-    // Writes the header and one line per data row, made by formatRow(row).
-    template <typename FormatRow>
-    void SaveRuleFile(std::string_view path, const StringGrid& grid, FormatRow formatRow);
-    // The cells that the active tab's edit controls make; false when a condition is not chosen.
-    bool EditedSubjectRow(std::string (&cells)[kSubjectColumns]) const;
-    bool EditedSenderRow(std::string (&cells)[kSenderColumns]) const;
-    // Writes the active tab's edited cells to its grid at the row that pickRow(grid) chooses, -1 for
+    void LoadRuleFile(RuleFile file, FillRow fillRow);
+    // Writes the header and the lines of the table's data rows as the file of the current folder.
+    void SaveRuleFile(RuleFile file, const std::vector<std::string>& rowLines);
+    // The row that the tab's edit controls make; none when a condition is not chosen.
+    std::optional<SubjectRow> EditedSubjectRow() const;
+    std::optional<SenderRow> EditedSenderRow() const;
+    // Writes the active tab's edited row to its grid at the row that pickRow(grid) chooses, -1 for
     // none; pickRow is not asked when the edit controls make no row.
     template <typename PickRow>
     void StoreEditedRow(PickRow pickRow);

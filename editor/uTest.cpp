@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/uFunciones.h"
+#include "editor/Rows.h"
 #include "editor/uMain.h"
 #include "rules/RuleFormat.h"
 #include "scoring/uCheck.h"
@@ -38,15 +38,6 @@ class RowRecorder final : public ScoreObserver {
     TestScore& score_;
 };
 
-// The rule lines that Save would write for the data rows of a table.
-std::vector<std::string> RowLines(const StringGrid& grid, std::string (*lineOf)(const StringGrid&, int32_t)) {
-    std::vector<std::string> lines;
-    for (int32_t row = 1; row < grid.RowCount(); ++row) {
-        lines.push_back(lineOf(grid, row));
-    }
-    return lines;
-}
-
 std::string TableText(const char* name, const TableScore& table) {
     std::string text = std::string(name) + ": " + std::to_string(table.score);
     if (table.rows.empty()) {
@@ -71,8 +62,8 @@ TestScore ScoreTables(const StringGrid& gridAsunto,
                       std::string_view sender) {
     TestScore result;
     RowRecorder recorder(result);
-    const std::vector<std::string> subjectLines = RowLines(gridAsunto, SubjectRowLine);
-    const std::vector<std::string> senderLines = RowLines(gridSender, SenderRowLine);
+    const std::vector<std::string> subjectLines = SubjectTableLines(gridAsunto);
+    const std::vector<std::string> senderLines = SenderTableLines(gridSender);
     const MessageScore score = ScoreMessage(subject, sender, RuleSource::FromLines(subjectLines),
                                             RuleSource::FromLines(senderLines), &recorder, kQuiet);
     result.senderScored = score.senderScored;
