@@ -22,7 +22,7 @@ namespace {
 
 // Closes a descriptor on every way out of a function.
 class Descriptor {
-public:
+  public:
     explicit Descriptor(int fd) : fd_(fd) {}
     ~Descriptor() {
         if (fd_ >= 0) {
@@ -38,13 +38,12 @@ public:
         return fd;
     }
 
-private:
+  private:
     int fd_;
 };
 
-}  // namespace
-
-std::string ExecutablePath() {
+// The path of /proc/self/exe, read with one system call per try.
+std::string ReadExecutableLink() {
     std::string path(256, '\0');
     for (;;) {
         const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());
@@ -57,6 +56,15 @@ std::string ExecutablePath() {
         }
         path.resize(path.size() * 2);
     }
+}
+
+}  // namespace
+
+// Read once per process, as Windows' loader keeps the path it started the program from: the plug-in
+// asks on every message, and the answer cannot change while the process runs.
+std::string ExecutablePath() {
+    static const std::string path = ReadExecutableLink();
+    return path;
 }
 
 bool FileExists(const std::string& path) {

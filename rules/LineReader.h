@@ -7,17 +7,17 @@
 #pragma once
 
 #include <cstddef>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "rules/ByteSearch.h"
 #include "rules/TextFile.h"
 
 namespace tarvisk {
 
 class LineReader {
-public:
+  public:
     static constexpr size_t kDefaultBufferSize = 64 * 1024;
 
     explicit LineReader(ByteSource& source, size_t bufferSize = kDefaultBufferSize);
@@ -26,23 +26,14 @@ public:
     // source raises.
     bool Next(std::string_view& line);
 
-private:
+  private:
     // Reads more bytes into the empty buffer; false at the end of the source.
     bool Refill();
-    // Drops every CR of the line; CR LF's CR and lone CRs go alike. Inline, since every line
-    // passes through it and almost none holds a CR but its last.
-    std::string_view WithoutCarriageReturns(std::string_view raw) {
-        // The CR of CR LF, the common case, goes without a copy.
-        if (!raw.empty() && raw.back() == '\r') {
-            raw.remove_suffix(1);
-        }
-        if (raw.empty() || std::memchr(raw.data(), '\r', raw.size()) == nullptr) {
-            return raw;
-        }
-        return WithoutLoneCarriageReturns(raw);
-    }
-    // The rare line with a CR inside it, copied without its CRs.
-    std::string_view WithoutLoneCarriageReturns(std::string_view raw);
+    // A line that holds a CR other than that of its CR LF, or that runs past the buffer.
+    bool NextUnusual(std::string_view& line, const char* start, const char* lineBreak);
+    // Drops every CR of the line (no LF in it); CR LF's CR and lone CRs go alike, and a line with
+    // no CR but its last goes without a copy.
+    std::string_view WithoutCarriageReturns(std::string_view raw);
 
     ByteSource& source_;
     // Left uninitialised: only bytes that the source wrote are ever read.

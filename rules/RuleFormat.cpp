@@ -1,6 +1,6 @@
 #include "rules/RuleFormat.h"
 
-#include <cstring>
+#include "rules/ByteSearch.h"
 
 namespace tarvisk {
 
@@ -52,22 +52,15 @@ class FieldCutter {
 
     // The next field up to the first separator; false when no separator is left.
     bool Next(std::string_view& field) {
-        // The separator's first byte does not recur in it, so every place where that byte stands
-        // is a candidate, and the first candidate that the other two bytes follow is the match.
         const char* const begin = rest_.data();
         const char* const end = begin + rest_.size();
-        for (const char* at = begin; end - at >= 3; ++at) {
-            at = static_cast<const char*>(std::memchr(at, FieldSeparator[0], static_cast<size_t>(end - at - 2)));
-            if (at == nullptr) {
-                return false;
-            }
-            if (at[1] == FieldSeparator[1] && at[2] == FieldSeparator[2]) {
-                field = std::string_view(begin, static_cast<size_t>(at - begin));
-                rest_.remove_prefix(field.size() + FieldSeparator.size());
-                return true;
-            }
+        const char* const at = FindSeparator(begin, end);
+        if (at == end) {
+            return false;
         }
-        return false;
+        field = std::string_view(begin, static_cast<size_t>(at - begin));
+        rest_.remove_prefix(field.size() + FieldSeparator.size());
+        return true;
     }
 
     // A condition field: one or more digits with a value of at most 2147483647, then a separator.
