@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/editor/FakeControls.h"
 #include "editor/FileStore.h"
+#include "editor/uMain.h"
 #include "platform/Platform.h"
 #include "rules/RuleFormat.h"
 #include "rules/TextFile.h"
-#include "editor/uMain.h"
+#include "tests/editor/FakeControls.h"
 
 namespace tarvisk::editor {
 namespace {

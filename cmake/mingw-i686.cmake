@@ -7,10 +7,6 @@ set(TARVISK_MINGW_PREFIX i686-w64-mingw32)
 # needs. Everything is linked statically, so no threads DLL ships with the programs.
 set(CMAKE_C_COMPILER ${TARVISK_MINGW_PREFIX}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${TARVISK_MINGW_PREFIX}-g++-posix)
-# SSE2 for the byte searches of the rule reader (rules/ByteSearch.h); every x86 processor since the
-# Pentium 4 and the Athlon 64 has it.
-set(CMAKE_C_FLAGS_INIT "-msse2")
-set(CMAKE_CXX_FLAGS_INIT "-msse2")
 set(CMAKE_RC_COMPILER ${TARVISK_MINGW_PREFIX}-windres)
 set(CMAKE_OBJDUMP ${TARVISK_MINGW_PREFIX}-objdump CACHE FILEPATH "objdump for PE files")
 
