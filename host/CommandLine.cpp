@@ -59,6 +59,46 @@ const OptionInfo kOptions[] = {
          o.sender = v;
          return std::string();
      }},
+    {"--spam", "", "the inputs that follow are spam", "--learn",
+     [](Options& o, const std::string&) {
+         o.labelling = Options::Label::Spam;
+         return std::string();
+     }},
+    {"--ham", "", "the inputs that follow are ham (not spam)", "--learn",
+     [](Options& o, const std::string&) {
+         o.labelling = Options::Label::Ham;
+         return std::string();
+     }},
+    {"--out", "DIR", "where --learn writes its subject.rls and sender.rls", "--learn",
+     [](Options& o, const std::string& v) {
+         o.out = v;
+         return std::string();
+     }},
+    {"--rules", "DIR", "the current rules for --learn (default: beside this program)", "--learn",
+     [](Options& o, const std::string& v) {
+         o.rules = v;
+         return std::string();
+     }},
+    {"--max-rules", "N", "the most rules --learn proposes (default 150)", "--learn",
+     [](Options& o, const std::string& v) {
+         int32_t count = 0;
+         if (!ParseInt(v, count) || count < 0) {
+             return "--max-rules needs a whole number of 0 or more, not \"" + v + "\"";
+         }
+         o.maxRules = static_cast<size_t>(count);
+         return std::string();
+     }},
+    {"--max-ham-rate", "PCT", "the share of ham that the proposed rules may flag in cross-validation\n(default 0.2)",
+     "--learn",
+     [](Options& o, const std::string& v) {
+         char* end = nullptr;
+         const double percent = std::strtod(v.c_str(), &end);
+         if (v.empty() || *end != '\0' || !(percent >= 0 && percent <= 100)) {
+             return "--max-ham-rate needs a percentage, not \"" + v + "\"";
+         }
+         o.maxHamRate = percent / 100;
+         return std::string();
+     }},
     {"--csv", "", "write the statistics as CSV", "--stats",
      [](Options& o, const std::string&) {
          o.csv = true;
@@ -117,7 +157,11 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments) {
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string arg = arguments[i];
         if (optionsEnded || arg == "-" || !arg.starts_with("-")) {
-            options.inputs.push_back(arg);
+            using enum Options::Label;
+            (options.labelling == Spam  ? options.spam
+             : options.labelling == Ham ? options.ham
+                                        : options.inputs)
+                .push_back(arg);
             continue;
         }
         if (arg == "--") {

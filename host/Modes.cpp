@@ -6,14 +6,12 @@ extern const ModeInfo kScoreMode;
 extern const ModeInfo kExplainMode;
 extern const ModeInfo kStatsMode;
 extern const ModeInfo kCheckMode;
+extern const ModeInfo kLearnMode;
 
 namespace {
 
 constexpr const ModeInfo* kModes[] = {
-    &kScoreMode,
-    &kExplainMode,
-    &kStatsMode,
-    &kCheckMode,
+    &kScoreMode, &kExplainMode, &kStatsMode, &kCheckMode, &kLearnMode,
 };
 
 }  // namespace

@@ -23,6 +23,16 @@ struct Options {
     std::optional<std::string> sender;
     std::vector<std::string> inputs;
 
+    // --learn: the labelled mail, where the proposal goes, the current rules and the search's limits.
+    enum class Label { None, Spam, Ham };
+    Label labelling = Label::None;  // where the inputs that follow go, after --spam or --ham
+    std::vector<std::string> spam;
+    std::vector<std::string> ham;
+    std::string out;
+    std::optional<std::string> rules;  // the folder of the current rules; none: beside this program
+    std::optional<size_t> maxRules;
+    std::optional<double> maxHamRate;  // a share, from 0 to 1
+
     // Whether the command line itself holds a message to score.
     bool HasCommandLineMessage() const { return subject.has_value() || sender.has_value(); }
 };

@@ -1,0 +1,39 @@
+#include "host/LearnMailInput.h"
+
+#include "host/Inputs.h"
+
+namespace tarvisk::host {
+
+namespace {
+
+// Keeps what the learner needs of each message: its subject, its sender and the label.
+class LabellingSink final : public MailSink {
+  public:
+    LabellingSink(bool spam, LearnCorpus& corpus, std::vector<std::string>& skipped)
+        : spam_(spam), corpus_(corpus), skipped_(skipped) {}
+
+    bool Message(const MailMessage& message) override {
+        corpus_.mail.push_back({message.subject, message.sender, spam_});
+        return true;
+    }
+    void Skipped(const std::string& where, const std::string& why) override { skipped_.push_back(where + ": " + why); }
+
+  private:
+    bool spam_;
+    LearnCorpus& corpus_;
+    std::vector<std::string>& skipped_;
+};
+
+}  // namespace
+
+void ReadLabelledMail(const std::vector<std::string>& inputs,
+                      bool spam,
+                      LearnCorpus& corpus,
+                      std::vector<std::string>& skipped) {
+    Options options;
+    options.inputs = inputs;
+    LabellingSink sink(spam, corpus, skipped);
+    ReadInputs(options, sink);
+}
+
+}  // namespace tarvisk::host

@@ -1,0 +1,119 @@
+#include "host/LearnMeasure.h"
+
+#include <map>
+#include <utility>
+
+#include "host/RuleWords.h"
+#include "scoring/uCheck.h"
+
+namespace tarvisk::host {
+
+namespace {
+
+// Notes the rules that counted for one message.
+class Recorder final : public ScoreObserver {
+  public:
+    void SubjectRuleCounted(size_t lineNumber, const TSubjectFormat&, int32_t value) override {
+        hits.push_back({RuleFile::Subject, lineNumber, {}, value});
+    }
+    void SenderRuleCounted(size_t lineNumber, const TSenderFormat&, int32_t value) override {
+        hits.push_back({RuleFile::Sender, lineNumber, {}, value});
+    }
+
+    std::vector<RuleHit> hits;
+};
+
+}  // namespace
+
+std::vector<TSubjectFormat> SubjectRulesOf(const std::vector<std::string>& lines) {
+    std::vector<TSubjectFormat> rules;
+    TSubjectFormat rule;
+    for (const std::string& line : lines) {
+        if (ParseSubjectLine(line, rule)) {
+            rules.push_back(rule);
+        }
+    }
+    return rules;
+}
+
+std::vector<TSenderFormat> SenderRulesOf(const std::vector<std::string>& lines) {
+    std::vector<TSenderFormat> rules;
+    TSenderFormat rule;
+    for (const std::string& line : lines) {
+        if (ParseSenderLine(line, rule)) {
+            rules.push_back(rule);
+        }
+    }
+    return rules;
+}
+
+ExistingValues ValuesOf(const LearnCorpus& corpus,
+                        const std::vector<TSubjectFormat>& subject,
+                        const std::vector<TSenderFormat>& sender) {
+    ExistingValues values;
+    values.subject.resize(corpus.mail.size());
+    values.sender.resize(corpus.mail.size());
+    for (size_t m = 0; m < corpus.mail.size(); ++m) {
+        const PreparedSubject preparedSubject = PrepareSubject(corpus.mail[m].subject);
+        for (const TSubjectFormat& rule : subject) {
+            if (const int32_t value = SubjectRuleValue(rule, preparedSubject.text, preparedSubject.upper); value != 0) {
+                values.subject[m].push_back(value);
+            }
+        }
+        const PreparedSender preparedSender = PrepareSender(corpus.mail[m].sender);
+        for (const TSenderFormat& rule : sender) {
+            if (const int32_t value = SenderRuleValue(rule, preparedSender.Parts()); value != 0) {
+                values.sender[m].push_back(value);
+            }
+        }
+    }
+    return values;
+}
+
+Measurement MeasureRules(const LearnCorpus& corpus,
+                         const RuleLines& lines,
+                         int32_t threshold,
+                         const LearnProgress& progress) {
+    Measurement measurement;
+    std::map<std::pair<RuleFile, size_t>, size_t> index;
+    TSubjectFormat subjectRule;
+    for (size_t i = 0; i < lines.subject.size(); ++i) {
+        if (ParseSubjectLine(lines.subject[i], subjectRule)) {
+            index[{RuleFile::Subject, i + 2}] = measurement.rules.size();
+            measurement.rules.push_back(
+                {RuleFile::Subject, i + 2, SubjectRuleInWords(subjectRule), subjectRule.Points});
+        }
+    }
+    TSenderFormat senderRule;
+    for (size_t i = 0; i < lines.sender.size(); ++i) {
+        if (ParseSenderLine(lines.sender[i], senderRule)) {
+            index[{RuleFile::Sender, i + 2}] = measurement.rules.size();
+            measurement.rules.push_back({RuleFile::Sender, i + 2, SenderRuleInWords(senderRule), senderRule.Points});
+        }
+    }
+
+    const RuleSource subjectRules = RuleSource::FromLines(lines.subject);
+    const RuleSource senderRules = RuleSource::FromLines(lines.sender);
+    for (size_t m = 0; m < corpus.mail.size(); ++m) {
+        const LabelledMail& message = corpus.mail[m];
+        Recorder recorder;
+        const int32_t total =
+            ScoreMessage(message.subject, message.sender, subjectRules, senderRules, &recorder, kQuiet).total;
+        const bool flagged = total >= threshold;
+        measurement.outcome.Add(message.spam, flagged);
+        for (RuleHit& hit : recorder.hits) {
+            RuleTally& tally = measurement.rules[index.at({hit.file, hit.line})];
+            ++(message.spam ? tally.spamHits : tally.hamHits);
+            hit.words = tally.words;
+        }
+        if (flagged && !message.spam) {
+            measurement.falsePositives.push_back({m, total, std::move(recorder.hits)});
+        }
+        if (progress && m % 256 == 0) {
+            progress("measuring", m, corpus.mail.size());
+        }
+    }
+    return measurement;
+}
+
+}  // namespace tarvisk::host

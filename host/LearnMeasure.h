@@ -1,0 +1,59 @@
+// Measures rule lines on labelled mail through the plug-in's own scorers, without log or dialogs:
+// spam caught and ham flagged at a threshold, each rule's hits, and every ham message that reached
+// the threshold with the rules that put it there.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/Explain.h"
+#include "host/LearnCorpus.h"
+#include "host/LearnRuleSet.h"
+#include "rules/RuleFormat.h"
+
+namespace tarvisk::host {
+
+// The lines of both rule files after the header, as they are written; lines[0] is line 2.
+struct RuleLines {
+    std::vector<std::string> subject;
+    std::vector<std::string> sender;
+};
+
+// The rules among lines that the readers accept, in file order.
+std::vector<TSubjectFormat> SubjectRulesOf(const std::vector<std::string>& lines);
+std::vector<TSenderFormat> SenderRulesOf(const std::vector<std::string>& lines);
+
+// The values of the rules that hold on each message (for the learner's fast walk).
+ExistingValues ValuesOf(const LearnCorpus& corpus,
+                        const std::vector<TSubjectFormat>& subject,
+                        const std::vector<TSenderFormat>& sender);
+
+struct RuleTally {
+    RuleFile file;
+    size_t line;        // the header is line 1
+    std::string words;  // Windows-1252
+    int32_t points;
+    size_t spamHits = 0;  // messages the rule added points to
+    size_t hamHits = 0;
+};
+
+struct FalsePositive {
+    size_t message;  // index into the corpus
+    int32_t total;
+    std::vector<RuleHit> rules;  // the rules that added points, in the order they counted
+};
+
+struct Measurement {
+    Outcome outcome;
+    std::vector<RuleTally> rules;  // every rule line the readers accept: subject, then sender
+    std::vector<FalsePositive> falsePositives;
+};
+
+Measurement MeasureRules(const LearnCorpus& corpus,
+                         const RuleLines& lines,
+                         int32_t threshold,
+                         const LearnProgress& progress = {});
+
+}  // namespace tarvisk::host

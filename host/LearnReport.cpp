@@ -1,0 +1,82 @@
+#include "host/LearnReport.h"
+
+#include <cstdio>
+
+#include "host/RuleWords.h"
+
+namespace tarvisk::host {
+
+namespace {
+
+std::string Padded(std::string text, size_t width) {
+    if (text.size() < width) {
+        text.insert(0, width - text.size(), ' ');
+    }
+    return text;
+}
+
+std::string Signed(int32_t value) {
+    return value > 0 ? "+" + std::to_string(value) : std::to_string(value);
+}
+
+std::string Row(const std::string& label, const Outcome& outcome) {
+    std::string row = "  " + label;
+    row.append(label.size() < 24 ? 24 - label.size() : 1, ' ');
+    row += Padded(CountAndShare(outcome.spamCaught, outcome.spam), 22) + "  ";
+    row += Padded(CountAndShare(outcome.hamFlagged, outcome.ham), 22) + "\n";
+    return row;
+}
+
+}  // namespace
+
+std::string CountAndShare(size_t count, size_t of) {
+    char share[32];
+    std::snprintf(share, sizeof share, "%6.2f%%",
+                  of == 0 ? 0.0 : 100.0 * static_cast<double>(count) / static_cast<double>(of));
+    return std::to_string(count) + " of " + std::to_string(of) + " " + share;
+}
+
+std::string FormatFalsePositives(const std::string& title, const LearnCorpus& corpus, const Measurement& measurement) {
+    if (measurement.falsePositives.empty()) {
+        return {};
+    }
+    std::string text = title + "\n";
+    for (const FalsePositive& fp : measurement.falsePositives) {
+        const LabelledMail& message = corpus.mail[fp.message];
+        text += "  " + Padded(std::to_string(fp.total), 6) + "  subject \"" + Shown(message.subject) + "\"\n";
+        text += "          sender  \"" + Shown(message.sender) + "\"\n";
+        for (const RuleHit& hit : fp.rules) {
+            text += "          " + Padded(Signed(hit.points), 6) + "  " + std::string(RuleFileName(hit.file)) +
+                    " line " + std::to_string(hit.line) + "  " + Shown(hit.words) + "\n";
+        }
+    }
+    return text;
+}
+
+std::string FormatRuleHits(const Measurement& measurement, size_t firstSubjectLine, size_t firstSenderLine) {
+    std::string text = "  points   spam    ham  rule\n";
+    for (const RuleTally& rule : measurement.rules) {
+        if (rule.line < (rule.file == RuleFile::Subject ? firstSubjectLine : firstSenderLine)) {
+            continue;
+        }
+        text += "  " + Padded(Signed(rule.points), 6) + " " + Padded(std::to_string(rule.spamHits), 6) + " " +
+                Padded(std::to_string(rule.hamHits), 6) + "  " + std::string(RuleFileName(rule.file)) + " line " +
+                std::to_string(rule.line) + "  " + Shown(rule.words) + "\n";
+    }
+    return text;
+}
+
+std::string FormatLearnTable(const LearnTable& table) {
+    std::string header = "  at or above " + std::to_string(table.threshold);
+    header.append(header.size() < 26 ? 26 - header.size() : 1, ' ');
+    std::string text = header + Padded("spam caught", 22) + "  " + Padded("ham flagged", 22) + "\n";
+    text += Row("before, training", table.beforeTraining);
+    text += Row("after, training", table.afterTraining);
+    text += Row("after, cross-validated", table.afterCrossValidated);
+    text += "  (" + std::to_string(table.folds) +
+            "-fold cross-validation by message: each fold scored by rules fitted on the others; the rules "
+            "before are not fitted, so they score the same either way)\n";
+    return text;
+}
+
+}  // namespace tarvisk::host

@@ -1,0 +1,75 @@
+// Proposed rules made from fitted weights, and a fast stand-in for the plug-in's walk through the
+// rule files, for judging many rule sets during the search. The figures reported to the user come
+// from the real scorers, not from this stand-in.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "host/LearnCandidates.h"
+#include "host/LearnCorpus.h"
+
+namespace tarvisk::host {
+
+struct ProposedRule {
+    uint32_t candidate;
+    int32_t points;
+};
+
+// The proposed rules of both files, each in the order they are written: negative points first, so
+// that the stop at the score limit can never pass over them, then by falling points.
+struct RuleSet {
+    std::vector<ProposedRule> subject;
+    std::vector<ProposedRule> sender;
+
+    size_t Size() const { return subject.size() + sender.size(); }
+};
+
+struct PointSettings {
+    double scale = 10.0;      // points per unit of weight
+    int32_t minPoints = 5;    // rules worth fewer points (either way) are left out
+    int32_t maxPoints = 100;  // no single rule is worth more than this, nor less than its negation
+    size_t maxRules = 100;    // the rules kept, by the weight they carry over the mail they hold on
+};
+
+RuleSet MakeRuleSet(const CandidateTable& table, const std::vector<double>& weights, const PointSettings& settings);
+
+// The values of the existing rules that hold on each message, in line order (values of 0 left out):
+// they are walked before any proposed rule.
+struct ExistingValues {
+    std::vector<std::vector<int32_t>> subject;  // per message
+    std::vector<std::vector<int32_t>> sender;
+};
+
+// The walk's sum over values in file order: the test against the score limit comes before each
+// rule, so the rule that reaches it is the last one counted. Sums saturate.
+int32_t WalkSum(const std::vector<int32_t>& values);
+
+// Scores messages as the plug-in would with the existing rules followed by a rule set, from the
+// candidates' hits alone.
+class WalkModel {
+  public:
+    WalkModel(const CandidateTable& table, const RuleSet& rules);
+
+    // The total of message m: the subject walk, then the sender walk only while the subject is below
+    // the score limit.
+    int32_t Score(size_t m, const ExistingValues* existing) const;
+
+  private:
+    const CandidateTable& table_;
+    std::vector<int32_t> position_;  // per candidate: its place in its file's proposed rules, or -1
+    std::vector<int32_t> points_;
+    std::vector<bool> inSubject_;
+};
+
+struct Outcome {
+    size_t spam = 0;
+    size_t spamCaught = 0;  // spam messages at or above the threshold
+    size_t ham = 0;
+    size_t hamFlagged = 0;  // ham messages at or above the threshold
+
+    void Add(bool spamMessage, bool flagged);
+};
+
+}  // namespace tarvisk::host
