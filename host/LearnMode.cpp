@@ -26,9 +26,6 @@ namespace tarvisk::host {
 
 namespace {
 
-constexpr size_t kDefaultMaxRules = 150;
-constexpr double kDefaultMaxHamRate = 0.002;
-
 // Progress on stderr when it is a terminal, at most a few times a second.
 class ProgressLine {
   public:
@@ -191,8 +188,8 @@ int Learn(const Options& options) {
     const CandidateTable table = FindCandidates(corpus, limits, subjectRules, senderRules, progress);
     SearchSettings settings;
     settings.threshold = threshold;
-    settings.maxRules = options.maxRules.value_or(kDefaultMaxRules);
-    settings.maxHamRate = options.maxHamRate.value_or(kDefaultMaxHamRate);
+    settings.maxRules = options.maxRules.value_or(settings.maxRules);
+    settings.maxHamRate = options.maxHamRate.value_or(settings.maxHamRate);
     const SearchResult result =
         SearchRules(corpus, table, ValuesOf(corpus, subjectRules, senderRules), settings, progress);
 

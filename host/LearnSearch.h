@@ -16,9 +16,9 @@ namespace tarvisk::host {
 
 struct SearchSettings {
     int32_t threshold = 100;
-    double maxHamRate = 0.001;  // the share of ham that may reach the threshold in cross-validation
+    double maxHamRate = 0.002;  // the share of ham that may reach the threshold in cross-validation
     size_t folds = 5;
-    size_t maxRules = 100;
+    size_t maxRules = 150;
     int32_t minPoints = 5;
     std::vector<double> l2Choices = {3.0, 10.0, 30.0, 100.0};
     std::vector<double> hamWeightChoices = {1.0, 3.0};

@@ -1,0 +1,258 @@
+// The learner's parts on small tables of mail: which rules a message proposes, how candidates are
+// decided and counted, the stand-in walk against the real scorers, the rule sets and the folds.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "host/LearnCandidates.h"
+#include "host/LearnMeasure.h"
+#include "host/LearnRuleSet.h"
+#include "host/LearnSearch.h"
+#include "rules/RuleFormat.h"
+#include "scoring/uCheck.h"
+
+namespace tarvisk::host {
+namespace {
+
+std::string SubjectKey(int32_t condition, std::string_view pattern, bool caseMatters = false) {
+    return "S" + FormatSubjectLine(condition, pattern, caseMatters, "1");
+}
+
+std::string SenderKey(int32_t user, std::string_view userPattern, int32_t domain, std::string_view domainPattern) {
+    return "R" + FormatSenderLine(user, userPattern, domain, domainPattern, false, "1");
+}
+
+bool Proposes(const LabelledMail& message, const std::string& key) {
+    const std::vector<std::string> keys = ProposedBy(message);
+    return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
+
+TEST(LearnCandidates, MessagesProposeRulesTheFormatExpresses) {
+    struct Case {
+        const char* subject;
+        const char* sender;
+        std::string key;
+        bool proposed;
+    };
+    const Case cases[] = {
+        {"Win a FREE cruise!!!", "a@b.com", SubjectKey(kSubjectContainsWord, "FREE"), true},
+        {"Win a FREE cruise!!!", "a@b.com", SubjectKey(kSubjectContainsWord, "FREE", true),
+         true},  // case is the signal
+        {"Win a free cruise", "a@b.com", SubjectKey(kSubjectContainsWord, "FREE", true), false},
+        {"Win a FREE cruise!!!", "a@b.com", SubjectKey(kSubjectContains, "WIN A"), true},
+        {"Win a FREE cruise!!!", "a@b.com", SubjectKey(kSubjectContains, "!!!"), true},
+        {"Win a FREE cruise!!!", "a@b.com", SubjectKey(kSubjectEndsWith, "!"), true},
+        {"Win a FREE cruise!!!", "a@b.com", SubjectKey(kSubjectContainsWord, "A"), false},  // too short
+        {"Offer 2002 only", "a@b.com", SubjectKey(kSubjectContainsWord, "2002"), false},    // numbers do not carry
+        {"[dev] build broken", "a@b.com", SubjectKey(kSubjectStartsWith, "[DEV]"), true},
+        {"Re: lunch", "a@b.com", SubjectKey(kSubjectStartsWith, "RE:"), true},
+        {"ACT NOW", "a@b.com", SubjectKey(kSubjectIsUpperCase, ""), true},
+        {"Act now", "a@b.com", SubjectKey(kSubjectIsUpperCase, ""), false},
+        {"", "a@b.com", SubjectKey(kSubjectIsBlank, ""), true},
+        {"x", "Ann <ann@mail.shop.co.uk>", SenderKey(kSenderNoCondition, "", kSenderEquals, "MAIL.SHOP.CO.UK"), true},
+        {"x", "Ann <ann@mail.shop.co.uk>", SenderKey(kSenderNoCondition, "", kSenderEndsWith, "SHOP.CO.UK"), true},
+        {"x", "Ann <ann@mail.shop.co.uk>", SenderKey(kSenderNoCondition, "", kSenderEndsWith, ".UK"), true},
+        {"x", "Ann <ann@mail.shop.co.uk>", SenderKey(kSenderEquals, "ANN", kSenderEquals, "MAIL.SHOP.CO.UK"), true},
+        {"x", "ann@shop.com", SenderKey(kSenderNoCondition, "", kSenderEquals, "SHOP.COM"),
+         false},  // EndsWith covers it
+        {"x", "8812@cash.biz", SenderKey(kSenderIsNumeric, "", kSenderNoCondition, ""), true},
+        {"x", "8812x@cash.biz", SenderKey(kSenderIsMostlyNumbers, "", kSenderNoCondition, ""), true},
+        {"x", "8812x@cash.biz", SenderKey(kSenderStartsWithNumber, "", kSenderNoCondition, ""), true},
+        {"x", "sales.team@cash.biz", SenderKey(kSenderContainsWord, "SALES", kSenderNoCondition, ""), true},
+        {"x", "ann@news-letter.biz", SenderKey(kSenderNoCondition, "", kSenderContainsWord, "NEWS"), true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Proposes({c.subject, c.sender, true}, c.key), c.proposed)
+            << c.subject << " / " << c.sender << ": " << c.key;
+    }
+}
+
+LearnCorpus Corpus(const std::vector<std::pair<const char*, bool>>& subjects) {
+    LearnCorpus corpus;
+    for (const auto& [subject, spam] : subjects) {
+        corpus.mail.push_back({subject, "someone@example.org", spam});
+    }
+    return corpus;
+}
+
+const Candidate* FindSubject(const CandidateTable& table, int32_t condition, std::string_view pattern) {
+    for (const Candidate& c : table.candidates) {
+        if (c.file == RuleFile::Subject && c.subject.Condition == condition && c.subject.Pattern == pattern &&
+            !c.subject.CaseMatters) {
+            return &c;
+        }
+    }
+    return nullptr;
+}
+
+TEST(LearnCandidates, AreCountedAsThePlugInDecidesThemAndNeedSupport) {
+    // "FREE" is proposed by all four, but ContainsWord looks at the first occurrence only, which in
+    // the last subject is inside "FREEDOM": it holds on three.
+    const LearnCorpus corpus = Corpus({{"free gift", true},
+                                       {"free cash", true},
+                                       {"free seats at dinner", false},
+                                       {"freedom or free", false},
+                                       {"rare", true}});
+    const CandidateTable table = FindCandidates(corpus, {}, {}, {});
+    const Candidate* free = FindSubject(table, kSubjectContainsWord, "FREE");
+    ASSERT_NE(free, nullptr);
+    EXPECT_EQ(free->spamHits, 2u);
+    EXPECT_EQ(free->hamHits, 1u);
+    EXPECT_EQ(FindSubject(table, kSubjectContainsWord, "RARE"), nullptr);  // one message is too few
+    ASSERT_EQ(table.hits.size(), corpus.mail.size());
+
+    // A candidate that is already a rule is not proposed again.
+    const CandidateTable without = FindCandidates(corpus, {}, {{kSubjectContainsWord, "FREE", false, 30}}, {});
+    EXPECT_EQ(FindSubject(without, kSubjectContainsWord, "FREE"), nullptr);
+}
+
+TEST(LearnCandidates, ForgettingRareProposalsKeepsTheCommonOnes) {
+    LearnCorpus corpus;
+    for (int i = 0; i < 200; ++i) {
+        corpus.mail.push_back(
+            {"offer unique" + std::string(1, static_cast<char>('a' + i % 26)) + std::to_string(i * 7919),
+             "x@example.org", i % 2 == 0});
+    }
+    CandidateLimits limits;
+    limits.maxTracked = 64;
+    const CandidateTable table = FindCandidates(corpus, limits, {}, {});
+    const Candidate* offer = FindSubject(table, kSubjectContainsWord, "OFFER");
+    ASSERT_NE(offer, nullptr);
+    EXPECT_EQ(offer->spamHits + offer->hamHits, 200u);
+}
+
+TEST(LearnWalk, StopsAtTheLimitAfterTheRuleThatReachesIt) {
+    const std::vector<std::pair<std::vector<int32_t>, int32_t>> cases = {
+        {{}, 0}, {{60, 50, 30}, 110}, {{40, 60, 99}, 100}, {{-20, 100, 30}, 110}, {{99, -5, 2}, 96},
+    };
+    for (const auto& [values, sum] : cases) {
+        EXPECT_EQ(WalkSum(values), sum);
+    }
+}
+
+// The stand-in walk must give the totals that the real scorers give for the same rules, the
+// existing ones first: the search trusts it.
+TEST(LearnWalk, AgreesWithTheScorers) {
+    LearnCorpus corpus;
+    const char* subjects[] = {"FREE money!!!", "free", "Re: free money", "money money", "", "MONEY"};
+    const char* senders[] = {"a@spam.biz", "b@spam.biz",    "friend@example.org",
+                             "x@spam.biz", "y@example.org", "9@spam.biz"};
+    for (size_t i = 0; i < 6; ++i) {
+        corpus.mail.push_back({subjects[i], senders[i], i % 2 == 0});
+    }
+    CandidateLimits limits;
+    limits.minSupport = 1;
+    const CandidateTable table = FindCandidates(corpus, limits, {}, {});
+    std::vector<double> weights(table.candidates.size());
+    for (size_t c = 0; c < weights.size(); ++c) {
+        weights[c] = static_cast<double>(static_cast<int>(c * 37 % 11) - 4);  // both signs
+    }
+    PointSettings points;
+    points.scale = 15;
+    const RuleSet rules = MakeRuleSet(table, weights, points);
+    ASSERT_GT(rules.Size(), 3u);
+
+    RuleLines lines;
+    lines.subject = {FormatSubjectLine(kSubjectContainsWord, "money", false, "45")};
+    lines.sender = {FormatSenderLine(kSenderNoCondition, "", kSenderEndsWith, ".org", false, "-30")};
+    const ExistingValues existing = ValuesOf(corpus, SubjectRulesOf(lines.subject), SenderRulesOf(lines.sender));
+    for (const ProposedRule& rule : rules.subject) {
+        const TSubjectFormat& r = table.candidates[rule.candidate].subject;
+        lines.subject.push_back(FormatSubjectLine(r.Condition, r.Pattern, r.CaseMatters, std::to_string(rule.points)));
+    }
+    for (const ProposedRule& rule : rules.sender) {
+        const TSenderFormat& r = table.candidates[rule.candidate].sender;
+        lines.sender.push_back(FormatSenderLine(r.UserCondition, r.UserPattern, r.DomainCondition, r.DomainPattern,
+                                                r.CaseMatters, std::to_string(rule.points)));
+    }
+    const WalkModel walk(table, rules);
+    for (size_t m = 0; m < corpus.mail.size(); ++m) {
+        const MessageScore real =
+            ScoreMessage(corpus.mail[m].subject, corpus.mail[m].sender, RuleSource::FromLines(lines.subject),
+                         RuleSource::FromLines(lines.sender), nullptr, kQuiet);
+        EXPECT_EQ(walk.Score(m, &existing), real.total) << corpus.mail[m].subject;
+    }
+}
+
+TEST(LearnRuleSet, PutsNegativeRulesFirstAndKeepsTheCap) {
+    CandidateTable table;
+    for (int i = 0; i < 6; ++i) {
+        Candidate c;
+        c.file = i < 4 ? RuleFile::Subject : RuleFile::Sender;
+        c.spamHits = 10;
+        c.hamHits = 10;
+        table.candidates.push_back(c);
+    }
+    // Points at scale 10: 20, -30, 2 (too few), 500 (held at 100), -60, 40.
+    const std::vector<double> weights = {2.0, -3.0, 0.2, 50.0, -6.0, 4.0};
+    PointSettings settings;
+    settings.scale = 10;
+    RuleSet rules = MakeRuleSet(table, weights, settings);
+    ASSERT_EQ(rules.subject.size(), 3u);
+    EXPECT_EQ(rules.subject[0].points, -30);
+    EXPECT_EQ(rules.subject[1].points, 100);
+    EXPECT_EQ(rules.subject[2].points, 20);
+    ASSERT_EQ(rules.sender.size(), 2u);
+    EXPECT_EQ(rules.sender[0].points, -60);
+    EXPECT_EQ(rules.sender[1].points, 40);
+
+    settings.maxRules = 2;  // the two that carry most weight
+    rules = MakeRuleSet(table, weights, settings);
+    EXPECT_EQ(rules.Size(), 2u);
+    ASSERT_EQ(rules.subject.size(), 1u);
+    EXPECT_EQ(rules.subject[0].candidate, 3u);
+    ASSERT_EQ(rules.sender.size(), 1u);
+    EXPECT_EQ(rules.sender[0].candidate, 4u);
+}
+
+TEST(LearnSearch, FoldsSplitSpamAndHamEvenlyAndTheSameEachTime) {
+    LearnCorpus corpus;
+    for (int i = 0; i < 23; ++i) {
+        corpus.mail.push_back({"s", "x", i < 8});
+    }
+    const auto folds = MakeFolds(corpus, 5, 3);
+    EXPECT_EQ(folds, MakeFolds(corpus, 5, 3));
+    std::vector<uint32_t> all;
+    for (const auto& fold : folds) {
+        const auto spam = std::count_if(fold.begin(), fold.end(), [&](uint32_t m) { return corpus.mail[m].spam; });
+        EXPECT_GE(spam, 1);
+        EXPECT_LE(spam, 2);
+        all.insert(all.end(), fold.begin(), fold.end());
+    }
+    std::sort(all.begin(), all.end());
+    ASSERT_EQ(all.size(), 23u);
+    for (uint32_t m = 0; m < all.size(); ++m) {
+        EXPECT_EQ(all[m], m);
+    }
+}
+
+TEST(LearnSearch, CatchesSpamWithinTheHamLimitOnMailItWasNotFittedOn) {
+    LearnCorpus corpus;
+    const char* spamWords[] = {"winner", "prize", "cash", "offer"};
+    const char* hamWords[] = {"meeting", "patch", "lunch", "minutes", "release"};
+    for (int i = 0; i < 60; ++i) {
+        corpus.mail.push_back(
+            {std::string("claim your ") + spamWords[i % 4] + " now", "promo" + std::to_string(i) + "@deals.biz", true});
+    }
+    for (int i = 0; i < 240; ++i) {
+        corpus.mail.push_back(
+            {std::string("Re: the ") + hamWords[i % 5] + (i % 7 == 0 ? " cash" : ""), "colleague@example.org", false});
+    }
+    const CandidateTable table = FindCandidates(corpus, {}, {}, {});
+    ExistingValues none;
+    none.subject.resize(corpus.mail.size());
+    none.sender.resize(corpus.mail.size());
+    SearchSettings settings;
+    settings.maxHamRate = 0.0;
+    const SearchResult result = SearchRules(corpus, table, none, settings);
+    EXPECT_TRUE(result.withinHamLimit);
+    EXPECT_EQ(result.crossValidated.hamFlagged, 0u);
+    EXPECT_GE(result.crossValidated.spamCaught, 54u);
+    EXPECT_GT(result.rules.Size(), 0u);
+    EXPECT_LE(result.rules.Size(), settings.maxRules);
+}
+
+}  // namespace
+}  // namespace tarvisk::host
