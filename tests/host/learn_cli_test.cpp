@@ -1,0 +1,133 @@
+// tarvisk-host --learn as a user runs it, on a small hand-written labelled mailbox: the report,
+// the rule files it writes, and what the plug-in makes of them.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "rules/RuleFormat.h"
+#include "tests/support/ClientFolder.h"
+
+namespace tarvisk {
+namespace {
+
+using ::testing::ContainsRegex;
+using ::testing::HasSubstr;
+using testing::ProgramRun;
+using ::testing::StartsWith;
+
+const std::string kMail = std::string(TARVISK_HOST_FIXTURES) + "/learn";
+
+class HostLearn : public ::testing::Test {
+  protected:
+    HostLearn() {
+        client_.Write("subject.rls", subjectRules_);
+        client_.Write("sender.rls", senderRules_);
+    }
+
+    ProgramRun Host(const std::string& arguments) const { return client_.Run(arguments); }
+
+    // Whether the client's own files are as the test left them, and no log was written.
+    void ExpectClientUntouched() const {
+        EXPECT_EQ(client_.Read("subject.rls"), subjectRules_);
+        EXPECT_EQ(client_.Read("sender.rls"), senderRules_);
+        EXPECT_FALSE(client_.HasLog());
+    }
+
+    const std::string existingLine_ = FormatSubjectLine(kSubjectContains, "cruise", false, "15");
+    const std::string subjectRules_ = std::string(RulesFileHeader) + "\r\n" + existingLine_ + "\r\n";
+    const std::string senderRules_ = std::string(RulesFileHeader) + "\r\n";
+    testing::ClientFolder client_{TARVISK_HOST_PATH, TARVISK_PLUGIN_PATH};
+};
+
+TEST_F(HostLearn, MeasuresProposesAndWritesRulesThatThePlugInScores) {
+    const std::string out = client_.PathOf("proposal");
+    const ProgramRun run = Host("--learn --spam " + kMail + "/spam.mbox --ham " + kMail + "/ham.mbox --out " + out);
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+    EXPECT_THAT(run.out, HasSubstr("Learning from 12 spam and 12 ham messages"));
+    EXPECT_THAT(run.out, HasSubstr("Current rules in " + client_.PathOf("") + ": 1 subject, 0 sender"));
+    EXPECT_THAT(run.out, ContainsRegex("before, training +0 of 12 +0.00%"));
+    EXPECT_THAT(run.out, HasSubstr("after, cross-validated"));
+    EXPECT_THAT(run.out, HasSubstr("Proposed rules:"));
+    ExpectClientUntouched();
+
+    // The exact format: the header, the current rules first, every line ended by CR LF, every
+    // line a rule that the readers accept.
+    const std::string subject = testing::ReadWholeFile(out + "/subject.rls");
+    const std::string sender = testing::ReadWholeFile(out + "/sender.rls");
+    EXPECT_THAT(subject, StartsWith(subjectRules_));
+    EXPECT_THAT(sender, StartsWith(senderRules_));
+    size_t rules = 0;
+    for (const std::string* file : {&subject, &sender}) {
+        ASSERT_TRUE(file->ends_with("\r\n"));
+        size_t begin = file->find("\r\n") + 2;
+        for (size_t end; (end = file->find("\r\n", begin)) != std::string::npos; begin = end + 2) {
+            const std::string line = file->substr(begin, end - begin);
+            TSubjectFormat s;
+            TSenderFormat r;
+            EXPECT_TRUE(file == &subject ? ParseSubjectLine(line, s) : ParseSenderLine(line, r)) << line;
+            EXPECT_EQ(line.find('\n'), std::string::npos);
+            ++rules;
+        }
+    }
+    EXPECT_GT(rules, 2u);
+
+    // Copied into the client, the plug-in flags spam and no ham.
+    std::filesystem::copy_file(out + "/subject.rls", client_.PathOf("subject.rls"),
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(out + "/sender.rls", client_.PathOf("sender.rls"),
+                               std::filesystem::copy_options::overwrite_existing);
+    const ProgramRun spam = Host("--threshold 100 " + kMail + "/spam.mbox");
+    EXPECT_THAT(spam.out, ContainsRegex("12 messages scored; (9|10|11|12) at or above 100"));
+    const ProgramRun ham = Host("--threshold 100 " + kMail + "/ham.mbox");
+    EXPECT_THAT(ham.out, HasSubstr("12 messages scored; 0 at or above 100"));
+}
+
+TEST_F(HostLearn, ListsTheHamThatTheCurrentRulesFlagFirst) {
+    const std::string rules = client_.PathOf("mine");
+    std::filesystem::create_directory(rules);
+    client_.Write("mine/subject.rls", std::string(RulesFileHeader) + "\r\n" +
+                                          FormatSubjectLine(kSubjectContainsWord, "free", false, "100") + "\r\n");
+    client_.Write("mine/sender.rls", std::string(RulesFileHeader) + "\r\n");
+    const ProgramRun run = Host("--learn --rules " + rules + " --spam " + kMail + "/spam.mbox --ham " + kMail +
+                                "/ham.mbox --out " + client_.PathOf("proposal"));
+    ASSERT_EQ(run.status, 0) << run.err;
+    const size_t falsePositives = run.out.find("Ham that the current rules score 100 or more");
+    ASSERT_NE(falsePositives, std::string::npos) << run.out;
+    EXPECT_LT(falsePositives, run.out.find("before, training"));
+    EXPECT_THAT(run.out, HasSubstr("subject \"Free seats at the team dinner\""));
+    EXPECT_THAT(run.out, HasSubstr("sender  \"ana.garcia@example.org\""));
+    EXPECT_THAT(run.out, HasSubstr("+100  subject.rls line 2  ContainsWord \"free\", any case"));
+    EXPECT_THAT(run.out, ContainsRegex("before, training +11 of 12 +91.67% +1 of 12 +8.33%"));
+    ExpectClientUntouched();
+}
+
+TEST_F(HostLearn, RefusesOneSidedOrEmptyMailAndTheClientsOwnFolder) {
+    client_.Write("empty.mbox", "");
+    struct Case {
+        std::string arguments;
+        int status;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"--learn --spam " + kMail + "/spam.mbox --out x", 2, "--learn needs mail after both --spam and --ham"},
+        {"--learn --ham " + kMail + "/ham.mbox --spam --out x", 2, "--learn needs mail after both --spam and --ham"},
+        {"--learn --spam " + kMail + "/spam.mbox --ham " + kMail + "/ham.mbox", 2, "--learn needs --out DIR"},
+        {"--learn --spam " + client_.PathOf("empty.mbox") + " --ham " + kMail + "/ham.mbox --out " +
+             client_.PathOf("p"),
+         1, "nothing to learn from: 0 spam and 12 ham messages read"},
+        {"--learn --spam " + kMail + "/spam.mbox --ham " + kMail + "/ham.mbox --out " + client_.PathOf(""), 1,
+         "is where the current rules are"},
+    };
+    for (const Case& c : cases) {
+        const ProgramRun run = Host(c.arguments);
+        EXPECT_EQ(run.status, c.status) << c.arguments << "\n" << run.err;
+        EXPECT_THAT(run.err, HasSubstr(c.says)) << c.arguments;
+    }
+    ExpectClientUntouched();
+    EXPECT_FALSE(std::filesystem::exists(client_.PathOf("p")));
+}
+
+}  // namespace
+}  // namespace tarvisk
