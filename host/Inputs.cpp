@@ -1,27 +1,40 @@
 #include "host/Inputs.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "host/Cp1252.h"
 
 namespace tarvisk::host {
 
+namespace {
+
+constexpr const char* kStandardInput = "standard input";
+
+// Standard input: an mbox or one message, from a file, a pipe or a terminal, but never from a device
+// such as /dev/zero that would give bytes forever.
+bool ReadStandardInput(MailSink& sink) {
+    struct stat status {};
+    if (::fstat(STDIN_FILENO, &status) == 0 && (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode)) &&
+        ::isatty(STDIN_FILENO) == 0) {
+        sink.Skipped(kStandardInput, SkipReason::NotMail, "a device, not mail");
+        return true;
+    }
+    return ReadMailStream(STDIN_FILENO, kStandardInput, sink);
+}
+
+}  // namespace
+
 void ReadInputs(const Options& options, MailSink& sink) {
     InitializeMail();
     for (const std::string& input : options.inputs) {
-        MailReading reading;
-        ReadMail(input, reading);
-        for (const std::string& skipped : reading.skipped) {
-            const size_t colon = skipped.rfind(": ");
-            sink.Skipped(skipped.substr(0, colon), colon == std::string::npos ? "" : skipped.substr(colon + 2));
-        }
-        for (const MailMessage& message : reading.messages) {
-            if (!sink.Message(message)) {
-                return;
-            }
+        if (!(input == "-" ? ReadStandardInput(sink) : ReadMail(input, sink))) {
+            return;
         }
     }
     if (options.HasCommandLineMessage()) {
-        sink.Message(
-            {"command line", ToWindows1252(options.subject.value_or("")), ToWindows1252(options.sender.value_or(""))});
+        sink.Message({"command line", ToWindows1252(options.subject.value_or("")),
+                      ToWindows1252(options.sender.value_or(""))});
     }
 }
 

@@ -2,12 +2,16 @@
 
 #include <gmime/gmime.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <stdexcept>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "host/Cp1252.h"
 
@@ -79,65 +83,69 @@ bool FromGMime(GMimeMessage* message, MailMessage& out) {
     return true;
 }
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw std::runtime_error("cannot read " + path + ": " + std::generic_category().message(errno));
-    }
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        throw std::runtime_error("cannot read " + path);
-    }
-    return bytes;
+std::string SystemWords(int error) {
+    return std::generic_category().message(error);
 }
 
-void AddMessage(const std::string& origin, const std::string& bytes, MailReading& reading) {
-    MailMessage message;
-    message.origin = origin;
-    if (ParseMessage(bytes, message)) {
-        reading.messages.push_back(std::move(message));
+// Opens path for reading without waiting on a FIFO, and reads it when it is a regular file;
+// anything else is skipped. Answers false when the sink asked to stop.
+bool ReadMessageFile(const std::string& path, MailSink& sink) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        sink.Skipped(path, SkipReason::Unreadable, "cannot be opened: " + SystemWords(errno));
+        return true;
+    }
+    struct stat status {};
+    bool more = true;
+    if (::fstat(fd, &status) != 0) {
+        sink.Skipped(path, SkipReason::Unreadable, "cannot be read: " + SystemWords(errno));
+    } else if (!S_ISREG(status.st_mode)) {
+        sink.Skipped(path, SkipReason::NotMail, "not a regular file");
     } else {
-        reading.skipped.push_back(origin + ": not a mail message");
+        more = ReadMailStream(fd, path, sink);
     }
+    ::close(fd);
+    return more;
 }
 
-void ReadMbox(const std::string& path, const std::string& bytes, MailReading& reading) {
-    Ref<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size()));
-    Ref<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
-    g_mime_parser_set_format(parser.get(), GMIME_FORMAT_MBOX);
-    for (int number = 1; !g_mime_parser_eos(parser.get()); ++number) {
-        Ref<GMimeMessage> parsed(g_mime_parser_construct_message(parser.get(), nullptr));
-        MailMessage message;
-        message.origin = path + " #" + std::to_string(number);
-        if (parsed && FromGMime(parsed.get(), message)) {
-            reading.messages.push_back(std::move(message));
-        } else {
-            reading.skipped.push_back(message.origin + ": not a mail message");
-            if (!parsed) {
-                break;  // the parser cannot find the next message after this
-            }
-        }
-    }
-}
-
-void ReadMaildir(const std::string& path, MailReading& reading) {
+bool ReadMaildir(const std::string& path, MailSink& sink) {
     std::vector<std::string> files;
     for (const char* sub : {"new", "cur"}) {
         const fs::path folder = fs::path(path) / sub;
         std::error_code error;
-        if (!fs::is_directory(folder, error)) {
+        const fs::file_status status = fs::status(folder, error);
+        if (status.type() == fs::file_type::not_found) {
             continue;
         }
-        for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-            if (entry.is_regular_file() && entry.path().filename().string().front() != '.') {
-                files.push_back(entry.path().string());
+        if (error || !fs::is_directory(status)) {
+            sink.Skipped(folder.string(), SkipReason::Unreadable,
+                         error ? "cannot be read: " + error.message() : std::string("not a folder"));
+            continue;
+        }
+        fs::directory_iterator it(folder, error);
+        for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+            const std::string name = it->path().filename().string();
+            if (!name.empty() && name.front() != '.') {
+                files.push_back(it->path().string());
             }
+        }
+        if (error) {
+            sink.Skipped(folder.string(), SkipReason::Unreadable, "cannot be read: " + error.message());
         }
     }
     std::sort(files.begin(), files.end());
     for (const std::string& file : files) {
-        AddMessage(file, ReadFile(file), reading);
+        std::error_code error;
+        const fs::file_status status = fs::status(file, error);
+        if (error) {
+            sink.Skipped(file, SkipReason::Unreadable, "cannot be read: " + error.message());
+        } else if (!fs::is_regular_file(status)) {
+            sink.Skipped(file, SkipReason::NotMail, "not a regular file");
+        } else if (!ReadMessageFile(file, sink)) {
+            return false;
+        }
     }
+    return true;
 }
 
 }  // namespace
@@ -150,33 +158,65 @@ void InitializeMail() {
     (void)initialized;
 }
 
-bool ParseMessage(const std::string& bytes, MailMessage& message) {
-    Ref<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size()));
+bool ParseMessage(std::string_view bytes, MailMessage& message) {
+    // GMime keeps a pointer into the bytes while it parses, and writes nothing to them.
+    Ref<GMimeStream> stream(
+        g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size()));
     Ref<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
     g_mime_parser_set_format(parser.get(), GMIME_FORMAT_MESSAGE);
     Ref<GMimeMessage> parsed(g_mime_parser_construct_message(parser.get(), nullptr));
     return parsed && FromGMime(parsed.get(), message);
 }
 
-void ReadMail(const std::string& path, MailReading& reading) {
+std::string_view SkipReasonWords(SkipReason reason) {
+    switch (reason) {
+        case SkipReason::NotAMessage:
+            return "not a mail message";
+        case SkipReason::TooLarge:
+            return "too large";
+        case SkipReason::Unreadable:
+            return "unreadable";
+        case SkipReason::NotMail:
+            return "not mail";
+    }
+    return "skipped";
+}
+
+bool ReadMail(const std::string& path, MailSink& sink) {
     std::error_code error;
     const fs::file_status status = fs::status(path, error);
-    if (error || !fs::exists(status)) {
-        throw std::runtime_error("no such file or folder: " + path);
+    if (status.type() == fs::file_type::not_found) {
+        sink.Skipped(path, SkipReason::NotMail, "no such file or folder");
+        return true;
+    }
+    if (error) {
+        sink.Skipped(path, SkipReason::Unreadable, "cannot be read: " + error.message());
+        return true;
     }
     if (fs::is_directory(status)) {
-        if (!fs::is_directory(fs::path(path) / "cur") && !fs::is_directory(fs::path(path) / "new")) {
-            throw std::runtime_error(path + " is a folder but not a Maildir (no cur/ or new/ in it)");
+        std::error_code ignored;
+        if (!fs::exists(fs::path(path) / "cur", ignored) && !fs::exists(fs::path(path) / "new", ignored)) {
+            sink.Skipped(path, SkipReason::NotMail, "a folder but not a Maildir (no cur/ or new/ in it)");
+            return true;
         }
-        ReadMaildir(path, reading);
-        return;
+        return ReadMaildir(path, sink);
     }
-    const std::string bytes = ReadFile(path);
-    if (bytes.starts_with("From ")) {
-        ReadMbox(path, bytes, reading);
-    } else {
-        AddMessage(path, bytes, reading);
+    if (fs::is_fifo(status)) {
+        // Named on the command line, a pipe is read as it comes, as a shell's <(...) is.
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            sink.Skipped(path, SkipReason::Unreadable, "cannot be opened: " + SystemWords(errno));
+            return true;
+        }
+        const bool more = ReadMailStream(fd, path, sink);
+        ::close(fd);
+        return more;
     }
+    if (!fs::is_regular_file(status)) {
+        sink.Skipped(path, SkipReason::NotMail, "a device or socket, not mail");
+        return true;
+    }
+    return ReadMessageFile(path, sink);
 }
 
 }  // namespace tarvisk::host

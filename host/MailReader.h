@@ -1,10 +1,14 @@
-// Reads mail messages from .eml files, mbox files and Maildir folders, and gives each message's
-// subject and sender as the mail client hands them to the plug-in: the subject decoded from its
-// encoded words, the sender as "Display Name <user@host>", both in Windows-1252.
+// Reads mail messages from .eml files, mbox files, Maildir folders and streams, and gives each
+// message's subject and sender as the mail client hands them to the plug-in: the subject decoded
+// from its encoded words, the sender as "Display Name <user@host>", both in Windows-1252.
+//
+// Reading streams: only the header block of the message at hand is held, so memory stays flat
+// however long the mailbox or a message's body is.
 #pragma once
 
+#include <cstddef>
 #include <string>
-#include <vector>
+#include <string_view>
 
 namespace tarvisk::host {
 
@@ -14,22 +18,44 @@ struct MailMessage {
     std::string sender;   // Windows-1252
 };
 
-// What reading an input gave: the messages, in order, and one line for each message that could not
-// be read and was skipped.
-struct MailReading {
-    std::vector<MailMessage> messages;
-    std::vector<std::string> skipped;
+// Why a part of the input was skipped.
+enum class SkipReason {
+    NotAMessage,  // no mail header in it
+    TooLarge,     // its header block is larger than kMaxHeaderBytes
+    Unreadable,   // a file or folder that cannot be opened or read
+    NotMail,      // missing, a device, a FIFO inside a Maildir, a folder that is no Maildir
+};
+
+// The reason in a few words, for the count line: "not a mail message".
+std::string_view SkipReasonWords(SkipReason reason);
+
+// The largest header block read; a larger one is skipped, never gathered until memory runs out.
+inline constexpr size_t kMaxHeaderBytes = 16 * 1024 * 1024;
+
+// Hears the messages of the inputs as they are read.
+class MailSink {
+  public:
+    virtual ~MailSink() = default;
+    // A message read whole; answers false to stop reading.
+    virtual bool Message(const MailMessage& message) = 0;
+    // A part of an input, or an input, that is skipped: where it is (the path, with the byte offset
+    // and line for a part of an mbox), why, and the details in words.
+    virtual void Skipped(const std::string& where, SkipReason reason, const std::string& details) = 0;
 };
 
 // Sets GMime up once for the process; every function below needs it.
 void InitializeMail();
 
-// Reads every message of path: a Maildir folder (its new/ and cur/ messages, by file name), an mbox
-// file (one that begins with "From "), or a single message file. Raises std::runtime_error when the
-// path is missing or cannot be read.
-void ReadMail(const std::string& path, MailReading& reading);
+// Reads every message of path into sink: a Maildir folder (its new/ and cur/ messages, by file
+// name), an mbox file (one that begins with "From "), a single message file, or a named pipe holding
+// either. Whatever cannot be read is told to the sink as skipped, and reading goes on with the next
+// message or file. Answers false when the sink asked to stop.
+bool ReadMail(const std::string& path, MailSink& sink);
 
-// One message from its raw bytes; false when they hold no message header.
-bool ParseMessage(const std::string& bytes, MailMessage& message);
+// Reads an mbox or a single message from the open file descriptor fd, named name in reports.
+bool ReadMailStream(int fd, const std::string& name, MailSink& sink);
+
+// One message from its raw bytes (its header block is enough); false when they hold no header.
+bool ParseMessage(std::string_view bytes, MailMessage& message);
 
 }  // namespace tarvisk::host

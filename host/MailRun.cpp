@@ -19,10 +19,11 @@ class ScoringSink final : public MailSink {
         return true;
     }
 
-    void Skipped(const std::string& where, const std::string& why) override {
+    void Skipped(const std::string& where, SkipReason reason, const std::string& details) override {
         ++tally_.skipped;
+        ++tally_.skippedFor[reason];
         std::fflush(stdout);
-        std::fprintf(stderr, "tarvisk-host: skipped %s: %s\n", where.c_str(), why.c_str());
+        std::fprintf(stderr, "tarvisk-host: skipped %s: %s\n", where.c_str(), details.c_str());
     }
 
     const MailTally& Tally() const { return tally_; }
@@ -46,7 +47,13 @@ int ScoreMail(const Options& options, MailReporter& reporter) {
 std::string ScoredInWords(const MailTally& tally) {
     std::string words = std::to_string(tally.scored) + (tally.scored == 1 ? " message" : " messages") + " scored";
     if (tally.skipped != 0) {
-        words += ", " + std::to_string(tally.skipped) + " skipped";
+        words += ", " + std::to_string(tally.skipped) + " skipped (";
+        bool first = true;
+        for (const auto& [reason, count] : tally.skippedFor) {
+            words += (first ? "" : ", ") + std::to_string(count) + " " + std::string(SkipReasonWords(reason));
+            first = false;
+        }
+        words += ")";
     }
     return words;
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "host/MailReader.h"
@@ -16,6 +17,7 @@ namespace tarvisk::host {
 struct MailTally {
     size_t scored = 0;
     size_t skipped = 0;
+    std::map<SkipReason, size_t> skippedFor;
 };
 
 // What a mode does with the scored messages.
@@ -35,7 +37,7 @@ class MailReporter {
 // or an input cannot be read.
 int ScoreMail(const Options& options, MailReporter& reporter);
 
-// The count line's words for the tally: "3 messages scored, 1 skipped".
+// The count line's words for the tally: "3 messages scored, 1 skipped (1 not a mail message)".
 std::string ScoredInWords(const MailTally& tally);
 
 }  // namespace tarvisk::host

@@ -1,9 +1,15 @@
+// Reading mail as it comes: mboxes read to their end whatever lies inside, Maildirs whose bad files
+// are skipped one by one, and inputs that would hang or never end refused.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
-#include <stdexcept>
+#include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "host/Cp1252.h"
 #include "host/MailReader.h"
@@ -14,6 +20,8 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+namespace fs = std::filesystem;
 
 const std::string kFixtures = TARVISK_HOST_FIXTURES;
 
@@ -36,54 +44,186 @@ TEST(Cp1252, ConvertsWithQuestionMarksForWhatItLacks) {
     EXPECT_EQ(FromWindows1252("caf\xE9 \x80\x81"), "caf\xC3\xA9 \xE2\x82\xAC\xEF\xBF\xBD");
 }
 
+// What reading gave: each message's subject, and "where: details" for each skip.
+struct Collected final : MailSink {
+    bool Message(const MailMessage& message) override {
+        subjects.push_back(message.subject);
+        origins.push_back(message.origin);
+        return true;
+    }
+    void Skipped(const std::string& where, SkipReason, const std::string& details) override {
+        skipped.push_back(where + ": " + details);
+    }
+    std::vector<std::string> subjects;
+    std::vector<std::string> origins;
+    std::vector<std::string> skipped;
+};
+
 class Mail : public ::testing::Test {
   protected:
     void SetUp() override { InitializeMail(); }
-    MailReading reading_;
+
+    Collected Read(const std::string& path) const {
+        Collected collected;
+        EXPECT_TRUE(ReadMail(path, collected));
+        return collected;
+    }
+
+    testing::TempFolder folder_;
 };
 
-TEST_F(Mail, DecodesEncodedWordsInTheSubjectAndTheDisplayName) {
-    ReadMail(kFixtures + "/encoded.eml", reading_);
-    ASSERT_EQ(reading_.messages.size(), 1u);
-    EXPECT_EQ(reading_.messages[0].subject,
-              "Prix sp\xE9"
-              "cial 50 \x80 \x96 ? offre encore");
-    EXPECT_EQ(reading_.messages[0].sender,
-              "Ren\xE9"
-              "e L\xF6we <renee@example.fr>");
-    EXPECT_THAT(reading_.skipped, ::testing::IsEmpty());
+std::string Message(const std::string& subject, const std::string& body = "Body.\n") {
+    return "From: a@example.org\nSubject: " + subject + "\n\n" + body;
 }
 
-TEST_F(Mail, ReadsAnMboxAndSkipsWhatIsNoMessage) {
-    ReadMail(kFixtures + "/three.mbox", reading_);
-    ASSERT_EQ(reading_.messages.size(), 2u);
-    EXPECT_EQ(reading_.messages[0].sender, "Doe, John <john@doe.com>");
-    EXPECT_EQ(reading_.messages[0].subject, "First");
-    EXPECT_EQ(reading_.messages[1].sender, "plain@example.com");
-    EXPECT_EQ(reading_.messages[1].subject, "Tr\xE8s bien");
-    EXPECT_THAT(reading_.skipped, ElementsAre(HasSubstr("three.mbox #2")));
+const std::string kPostmark = "From a@example.org  Thu Aug 22 13:17:22 2002\n";
+
+TEST_F(Mail, DecodesEncodedWordsInTheSubjectAndTheDisplayName) {
+    MailMessage message;
+    ASSERT_TRUE(ParseMessage(testing::ReadWholeFile(kFixtures + "/encoded.eml"), message));
+    EXPECT_EQ(message.subject,
+              "Prix sp\xE9"
+              "cial 50 \x80 \x96 ? offre encore");
+    EXPECT_EQ(message.sender,
+              "Ren\xE9"
+              "e L\xF6we <renee@example.fr>");
+}
+
+TEST_F(Mail, ReadsAnMboxToItsEndWhateverLiesInside) {
+    const std::string bigHeader = "X-Big: " + std::string(kMaxHeaderBytes, 'x') + "\n";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<std::string> subjects;
+        std::vector<std::string> skipped;
+    } cases[] = {
+        {"a body line that starts with From after a blank line",
+         kPostmark + Message("one", "Hi,\n\nFrom the desk of the CEO:\nbuy\n") + "\n" + kPostmark + Message("two"),
+         {"one", "two"},
+         {}},
+        {"a part with no header",
+         kPostmark + Message("one") + "\n" + kPostmark + "\nno header\n\n" + kPostmark + Message("three"),
+         {"one", "three"},
+         {"m #2 (byte 86, line 7): no mail header in it"}},
+        {"CR LF line ends and no line end at the end",
+         "From a@b Mon Dec 22 08:00:00 2026\r\nSubject: one\r\n\r\nx\r\n\r\nFrom a@b Mon Dec 22 08:00:00 "
+         "2026\r\nSubject: two\r\n\r\nlast",
+         {"one", "two"},
+         {}},
+        {"a postmark line without a blank line before it stays in the body",
+         kPostmark + Message("one", "x\n" + kPostmark + "y\n"),
+         {"one"},
+         {}},
+        {"a header larger than the limit", kPostmark + "Subject: big\n" + bigHeader + "\nbody\n\n" + kPostmark +
+                                               Message("after"),
+         {"after"},
+         {"m #1 (byte 0, line 1): its header is larger than 16 MiB"}},
+        {"one message without a postmark", Message("single", "\n" + kPostmark + "Subject: not read\n"),
+         {"single"},
+         {}},
+        {"an empty file", "", {}, {"m: no mail header in it"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        folder_.Write("m", c.bytes);
+        const std::string prefix = folder_.PathOf("");
+        Collected collected = Read(folder_.PathOf("m"));
+        for (std::string& skip : collected.skipped) {
+            skip.erase(0, prefix.size());
+        }
+        EXPECT_EQ(collected.subjects, c.subjects);
+        EXPECT_EQ(collected.skipped, c.skipped);
+    }
+}
+
+TEST_F(Mail, NumbersTheMessagesOfAnMbox) {
+    const Collected collected = Read(kFixtures + "/three.mbox");
+    EXPECT_THAT(collected.subjects, ElementsAre("First", "Tr\xE8s bien"));
+    EXPECT_THAT(collected.origins, ElementsAre(kFixtures + "/three.mbox #1", kFixtures + "/three.mbox #3"));
+    EXPECT_THAT(collected.skipped, ElementsAre(kFixtures + "/three.mbox #2 (byte 89, line 7): no mail header in it"));
+}
+
+TEST_F(Mail, SkipsEachBadFileOrFolderOfAMaildirAndReadsTheRest) {
+    struct Case {
+        const char* what;
+        std::function<void(const testing::TempFolder&)> spoil;
+        const char* skipped;  // after the folder
+    } cases[] = {
+        {"a file that cannot be read",
+         [](const testing::TempFolder& f) { fs::create_symlink("/proc/self/mem", f.PathOf("new/2.bad")); },
+         "new/2.bad: cannot be read: Input/output error"},
+        {"a link loop", [](const testing::TempFolder& f) { fs::create_symlink("2.bad", f.PathOf("new/2.bad")); },
+         "new/2.bad: cannot be read: Too many levels of symbolic links"},
+        {"a FIFO", [](const testing::TempFolder& f) { ASSERT_EQ(mkfifo(f.PathOf("new/2.bad").c_str(), 0600), 0); },
+         "new/2.bad: not a regular file"},
+        {"a folder", [](const testing::TempFolder& f) { fs::create_directory(f.PathOf("new/2.bad")); },
+         "new/2.bad: not a regular file"},
+        {"cur/ a link loop", [](const testing::TempFolder& f) { fs::create_symlink("cur", f.PathOf("cur")); },
+         "cur: cannot be read: Too many levels of symbolic links"},
+        {"cur/ a file", [](const testing::TempFolder& f) { f.Write("cur", ""); }, "cur: not a folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::TempFolder maildir;
+        fs::create_directory(maildir.PathOf("new"));
+        maildir.Write("new/1.good", Message("first"));
+        maildir.Write("new/3.good", Message("third"));
+        maildir.Write("new/.hidden", Message("hidden"));
+        c.spoil(maildir);
+        const Collected collected = Read(maildir.Folder());
+        EXPECT_THAT(collected.subjects, ElementsAre("first", "third"));
+        EXPECT_THAT(collected.skipped, ElementsAre(maildir.Folder() + c.skipped));
+    }
 }
 
 TEST_F(Mail, ReadsAMaildirInNameOrder) {
-    testing::TempFolder maildir;
-    std::filesystem::create_directory(maildir.PathOf("new"));
-    std::filesystem::create_directory(maildir.PathOf("cur"));
-    maildir.Write("cur/2.b", "From: b@x\nSubject: second\n\n.\n");
-    maildir.Write("new/1.a", "From: a@x\nSubject: first\n\n.\n");
-    maildir.Write("new/.hidden", "From: h@x\nSubject: hidden\n\n.\n");
-    ReadMail(maildir.Folder(), reading_);
-    ASSERT_EQ(reading_.messages.size(), 2u);
-    EXPECT_EQ(reading_.messages[0].subject, "second");
-    EXPECT_EQ(reading_.messages[1].subject, "first");
+    fs::create_directory(folder_.PathOf("new"));
+    fs::create_directory(folder_.PathOf("cur"));
+    folder_.Write("cur/2.b", Message("second"));
+    folder_.Write("new/1.a", Message("first"));
+    EXPECT_THAT(Read(folder_.Folder()).subjects, ElementsAre("second", "first"));
 }
 
-TEST_F(Mail, RaisesForWhatCannotBeRead) {
-    EXPECT_THROW(ReadMail(kFixtures + "/no-such-file.eml", reading_), std::runtime_error);
-    testing::TempFolder plain;
-    EXPECT_THROW(ReadMail(plain.Folder(), reading_), std::runtime_error) << "a folder that is no Maildir";
-    ReadMail(kFixtures + "/not-mail.eml", reading_);
-    EXPECT_THAT(reading_.messages, ::testing::IsEmpty());
-    EXPECT_EQ(reading_.skipped.size(), 1u);
+TEST_F(Mail, RefusesWhatIsNoMailAndReadsAPipeAsItComes) {
+    struct Case {
+        const char* what;
+        std::string path;
+        const char* skipped;
+    } cases[] = {
+        {"missing", folder_.PathOf("none"), "no such file or folder"},
+        {"a device that never ends", "/dev/zero", "a device or socket, not mail"},
+        {"a folder that is no Maildir", folder_.Folder(), "a folder but not a Maildir (no cur/ or new/ in it)"},
+        {"not mail", kFixtures + "/not-mail.eml", "no mail header in it"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Collected collected = Read(c.path);
+        EXPECT_THAT(collected.subjects, IsEmpty());
+        EXPECT_THAT(collected.skipped, ElementsAre(c.path + ": " + c.skipped));
+    }
+
+    const std::string fifo = folder_.PathOf("pipe");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] { testing::WriteWholeFile(fifo, kPostmark + Message("piped") + "\n" + kPostmark + Message("too")); });
+    const Collected piped = Read(fifo);
+    writer.join();
+    EXPECT_THAT(piped.subjects, ElementsAre("piped", "too"));
+}
+
+TEST_F(Mail, AStreamOfBytesWithoutEndIsCutOffAtTheHeaderLimit) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    std::thread writer([fd = fds[1]] {
+        const std::string zeros(1 << 20, '\0');
+        while (::write(fd, zeros.data(), zeros.size()) > 0) {
+        }
+        ::close(fd);
+    });
+    Collected collected;
+    EXPECT_TRUE(ReadMailStream(fds[0], "zeros", collected));
+    ::close(fds[0]);
+    writer.join();
+    EXPECT_THAT(collected.skipped, ElementsAre("zeros: its header is larger than 16 MiB"));
 }
 
 }  // namespace

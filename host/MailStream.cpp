@@ -1,0 +1,244 @@
+// Cutting a byte stream into messages as it is read: an mbox at its postmark lines, or one message.
+// Only the header block of the message at hand is kept; bodies pass by unread.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "host/MailReader.h"
+
+namespace tarvisk::host {
+
+namespace {
+
+constexpr size_t kReadSize = 64 * 1024;
+constexpr size_t kLineStartKept = 256;  // enough of a line to tell a postmark line
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// A line that begins a message in an mbox: "From ", the envelope sender, then a date with a time of
+// day and a year ("From ana@example.org  Thu Aug 22 13:17:22 2002"). A body line that merely starts
+// with "From " ("From the desk of the CEO:") lacks the date.
+bool IsPostmark(std::string_view line) {
+    if (!line.starts_with("From ")) {
+        return false;
+    }
+    line.remove_prefix(5);
+    const size_t senderEnd = line.find_first_of(" \t");
+    if (senderEnd == 0 || senderEnd == std::string_view::npos) {
+        return false;
+    }
+    const std::string_view date = line.substr(senderEnd);
+    bool time = false;
+    bool year = false;
+    for (size_t i = 0; i < date.size(); ++i) {
+        if (i + 4 <= date.size() && IsDigit(date[i]) && date[i + 1] == ':' && IsDigit(date[i + 2]) &&
+            IsDigit(date[i + 3])) {
+            time = true;
+        }
+        if (i + 4 <= date.size() && IsDigit(date[i]) && IsDigit(date[i + 1]) && IsDigit(date[i + 2]) &&
+            IsDigit(date[i + 3]) && (i == 0 || !IsDigit(date[i - 1])) &&
+            (i + 4 == date.size() || !IsDigit(date[i + 4]))) {
+            year = true;
+        }
+    }
+    return time && year;
+}
+
+class MessageCutter {
+  public:
+    MessageCutter(const std::string& name, MailSink& sink) : name_(name), sink_(sink) {}
+
+    // Takes the next bytes of the stream; false once no more are wanted (the sink asked to stop, or
+    // a single message's header is complete).
+    bool Feed(std::string_view bytes) {
+        while (!bytes.empty() && !done_) {
+            const size_t end = bytes.find('\n');
+            const size_t length = end == std::string_view::npos ? bytes.size() : end + 1;
+            Segment(bytes.substr(0, length), end != std::string_view::npos);
+            bytes.remove_prefix(length);
+        }
+        return !done_;
+    }
+
+    // The stream has ended: the last message is complete. False when the sink asked to stop.
+    bool End() {
+        if (!done_ && !atLineStart_) {
+            LineEnded();
+        }
+        if (!done_ && inMessage_) {
+            Finish();
+        }
+        return !stopped_;
+    }
+
+    // The bytes taken so far.
+    size_t Offset() const { return offset_; }
+
+  private:
+    enum class Mode { Unknown, Mbox, Single };
+
+    // A piece of the current line; complete when it ends the line.
+    void Segment(std::string_view piece, bool complete) {
+        if (atLineStart_) {
+            lineOffset_ = offset_;
+            ++lineNumber_;
+            lineStart_.clear();
+            lineLength_ = 0;
+            headerAtLineStart_ = header_.size();
+        }
+        if (lineStart_.size() < kLineStartKept) {
+            lineStart_.append(piece.substr(0, kLineStartKept - lineStart_.size()));
+        }
+        lineLength_ += piece.size();
+        if (inHeader_ && !overflow_) {
+            if (header_.size() + piece.size() > kMaxHeaderBytes) {
+                overflow_ = true;
+                header_.clear();
+                header_.shrink_to_fit();
+                if (mode_ == Mode::Unknown) {
+                    mode_ = lineStart_.starts_with("From ") ? Mode::Mbox : Mode::Single;
+                }
+                if (mode_ == Mode::Single) {
+                    Finish();  // nothing of it can be scored, and nothing else follows it
+                    return;
+                }
+            } else {
+                header_.append(piece);
+            }
+        }
+        offset_ += piece.size();
+        atLineStart_ = complete;
+        if (complete) {
+            LineEnded();
+        }
+    }
+
+    void LineEnded() {
+        const std::string_view line = lineStart_;
+        const bool blank = lineLength_ <= 2 && (line == "\n" || line == "\r\n" || line.empty());
+        if (mode_ == Mode::Unknown) {
+            mode_ = line.starts_with("From ") ? Mode::Mbox : Mode::Single;
+            if (mode_ == Mode::Mbox) {
+                header_.clear();  // the postmark line is the mbox's, not the message's
+                previousBlank_ = false;
+                return;
+            }
+        } else if (mode_ == Mode::Mbox && previousBlank_ && IsPostmark(line)) {
+            if (!overflow_) {
+                header_.resize(headerAtLineStart_);
+            }
+            Finish();
+            if (!done_) {
+                Begin();
+            }
+            previousBlank_ = false;
+            return;
+        }
+        if (inHeader_ && blank) {
+            inHeader_ = false;
+            if (mode_ == Mode::Single) {
+                Finish();
+                return;
+            }
+        }
+        previousBlank_ = blank;
+    }
+
+    // A message of an mbox begins at the postmark line just read, which is not kept.
+    void Begin() {
+        inMessage_ = true;
+        inHeader_ = true;
+        overflow_ = false;
+        header_.clear();
+        messageOffset_ = lineOffset_;
+        messageLine_ = lineNumber_;
+        ++messageNumber_;
+    }
+
+    void Finish() {
+        inMessage_ = false;
+        inHeader_ = false;
+        MailMessage message;
+        const bool mbox = mode_ == Mode::Mbox;
+        message.origin = mbox ? name_ + " #" + std::to_string(messageNumber_) : name_;
+        const std::string where = mbox ? message.origin + " (byte " + std::to_string(messageOffset_) + ", line " +
+                                             std::to_string(messageLine_) + ")"
+                                       : name_;
+        if (overflow_) {
+            sink_.Skipped(where, SkipReason::TooLarge,
+                          "its header is larger than " + std::to_string(kMaxHeaderBytes >> 20) + " MiB");
+        } else if (!ParseMessage(header_, message)) {
+            sink_.Skipped(where, SkipReason::NotAMessage, "no mail header in it");
+        } else if (!sink_.Message(message)) {
+            stopped_ = true;
+            done_ = true;
+        }
+        header_.clear();
+        if (header_.capacity() > kReadSize) {
+            header_.shrink_to_fit();
+        }
+        if (mode_ == Mode::Single) {
+            done_ = true;
+        }
+    }
+
+    const std::string& name_;
+    MailSink& sink_;
+    Mode mode_ = Mode::Unknown;
+    bool done_ = false;
+    bool stopped_ = false;
+
+    size_t offset_ = 0;  // bytes of the stream taken so far
+    bool atLineStart_ = true;
+    size_t lineOffset_ = 0;
+    size_t lineNumber_ = 0;
+    size_t lineLength_ = 0;
+    std::string lineStart_;  // the first bytes of the current line
+    size_t headerAtLineStart_ = 0;
+    bool previousBlank_ = false;
+
+    // The message at hand; the stream's first bytes are one until its first line tells otherwise.
+    bool inMessage_ = true;
+    bool inHeader_ = true;
+    bool overflow_ = false;
+    std::string header_;
+    size_t messageOffset_ = 0;
+    size_t messageLine_ = 1;
+    size_t messageNumber_ = 1;
+};
+
+}  // namespace
+
+bool ReadMailStream(int fd, const std::string& name, MailSink& sink) {
+    MessageCutter cutter(name, sink);
+    std::vector<char> buffer(kReadSize);
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            // The message being read is lost with the rest of the stream; those before it are scored.
+            const std::string why = std::generic_category().message(errno);
+            sink.Skipped(name, SkipReason::Unreadable,
+                         cutter.Offset() == 0 ? "cannot be read: " + why
+                                              : "cannot be read past byte " + std::to_string(cutter.Offset()) + ": " + why);
+            return true;
+        }
+        if (n == 0) {
+            return cutter.End();
+        }
+        if (!cutter.Feed(std::string_view(buffer.data(), static_cast<size_t>(n)))) {
+            return cutter.End();
+        }
+    }
+}
+
+}  // namespace tarvisk::host
