@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "host/MailRun.h"
 #include "host/Modes.h"
 #include "host/RuleCheck.h"
-#include "scoring/uCheckings.h"
 
 namespace tarvisk::host {
 
@@ -17,8 +17,8 @@ std::string CheckOptions(const Options& options) {
                                                                       : "--check reads the rule files only, not mail";
 }
 
-int Run(const Options&) {
-    const std::string folder = HostFolder();
+int Run(const Options& options) {
+    const std::string folder = RulesFolder(options);
     const std::vector<FileCheck> checks = {CheckRuleFile(RuleFile::Subject, folder),
                                            CheckRuleFile(RuleFile::Sender, folder)};
     std::fputs(FormatCheck(checks).c_str(), stdout);

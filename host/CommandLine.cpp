@@ -30,17 +30,27 @@ struct OptionInfo {
     std::string_view name;
     std::string_view valueName;
     std::string_view help;
-    std::string_view onlyWithMode;
+    std::span<const std::string_view> onlyWithModes;
     std::string (*apply)(Options& options, const std::string& value);
 };
 
+constexpr std::string_view kStatsOnly[] = {"--stats"};
+constexpr std::string_view kLearnOnly[] = {"--learn"};
+constexpr std::string_view kRulesModes[] = {"--explain", "--stats", "--check", "--learn"};
+
 const OptionInfo kOptions[] = {
-    {"--plugin", "FILE", "the plug-in library (default: Tarvisk.TBP beside this program)", "",
+    {"--plugin",
+     "FILE",
+     "the plug-in library (default: Tarvisk.TBP beside this program)",
+     {},
      [](Options& o, const std::string& v) {
          o.plugin = v;
          return std::string();
      }},
-    {"--threshold", "N", "mark and count the messages scoring N or more", "",
+    {"--threshold",
+     "N",
+     "mark and count the messages scoring N or more",
+     {},
      [](Options& o, const std::string& v) {
          int32_t threshold = 0;
          if (!ParseInt(v, threshold)) {
@@ -49,37 +59,46 @@ const OptionInfo kOptions[] = {
          o.threshold = threshold;
          return std::string();
      }},
-    {"--subject", "TEXT", "score one message with this subject (UTF-8)", "",
+    {"--subject",
+     "TEXT",
+     "score one message with this subject (UTF-8)",
+     {},
      [](Options& o, const std::string& v) {
          o.subject = v;
          return std::string();
      }},
-    {"--sender", "TEXT", "... and this sender, as \"Name <user@host>\"", "",
+    {"--sender",
+     "TEXT",
+     "... and this sender, as \"Name <user@host>\"",
+     {},
      [](Options& o, const std::string& v) {
          o.sender = v;
          return std::string();
      }},
-    {"--spam", "", "the inputs that follow are spam", "--learn",
+    {"--spam", "", "the inputs that follow are spam", kLearnOnly,
      [](Options& o, const std::string&) {
          o.labelling = Options::Label::Spam;
          return std::string();
      }},
-    {"--ham", "", "the inputs that follow are ham (not spam)", "--learn",
+    {"--ham", "", "the inputs that follow are ham (not spam)", kLearnOnly,
      [](Options& o, const std::string&) {
          o.labelling = Options::Label::Ham;
          return std::string();
      }},
-    {"--out", "DIR", "where --learn writes its subject.rls and sender.rls", "--learn",
+    {"--out", "DIR", "where --learn writes its subject.rls and sender.rls", kLearnOnly,
      [](Options& o, const std::string& v) {
          o.out = v;
          return std::string();
      }},
-    {"--rules", "DIR", "the current rules for --learn (default: beside this program)", "--learn",
+    {"--rules", "DIR",
+     "score with the rule files in DIR instead of the plug-in, without log or dialogs\n(--explain, --stats, "
+     "--check); the current rules for --learn (default: beside this program)",
+     kRulesModes,
      [](Options& o, const std::string& v) {
          o.rules = v;
          return std::string();
      }},
-    {"--max-rules", "N", "the most rules --learn proposes (default 150)", "--learn",
+    {"--max-rules", "N", "the most rules --learn proposes (default 150)", kLearnOnly,
      [](Options& o, const std::string& v) {
          int32_t count = 0;
          if (!ParseInt(v, count) || count < 0) {
@@ -89,7 +108,7 @@ const OptionInfo kOptions[] = {
          return std::string();
      }},
     {"--max-ham-rate", "PCT", "the share of ham that the proposed rules may flag in cross-validation\n(default 0.2)",
-     "--learn",
+     kLearnOnly,
      [](Options& o, const std::string& v) {
          char* end = nullptr;
          const double percent = std::strtod(v.c_str(), &end);
@@ -99,7 +118,7 @@ const OptionInfo kOptions[] = {
          o.maxHamRate = percent / 100;
          return std::string();
      }},
-    {"--csv", "", "write the statistics as CSV", "--stats",
+    {"--csv", "", "write the statistics as CSV", kStatsOnly,
      [](Options& o, const std::string&) {
          o.csv = true;
          return std::string();
@@ -210,8 +229,13 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments) {
         options.mode = Modes().front();
     }
     for (const OptionInfo* option : given) {
-        if (!option->onlyWithMode.empty() && option->onlyWithMode != options.mode->option) {
-            return Error(std::string(option->name) + " goes with " + std::string(option->onlyWithMode));
+        const auto& modes = option->onlyWithModes;
+        if (!modes.empty() && std::find(modes.begin(), modes.end(), options.mode->option) == modes.end()) {
+            std::string names;
+            for (size_t i = 0; i < modes.size(); ++i) {
+                names += (i == 0 ? "" : i + 1 == modes.size() ? " or " : ", ") + std::string(modes[i]);
+            }
+            return Error(std::string(option->name) + " goes with " + names);
         }
     }
     if (std::string complaint = options.mode->checkOptions(options); !complaint.empty()) {

@@ -5,7 +5,6 @@
 
 #include "host/ExplainingReporter.h"
 #include "host/Modes.h"
-#include "scoring/uCheckings.h"
 
 namespace tarvisk::host {
 
@@ -13,10 +12,7 @@ namespace {
 
 class ExplanationReport final : public ExplainingReporter {
   public:
-    explicit ExplanationReport(const Options& options)
-        : ExplainingReporter(HostFolder()), threshold_(options.threshold) {}
-
-    void Started(const PluginClient& plugin) override { std::puts(plugin.Banner().c_str()); }
+    explicit ExplanationReport(const Options& options) : ExplainingReporter(options), threshold_(options.threshold) {}
 
     int Finished(const MailTally& tally) override {
         std::string summary = "\n" + ScoredInWords(tally);

@@ -12,11 +12,17 @@ namespace tarvisk::host {
 
 class ExplainingReporter : public MailReporter {
   public:
-    // Explains with the rule files in folder (ending with a path separator).
-    explicit ExplainingReporter(std::string folder) : folder_(std::move(folder)) {}
+    // Explains with the rule files of options: those of --rules, or those beside this program.
+    explicit ExplainingReporter(const Options& options) : folder_(RulesFolder(options)) {}
 
-    void Scored(size_t number, const MailMessage& message, int32_t score) final {
+    // The plug-in's name and version, or the folder of --rules.
+    void Started(const PluginClient* plugin) override {
+        std::puts(plugin != nullptr ? plugin->Banner().c_str() : ("Rules in " + folder_).c_str());
+    }
+
+    void Scored(size_t number, const MailMessage& message, std::optional<int32_t> pluginScore) final {
         const Explanation explanation = ExplainMessage(folder_, message.subject, message.sender);
+        const int32_t score = pluginScore.value_or(explanation.total);
         if (score != explanation.total) {
             // Only a rule file that changed between the two scorings brings this about.
             agreed_ = false;
@@ -30,6 +36,8 @@ class ExplainingReporter : public MailReporter {
     }
 
   protected:
+    const std::string& Folder() const { return folder_; }
+
     // One message, the plug-in's score and the explanation.
     virtual void Explained(size_t number,
                            const MailMessage& message,

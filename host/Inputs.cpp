@@ -33,8 +33,8 @@ void ReadInputs(const Options& options, MailSink& sink) {
         }
     }
     if (options.HasCommandLineMessage()) {
-        sink.Message({"command line", ToWindows1252(options.subject.value_or("")),
-                      ToWindows1252(options.sender.value_or(""))});
+        sink.Message(
+            {"command line", ToWindows1252(options.subject.value_or("")), ToWindows1252(options.sender.value_or(""))});
     }
 }
 

@@ -16,7 +16,9 @@ class LabellingSink final : public MailSink {
         corpus_.mail.push_back({message.subject, message.sender, spam_});
         return true;
     }
-    void Skipped(const std::string& where, const std::string& why) override { skipped_.push_back(where + ": " + why); }
+    void Skipped(const std::string& where, SkipReason, const std::string& details) override {
+        skipped_.push_back(where + ": " + details);
+    }
 
   private:
     bool spam_;

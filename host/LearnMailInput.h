@@ -10,7 +10,7 @@
 namespace tarvisk::host {
 
 // Appends every message of the inputs to corpus with the label spam; each message that could not
-// be read is added to skipped as "origin: reason". Raises std::runtime_error for a missing input.
+// be read, and each input that is missing or no mail, is added to skipped as "where: reason".
 void ReadLabelledMail(const std::vector<std::string>& inputs,
                       bool spam,
                       LearnCorpus& corpus,

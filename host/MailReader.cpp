@@ -160,8 +160,7 @@ void InitializeMail() {
 
 bool ParseMessage(std::string_view bytes, MailMessage& message) {
     // GMime keeps a pointer into the bytes while it parses, and writes nothing to them.
-    Ref<GMimeStream> stream(
-        g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size()));
+    Ref<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size()));
     Ref<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
     g_mime_parser_set_format(parser.get(), GMIME_FORMAT_MESSAGE);
     Ref<GMimeMessage> parsed(g_mime_parser_construct_message(parser.get(), nullptr));
@@ -178,6 +177,8 @@ std::string_view SkipReasonWords(SkipReason reason) {
             return "unreadable";
         case SkipReason::NotMail:
             return "not mail";
+        case SkipReason::Missing:
+            return "missing";
     }
     return "skipped";
 }
@@ -186,7 +187,7 @@ bool ReadMail(const std::string& path, MailSink& sink) {
     std::error_code error;
     const fs::file_status status = fs::status(path, error);
     if (status.type() == fs::file_type::not_found) {
-        sink.Skipped(path, SkipReason::NotMail, "no such file or folder");
+        sink.Skipped(path, SkipReason::Missing, "no such file or folder");
         return true;
     }
     if (error) {

@@ -23,7 +23,8 @@ enum class SkipReason {
     NotAMessage,  // no mail header in it
     TooLarge,     // its header block is larger than kMaxHeaderBytes
     Unreadable,   // a file or folder that cannot be opened or read
-    NotMail,      // missing, a device, a FIFO inside a Maildir, a folder that is no Maildir
+    NotMail,      // a device, a FIFO inside a Maildir, a folder that is no Maildir
+    Missing,      // no such file or folder
 };
 
 // The reason in a few words, for the count line: "not a mail message".

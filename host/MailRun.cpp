@@ -1,8 +1,15 @@
 #include "host/MailRun.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <memory>
+#include <system_error>
 
 #include "host/Inputs.h"
+#include "host/LogWatch.h"
+#include "host/PluginDialogs.h"
+#include "host/Progress.h"
+#include "scoring/uCheckings.h"
 
 namespace tarvisk::host {
 
@@ -10,38 +17,78 @@ namespace {
 
 class ScoringSink final : public MailSink {
   public:
-    ScoringSink(const PluginClient& plugin, MailReporter& reporter) : plugin_(plugin), reporter_(reporter) {}
+    ScoringSink(const PluginClient* plugin, MailReporter& reporter) : plugin_(plugin), reporter_(reporter) {
+        if (plugin_ != nullptr) {
+            logWatch_ = std::make_unique<LogWatch>(HostFolder());
+        }
+    }
 
     bool Message(const MailMessage& message) override {
-        std::fflush(stdout);  // the plug-in's dialogs go to standard error between the rows
-        const int32_t score = plugin_.Score(message);
+        std::optional<int32_t> score;
+        if (plugin_ != nullptr) {
+            score = dialogs_.Catch([&] { return plugin_->Score(message); });
+            if (const std::string words = logWatch_->Scored(message, *score); !words.empty()) {
+                Say(words);
+            }
+        }
         reporter_.Scored(++tally_.scored, message, score);
+        progress_.Done(message.origin);
+        if (std::ferror(stdout) != 0) {
+            outputError_ = errno;
+            return false;  // nobody reads what comes next
+        }
         return true;
     }
 
     void Skipped(const std::string& where, SkipReason reason, const std::string& details) override {
         ++tally_.skipped;
         ++tally_.skippedFor[reason];
+        Say("skipped " + where + ": " + details);
+    }
+
+    // The end of the run: the dialogs, once each, and the exit status that the run adds.
+    int Finish() {
+        progress_.Clear();
         std::fflush(stdout);
-        std::fprintf(stderr, "tarvisk-host: skipped %s: %s\n", where.c_str(), details.c_str());
+        std::fputs(dialogs_.Report().c_str(), stderr);
+        return tally_.skipped != 0 || (logWatch_ && logWatch_->Failed()) ? kExitFailure : kExitOk;
     }
 
     const MailTally& Tally() const { return tally_; }
+    int OutputError() const { return outputError_; }
 
   private:
-    const PluginClient& plugin_;
+    void Say(const std::string& words) {
+        progress_.Clear();
+        std::fflush(stdout);
+        std::fprintf(stderr, "tarvisk-host: %s\n", words.c_str());
+    }
+
+    const PluginClient* plugin_;
     MailReporter& reporter_;
+    std::unique_ptr<LogWatch> logWatch_;
+    PluginDialogs dialogs_;
+    Progress progress_;
     MailTally tally_;
+    int outputError_ = 0;
 };
 
 }  // namespace
 
 int ScoreMail(const Options& options, MailReporter& reporter) {
-    const PluginClient plugin(options.plugin);
-    reporter.Started(plugin);
-    ScoringSink sink(plugin, reporter);
+    std::optional<PluginClient> plugin;
+    if (!options.rules) {
+        plugin.emplace(options.plugin);
+    }
+    reporter.Started(plugin ? &*plugin : nullptr);
+    ScoringSink sink(plugin ? &*plugin : nullptr, reporter);
     ReadInputs(options, sink);
-    return reporter.Finished(sink.Tally());
+    const int runStatus = sink.Finish();
+    if (sink.OutputError() != 0) {
+        return kExitFailure;  // main says why, as for every output error
+    }
+    const int reportStatus = reporter.Finished(sink.Tally());
+    return reportStatus != kExitOk ? reportStatus : runStatus;
 }
 
 std::string ScoredInWords(const MailTally& tally) {
@@ -56,6 +103,14 @@ std::string ScoredInWords(const MailTally& tally) {
         words += ")";
     }
     return words;
+}
+
+std::string RulesFolder(const Options& options) {
+    if (!options.rules) {
+        return HostFolder();
+    }
+    const std::string& folder = *options.rules;
+    return folder.empty() ? "./" : folder.back() == '/' ? folder : folder + "/";
 }
 
 }  // namespace tarvisk::host

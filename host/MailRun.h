@@ -1,10 +1,13 @@
-// A run of a mode that scores mail: the plug-in loaded, each message of the inputs scored through
-// it once, as the client scores it, and handed with its score to the mode's reporter.
+// A run of a mode that scores mail: each message of the inputs read as it comes, scored once
+// through the loaded plug-in as the client scores it (unless the mode scores on rules of its own,
+// --rules), and handed to the mode's reporter. The run also tells what the plug-in cannot: what was
+// skipped and why, a log that cannot be written, and output that cannot be written.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "host/MailReader.h"
@@ -24,20 +27,24 @@ struct MailTally {
 class MailReporter {
   public:
     virtual ~MailReporter() = default;
-    // The plug-in is loaded; nothing is scored yet.
-    virtual void Started(const PluginClient& /*plugin*/) {}
-    // One message and the plug-in's score for it; number counts from 1.
-    virtual void Scored(size_t number, const MailMessage& message, int32_t score) = 0;
-    // Every message is scored; answers the run's exit status.
+    // Scoring begins, through plugin, or on the rules of --rules when plugin is null.
+    virtual void Started(const PluginClient* /*plugin*/) {}
+    // One message and the plug-in's score for it (none with --rules); number counts from 1.
+    virtual void Scored(size_t number, const MailMessage& message, std::optional<int32_t> score) = 0;
+    // Every message is scored; answers the exit status that the report itself calls for.
     virtual int Finished(const MailTally& tally) = 0;
 };
 
-// Loads the plug-in of options, scores every message of its inputs through it, and tells
-// reporter; answers the exit status. Raises std::runtime_error when the plug-in cannot be loaded
-// or an input cannot be read.
+// Scores every message of the inputs of options and tells reporter; answers the exit status: the
+// reporter's, or kExitFailure when anything was skipped, the log or the output could not be
+// written. Raises std::runtime_error when the plug-in cannot be loaded.
 int ScoreMail(const Options& options, MailReporter& reporter);
 
 // The count line's words for the tally: "3 messages scored, 1 skipped (1 not a mail message)".
 std::string ScoredInWords(const MailTally& tally);
+
+// The folder of --rules, ending with a path separator, or the folder beside this program where the
+// plug-in reads its rules.
+std::string RulesFolder(const Options& options);
 
 }  // namespace tarvisk::host

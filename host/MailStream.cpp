@@ -228,8 +228,9 @@ bool ReadMailStream(int fd, const std::string& name, MailSink& sink) {
             // The message being read is lost with the rest of the stream; those before it are scored.
             const std::string why = std::generic_category().message(errno);
             sink.Skipped(name, SkipReason::Unreadable,
-                         cutter.Offset() == 0 ? "cannot be read: " + why
-                                              : "cannot be read past byte " + std::to_string(cutter.Offset()) + ": " + why);
+                         cutter.Offset() == 0
+                             ? "cannot be read: " + why
+                             : "cannot be read past byte " + std::to_string(cutter.Offset()) + ": " + why);
             return true;
         }
         if (n == 0) {

@@ -21,15 +21,17 @@ struct Options {
     std::optional<int32_t> threshold;
     std::optional<std::string> subject;  // UTF-8, as typed
     std::optional<std::string> sender;
+    // The folder of the rules that --explain, --stats and --check score with instead of the plug-in,
+    // and the current rules of --learn; none: beside this program.
+    std::optional<std::string> rules;
     std::vector<std::string> inputs;
 
-    // --learn: the labelled mail, where the proposal goes, the current rules and the search's limits.
+    // --learn: the labelled mail, where the proposal goes and the search's limits.
     enum class Label { None, Spam, Ham };
     Label labelling = Label::None;  // where the inputs that follow go, after --spam or --ham
     std::vector<std::string> spam;
     std::vector<std::string> ham;
     std::string out;
-    std::optional<std::string> rules;  // the folder of the current rules; none: beside this program
     std::optional<size_t> maxRules;
     std::optional<double> maxHamRate;  // a share, from 0 to 1
 

@@ -29,12 +29,13 @@ class ScoreTable final : public MailReporter {
   public:
     explicit ScoreTable(const Options& options) : threshold_(options.threshold) {}
 
-    void Started(const PluginClient& plugin) override {
-        std::puts(plugin.Banner().c_str());
+    void Started(const PluginClient* plugin) override {
+        std::puts(plugin->Banner().c_str());
         PrintRow(threshold_ ? "  " : "", "score", "sender", "subject");
     }
 
-    void Scored(size_t, const MailMessage& message, int32_t score) override {
+    void Scored(size_t, const MailMessage& message, std::optional<int32_t> pluginScore) override {
+        const int32_t score = pluginScore.value_or(0);
         const bool marked = threshold_ && score >= *threshold_;
         marked_ += marked ? 1u : 0u;
         PrintRow(threshold_ ? (marked ? "* " : "  ") : "", std::to_string(score), Shown(message.sender),

@@ -6,7 +6,6 @@
 #include "host/HitStats.h"
 #include "host/Modes.h"
 #include "scoring/uCheck.h"
-#include "scoring/uCheckings.h"
 
 namespace tarvisk::host {
 
@@ -15,18 +14,22 @@ namespace {
 class StatsReport final : public ExplainingReporter {
   public:
     explicit StatsReport(const Options& options)
-        : ExplainingReporter(HostFolder()),
+        : ExplainingReporter(options),
           csv_(options.csv),
-          stats_(HostFolder(), options.threshold.value_or(SpamScoreLimit)) {}
+          stats_(Folder(), options.threshold.value_or(SpamScoreLimit)) {}
 
-    void Started(const PluginClient& plugin) override {
+    void Started(const PluginClient* plugin) override {
         if (!csv_) {
-            std::puts(plugin.Banner().c_str());
+            ExplainingReporter::Started(plugin);
         }
     }
 
-    int Finished(const MailTally&) override {
+    int Finished(const MailTally& tally) override {
         std::fputs((csv_ ? FormatStatsCsv(stats_) : FormatStatsTable(stats_)).c_str(), stdout);
+        if (!csv_ && tally.skipped != 0) {
+            const std::string words = ScoredInWords(tally);
+            std::puts(words.substr(words.find(", ") + 2).c_str());  // the table's own line gave the scored
+        }
         return Agreed() ? kExitOk : kExitFailure;
     }
 

@@ -1,7 +1,10 @@
 // tarvisk-host: stands in for the mail client. Loads a Tarvisk plug-in by path, serves each
 // message's subject and sender through the client's field callback, and reports on the scores in
 // the mode that the command line picks (host/Modes.h); --help lists them.
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <span>
 
@@ -9,8 +12,36 @@
 #include "host/CommandLine.h"
 #include "host/Modes.h"
 
+namespace {
+
+// Flushes standard output; false, after saying why, when what was written did not all get out.
+bool OutputWritten() {
+    errno = 0;
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) {
+        return true;
+    }
+    std::fprintf(stderr, "tarvisk-host: cannot write the output: %s\n",
+                 errno != 0 ? std::strerror(errno) : "write error");
+    return false;
+}
+
+int Run(const tarvisk::host::Options& options) {
+    try {
+        return options.mode->run(options);
+    } catch (const std::exception& error) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "tarvisk-host: %s\n", error.what());
+        return tarvisk::host::kExitFailure;
+    }
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     using namespace tarvisk::host;
+    // A reader that goes away (tarvisk-host big.mbox | head) ends the run at once, even when the
+    // caller left SIGPIPE ignored.
+    std::signal(SIGPIPE, SIG_DFL);
     const CommandLine line =
         ParseCommandLine(std::span<const char* const>(argv + 1, static_cast<size_t>(argc > 0 ? argc - 1 : 0)));
     switch (line.action) {
@@ -26,11 +57,6 @@ int main(int argc, char** argv) {
         case CommandLine::Action::Run:
             break;
     }
-    try {
-        return line.options.mode->run(line.options);
-    } catch (const std::exception& error) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "tarvisk-host: %s\n", error.what());
-        return kExitFailure;
-    }
+    const int status = Run(line.options);
+    return OutputWritten() ? status : kExitFailure;
 }

@@ -34,14 +34,14 @@ class HostCli : public ::testing::Test {
 
 TEST_F(HostCli, ScoresMessagesFromFilesAndPrintsATable) {
     const ProgramRun run = Host("--threshold 40 " + kFixtures + "/encoded.eml " + kFixtures + "/three.mbox");
-    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.status, 1) << "a part of three.mbox is no message";
     EXPECT_THAT(run.out, HasSubstr("Quorvantis Anti-Spam plug-in 0.02.00"));
     EXPECT_THAT(run.out, HasSubstr("*     50  Ren\xC3\xA9"
                                    "e L\xC3\xB6we <renee@example.fr>"));
     EXPECT_THAT(run.out, HasSubstr("       0  Doe, John <john@doe.com>"));
     EXPECT_THAT(run.out, HasSubstr("       7  plain@example.com"));
-    EXPECT_THAT(run.out, HasSubstr("3 messages scored, 1 skipped; 1 at or above 40\n"));
-    EXPECT_THAT(run.err, HasSubstr("skipped " + kFixtures + "/three.mbox #2"));
+    EXPECT_THAT(run.out, HasSubstr("3 messages scored, 1 skipped (1 not a mail message); 1 at or above 40\n"));
+    EXPECT_THAT(run.err, HasSubstr("skipped " + kFixtures + "/three.mbox #2 (byte 89, line 7): no mail header in it"));
     EXPECT_EQ(client_.Read("Tarvisk.log"),
               "renee@example.fr\r\nrenee . example.fr\r\njohn@doe.com\r\njohn . doe.com\r\n"
               "plain@example.com\r\nplain . example.com\r\n");
@@ -61,7 +61,7 @@ TEST_F(HostCli, PassesThePluginsWarningsOn) {
     const ProgramRun run = Host("--subject offre --sender a@b");
     EXPECT_EQ(run.status, 0);
     EXPECT_THAT(run.out, HasSubstr("     0  a@b"));
-    EXPECT_THAT(run.err, HasSubstr("warning: Fichero sender.rls no encontrado en " + client_.Folder()));
+    EXPECT_EQ(run.err, "warning (1 message): Fichero sender.rls no encontrado en " + client_.Folder() + "\n");
 }
 
 TEST_F(HostCli, FailsClearlyOnBadInput) {
@@ -71,13 +71,17 @@ TEST_F(HostCli, FailsClearlyOnBadInput) {
         int status;
         const char* message;
     } cases[] = {
-        {"missing input", kFixtures + "/no-such.mbox", 1, "no such file or folder"},
         {"library without the exports", "--plugin " + std::string(NOT_A_PLUGIN_PATH) + " --subject x", 1,
          "has no export TBP_GetSpamScore"},
         {"library that is not there", "--plugin " + client_.PathOf("none.TBP") + " --subject x", 1,
          "cannot load the plug-in"},
         {"nothing to score", "", 2, "nothing to score"},
         {"bad threshold", "--threshold ten --subject x", 2, "--threshold needs a whole number"},
+        {"unknown option", "--frobnicate x.mbox", 2, "unknown option --frobnicate"},
+        {"unknown short option", "-x x.mbox", 2, "unknown option -x"},
+        {"missing value", "--subject x --threshold", 2, "--threshold needs a value"},
+        {"value for an option that takes none", "--csv=yes --stats x", 2, "--csv takes no value"},
+        {"rules for plain scoring", "--rules . --subject x", 2, "--rules goes with --explain, --stats, --check or --learn"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -86,6 +90,52 @@ TEST_F(HostCli, FailsClearlyOnBadInput) {
         EXPECT_THAT(run.err, HasSubstr(c.message));
         EXPECT_THAT(run.out, Not(HasSubstr("scored")));
     }
+}
+
+TEST_F(HostCli, BehavesLikeACommandLineTool) {
+    const ProgramRun help = Host("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_THAT(help.out, HasSubstr("usage: tarvisk-host [OPTIONS] INPUT..."));
+    EXPECT_THAT(help.out, HasSubstr("--rules DIR"));
+    EXPECT_EQ(help.err, "");
+    EXPECT_EQ(Host("-h --frobnicate").out, help.out) << "help wins over what follows";
+
+    const ProgramRun version = Host("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "tarvisk-host 0.02.00\n");
+
+    const std::string message = "From: a@b.fr\nSubject: offre\n\nbody\n";
+    client_.Write("-odd name.eml", message);
+    struct Case {
+        const char* what;
+        std::string arguments;
+        std::string before = "";  // a command that pipes into the host
+    } same[] = {
+        {"--opt=value", "--threshold=40 --subject=offre --sender=a@b.fr"},
+        {"-- before an input that starts with a dash", "--threshold 40 -- '" + client_.PathOf("-odd name.eml") + "'"},
+        {"- for standard input", "--threshold 40 - < '" + client_.PathOf("-odd name.eml") + "'"},
+        {"- for a pipe", "--threshold 40 -", "cat '" + client_.PathOf("-odd name.eml") + "' |"},
+    };
+    for (const Case& c : same) {
+        SCOPED_TRACE(c.what);
+        const ProgramRun run = client_.Run(c.arguments, c.before);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_THAT(run.out, HasSubstr("*     50  a@b.fr"));
+        EXPECT_THAT(run.out, HasSubstr("1 message scored; 1 at or above 40\n"));
+    }
+
+    const ProgramRun mbox = client_.Run("-", "cat " + kFixtures + "/three.mbox |");
+    EXPECT_THAT(mbox.out, HasSubstr("2 messages scored, 1 skipped (1 not a mail message)\n"));
+    EXPECT_THAT(mbox.err, HasSubstr("skipped standard input #2 (byte 89, line 7): no mail header in it"));
+}
+
+TEST_F(HostCli, ScoresEveryGoodInputOfAMixedListAndCountsTheRest) {
+    const ProgramRun run =
+        Host(kFixtures + "/encoded.eml " + kFixtures + "/no-such.mbox /dev/zero " + kFixtures + "/three.mbox");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_THAT(run.out, HasSubstr("3 messages scored, 3 skipped (1 not a mail message, 1 not mail, 1 missing)\n"));
+    EXPECT_THAT(run.err, HasSubstr("skipped " + kFixtures + "/no-such.mbox: no such file or folder\n"));
+    EXPECT_THAT(run.err, HasSubstr("skipped /dev/zero: a device or socket, not mail\n"));
 }
 
 }  // namespace

@@ -107,7 +107,7 @@ TEST(Explain, ShowsEachRuleItsSumsAndWhereScoringStopped) {
     EXPECT_THAT(missing.out, HasSubstr("     +70  subject.rls line 3"));
     EXPECT_THAT(missing.out, HasSubstr("  error: cannot open " + client.PathOf("sender.rls")));
     EXPECT_THAT(missing.out, HasSubstr("  total 0: the plug-in scores 0 when a rule file cannot be read\n"));
-    EXPECT_EQ(missing.err, "warning: Fichero sender.rls no encontrado en " + client.Folder() + "\n")
+    EXPECT_EQ(missing.err, "warning (1 message): Fichero sender.rls no encontrado en " + client.Folder() + "\n")
         << "the warning is the plug-in's, shown once";
 }
 
@@ -121,7 +121,7 @@ TEST(Stats, CountsEachRuleDeadAndNoisyFirst) {
     const std::string mail = kFixtures + "/three.mbox " + kFixtures + "/encoded.eml";
 
     const ProgramRun table = client.Run("--stats --threshold 60 " + mail);
-    EXPECT_EQ(table.status, 0) << table.err;
+    EXPECT_EQ(table.status, 1) << "a part of three.mbox is no message";
     EXPECT_THAT(table.out,
                 HasSubstr(" added    >=60  below  points  rule\n"
                           "     0       0      0      50  subject.rls line 3    Contains \"never\", any case\n"
@@ -131,10 +131,11 @@ TEST(Stats, CountsEachRuleDeadAndNoisyFirst) {
                           "     2       1      1       5  sender.rls line 2     user No Condition, domain "
                           "EndsWith \".com\", any case\n"
                           "     1       1      0      60  subject.rls line 2    Contains \"first\", any case\n"
-                          "3 messages scored, 1 at or above 60; 2 of 6 rules never added points\n"));
+                          "3 messages scored, 1 at or above 60; 2 of 6 rules never added points\n"
+                          "1 skipped (1 not a mail message)\n"));
 
     const ProgramRun csv = client.Run("--stats --csv " + mail);
-    EXPECT_EQ(csv.status, 0) << csv.err;
+    EXPECT_EQ(csv.status, 1);
     EXPECT_EQ(csv.out,
               "file,line,rule,points,added,reached_threshold\r\n"
               "subject.rls,3,\"Contains \"\"never\"\", any case\",50,0,0\r\n"

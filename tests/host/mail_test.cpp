@@ -114,13 +114,11 @@ TEST_F(Mail, ReadsAnMboxToItsEndWhateverLiesInside) {
          kPostmark + Message("one", "x\n" + kPostmark + "y\n"),
          {"one"},
          {}},
-        {"a header larger than the limit", kPostmark + "Subject: big\n" + bigHeader + "\nbody\n\n" + kPostmark +
-                                               Message("after"),
+        {"a header larger than the limit",
+         kPostmark + "Subject: big\n" + bigHeader + "\nbody\n\n" + kPostmark + Message("after"),
          {"after"},
          {"m #1 (byte 0, line 1): its header is larger than 16 MiB"}},
-        {"one message without a postmark", Message("single", "\n" + kPostmark + "Subject: not read\n"),
-         {"single"},
-         {}},
+        {"one message without a postmark", Message("single", "\n" + kPostmark + "Subject: not read\n"), {"single"}, {}},
         {"an empty file", "", {}, {"m: no mail header in it"}},
     };
     for (const Case& c : cases) {
@@ -204,7 +202,8 @@ TEST_F(Mail, RefusesWhatIsNoMailAndReadsAPipeAsItComes) {
 
     const std::string fifo = folder_.PathOf("pipe");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    std::thread writer([&] { testing::WriteWholeFile(fifo, kPostmark + Message("piped") + "\n" + kPostmark + Message("too")); });
+    std::thread writer(
+        [&] { testing::WriteWholeFile(fifo, kPostmark + Message("piped") + "\n" + kPostmark + Message("too")); });
     const Collected piped = Read(fifo);
     writer.join();
     EXPECT_THAT(piped.subjects, ElementsAre("piped", "too"));

@@ -33,10 +33,10 @@ class ClientFolder : public TempFolder {
         }
     }
 
-    // Runs the program's copy with arguments as a shell splits them, after environment
-    // (assignments for the command line, may be empty).
-    ProgramRun Run(const std::string& arguments, const std::string& environment = "") const {
-        const std::string command = environment + " " + program_ + " " + arguments + " 2>" + PathOf("stderr");
+    // Runs the program's copy with arguments as a shell splits them, after before: what the shell
+    // line puts ahead of the program (assignments for it, or a command piping into it; may be empty).
+    ProgramRun Run(const std::string& arguments, const std::string& before = "") const {
+        const std::string command = before + " " + program_ + " " + arguments + " 2>" + PathOf("stderr");
         const CommandRun result = RunCommand(command);
         return {result.status, result.out, Read("stderr")};
     }

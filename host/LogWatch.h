@@ -1,0 +1,40 @@
+// The plug-in scores a message 0, without a word, when it cannot append to Tarvisk.log. The host
+// knows more than the client: it watches the log, and says so once per run.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "host/MailReader.h"
+
+namespace tarvisk::host {
+
+class LogWatch {
+  public:
+    // Watches Tarvisk.log in folder (ending with a path separator), where the plug-in logs.
+    explicit LogWatch(std::string folder);
+
+    // After the plug-in scored message as score: the words to tell the user when the log failed
+    // for it for the first time in this run, or an empty text.
+    std::string Scored(const MailMessage& message, int32_t score);
+
+    // Whether the log failed for a message of this run.
+    bool Failed() const { return failed_; }
+
+  private:
+    struct LogState {
+        bool exists = false;
+        bool regular = false;
+        bool folder = false;
+        long long size = 0;
+    };
+    LogState Look() const;
+    bool LogFailedFor(const MailMessage& message, const LogState& now) const;
+
+    std::string folder_;
+    std::string path_;
+    LogState last_;
+    bool failed_ = false;
+};
+
+}  // namespace tarvisk::host
