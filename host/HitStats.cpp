@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "host/RuleCheck.h"
-#include "host/RuleWords.h"
 #include "rules/RuleFormat.h"
+#include "host/RuleWords.h"
 
 namespace tarvisk::host {
 

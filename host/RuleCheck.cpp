@@ -4,11 +4,11 @@
 #include <system_error>
 #include <unordered_map>
 
-#include "host/RuleWords.h"
-#include "platform/Platform.h"
 #include "rules/LineFault.h"
 #include "rules/LineReader.h"
+#include "platform/Platform.h"
 #include "rules/RuleFormat.h"
+#include "host/RuleWords.h"
 #include "rules/TextFile.h"
 
 namespace tarvisk::host {
