@@ -6,9 +6,13 @@
 
 #include "host/MailRun.h"
 #include "host/Modes.h"
-#include "host/RuleCheck.h"
+#include "toolbox/RuleCheck.h"
 
 namespace tarvisk::host {
+
+using toolbox::CheckRuleFile;
+using toolbox::FileCheck;
+using toolbox::FormatCheck;
 
 namespace {
 

@@ -2,10 +2,14 @@
 
 #include <exception>
 
-#include "host/RuleWords.h"
 #include "scoring/uCheck.h"
+#include "toolbox/RuleWords.h"
 
 namespace tarvisk::host {
+
+using toolbox::SenderRuleInWords;
+using toolbox::Shown;
+using toolbox::SubjectRuleInWords;
 
 namespace {
 

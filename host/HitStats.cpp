@@ -4,11 +4,16 @@
 #include <system_error>
 #include <utility>
 
-#include "host/RuleCheck.h"
 #include "rules/RuleFormat.h"
-#include "host/RuleWords.h"
+#include "toolbox/RuleCheck.h"
+#include "toolbox/RuleWords.h"
 
 namespace tarvisk::host {
+
+using toolbox::ReadRuleFileLines;
+using toolbox::SenderRuleInWords;
+using toolbox::Shown;
+using toolbox::SubjectRuleInWords;
 
 namespace {
 

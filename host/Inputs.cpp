@@ -3,9 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "host/Cp1252.h"
+#include "toolbox/Cp1252.h"
 
 namespace tarvisk::host {
+
+using toolbox::ToWindows1252;
 
 namespace {
 

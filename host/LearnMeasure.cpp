@@ -3,10 +3,13 @@
 #include <map>
 #include <utility>
 
-#include "host/RuleWords.h"
 #include "scoring/uCheck.h"
+#include "toolbox/RuleWords.h"
 
 namespace tarvisk::host {
+
+using toolbox::SenderRuleInWords;
+using toolbox::SubjectRuleInWords;
 
 namespace {
 

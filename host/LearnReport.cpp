@@ -2,9 +2,11 @@
 
 #include <cstdio>
 
-#include "host/RuleWords.h"
+#include "toolbox/RuleWords.h"
 
 namespace tarvisk::host {
+
+using toolbox::Shown;
 
 namespace {
 

@@ -13,9 +13,11 @@
 #include <system_error>
 #include <vector>
 
-#include "host/Cp1252.h"
+#include "toolbox/Cp1252.h"
 
 namespace tarvisk::host {
+
+using toolbox::ToWindows1252;
 
 namespace {
 

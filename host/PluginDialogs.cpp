@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "host/Cp1252.h"
+#include "toolbox/Cp1252.h"
 
 namespace tarvisk::host {
+
+using toolbox::FromWindows1252;
 
 PluginDialogs::PluginDialogs() {
     capture_ = ::memfd_create("tarvisk-dialogs", MFD_CLOEXEC);

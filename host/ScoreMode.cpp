@@ -6,9 +6,11 @@
 
 #include "host/MailRun.h"
 #include "host/Modes.h"
-#include "host/RuleWords.h"
+#include "toolbox/RuleWords.h"
 
 namespace tarvisk::host {
+
+using toolbox::Shown;
 
 namespace {
 

@@ -75,6 +75,8 @@ TEST(Check, NamesEveryLineThatIsIgnoredOrCanNeverAddPoints) {
                   "  line 9: never adds points: 0 points\n"
                   "  line 10: pattern ignored: IsBlank takes no pattern, so \"spam\" has no effect\n"
                   "  line 11: never adds points: Contains with an empty pattern never holds\n"
+                  "  line 12: case flag \"Y\" is read as 0 (any case): only \"1\" makes case matter, \"0\" is any "
+                  "case\n"
                   "  line 12: duplicate of line 2: the same rule adds its points a second time\n" +
                   client.PathOf("sender.rls") +
                   ": 6 lines, 3 rules\n"
@@ -86,7 +88,7 @@ TEST(Check, NamesEveryLineThatIsIgnoredOrCanNeverAddPoints) {
                   "  line 6: ignored: field 6 (reserved) \"x\" must be empty or digits only\n"
                   "  line 7: begins with Ctrl-Z (byte 1A), which ends the file: this line and every later one are "
                   "ignored\n"
-                  "17 problems\n");
+                  "18 problems\n");
 }
 
 TEST(Check, FileLevelProblemsAndCleanFiles) {
@@ -119,7 +121,8 @@ TEST(Check, FileLevelProblemsAndCleanFiles) {
                                "  missing: the plug-in warns and scores every message 0\n" +
                                client.PathOf("sender.rls") +
                                ": 0 lines, 0 rules\n"
-                               "  missing: the plug-in warns and scores every message 0\n"
+                               "  a folder, not a file: the plug-in takes it for missing, warns and scores every "
+                               "message 0\n"
                                "2 problems\n");
 }
 

@@ -11,7 +11,6 @@
 #include <thread>
 #include <vector>
 
-#include "host/Cp1252.h"
 #include "host/MailReader.h"
 #include "tests/support/TempFolder.h"
 
@@ -24,25 +23,6 @@ using ::testing::IsEmpty;
 namespace fs = std::filesystem;
 
 const std::string kFixtures = TARVISK_HOST_FIXTURES;
-
-TEST(Cp1252, ConvertsWithQuestionMarksForWhatItLacks) {
-    struct Case {
-        const char* utf8;
-        std::string cp1252;
-    } cases[] = {
-        {"plain", "plain"},
-        {"caf\xC3\xA9 \xE2\x82\xAC \xE2\x80\x93", "caf\xE9 \x80 \x96"},  // é € –
-        {"\xCE\xA9 \xD0\x94", "? ?"},                                    // Ω Д
-        {"\xF0\x9F\x8E\x89!", "?!"},                                     // an emoji
-        {"bad \xC3 byte", "bad ? byte"},
-        {"", ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.utf8);
-        EXPECT_EQ(ToWindows1252(c.utf8), c.cp1252);
-    }
-    EXPECT_EQ(FromWindows1252("caf\xE9 \x80\x81"), "caf\xC3\xA9 \xE2\x82\xAC\xEF\xBF\xBD");
-}
 
 // What reading gave: each message's subject, and "where: details" for each skip.
 struct Collected final : MailSink {

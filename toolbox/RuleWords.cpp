@@ -1,10 +1,10 @@
-#include "host/RuleWords.h"
+#include "toolbox/RuleWords.h"
 
 #include <algorithm>
 
-#include "host/Cp1252.h"
+#include "toolbox/Cp1252.h"
 
-namespace tarvisk::host {
+namespace tarvisk::toolbox {
 
 namespace {
 
@@ -29,41 +29,13 @@ void AppendCondition(std::string& words, const std::string& name, bool takesPatt
 }  // namespace
 
 bool SubjectConditionTakesPattern(int32_t condition) {
-    return condition >= kSubjectContains && condition <= kSubjectEndsWith;
+    const ConditionInfo* info = SubjectConditionInfo(condition);
+    return info != nullptr && info->takesPattern;
 }
 
 bool SenderConditionTakesPattern(int32_t condition) {
-    switch (condition) {
-        case kSenderContains:
-        case kSenderContainsWord:
-        case kSenderNotContains:
-        case kSenderEquals:
-        case kSenderNotEquals:
-        case kSenderStartsWith:
-        case kSenderNotStartsWith:
-        case kSenderEndsWith:
-        case kSenderNotEndsWith:
-            return true;
-        default:
-            return false;
-    }
-}
-
-bool SubjectConditionNeverHoldsOnEmptyPattern(int32_t condition) {
-    return condition == kSubjectContains || condition == kSubjectContainsWord || condition == kSubjectStartsWith;
-}
-
-bool SenderConditionNeverHoldsOnEmptyPattern(int32_t condition) {
-    switch (condition) {
-        case kSenderContains:
-        case kSenderContainsWord:
-        case kSenderStartsWith:
-        case kSenderNotStartsWith:
-        case kSenderNotEndsWith:
-            return true;
-        default:
-            return false;
-    }
+    const ConditionInfo* info = SenderConditionInfo(condition);
+    return info != nullptr && info->takesPattern;
 }
 
 std::string SubjectConditionWords(int32_t condition) {
@@ -104,4 +76,4 @@ std::string Shown(std::string_view cp1252) {
     return utf8;
 }
 
-}  // namespace tarvisk::host
+}  // namespace tarvisk::toolbox

@@ -1,5 +1,5 @@
-// Rules in words, for the reports of tarvisk-host: what a subject or sender rule tests, and which
-// conditions look at their pattern and case flag at all.
+// Rules in words, for the reports of tarvisk-host and the editor: what a subject or sender rule
+// tests, and which conditions look at their pattern and case flag at all.
 #pragma once
 
 #include <cstdint>
@@ -8,16 +8,12 @@
 
 #include "rules/RuleFormat.h"
 
-namespace tarvisk::host {
+namespace tarvisk::toolbox {
 
-// Whether a subject or sender condition compares with a pattern (and so uses the case flag);
-// false for the conditions that test the text alone and for numbers outside the tables.
+// Whether a subject or sender condition compares with a pattern (and so uses the case flag), as
+// the condition tables say; false for numbers outside the tables.
 bool SubjectConditionTakesPattern(int32_t condition);
 bool SenderConditionTakesPattern(int32_t condition);
-
-// Whether a condition that compares with a pattern can never hold when the pattern is empty.
-bool SubjectConditionNeverHoldsOnEmptyPattern(int32_t condition);
-bool SenderConditionNeverHoldsOnEmptyPattern(int32_t condition);
 
 // The condition's name, or "condition N" for a number outside the table.
 std::string SubjectConditionWords(int32_t condition);
@@ -34,4 +30,4 @@ std::string SenderRuleInWords(const TSenderFormat& rule);
 // A Windows-1252 text in UTF-8 for one line of a report, control bytes shown as blanks.
 std::string Shown(std::string_view cp1252);
 
-}  // namespace tarvisk::host
+}  // namespace tarvisk::toolbox

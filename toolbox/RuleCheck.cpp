@@ -1,0 +1,399 @@
+#include "toolbox/RuleCheck.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <system_error>
+#include <unordered_map>
+
+#include "platform/Platform.h"
+#include "rules/LineFault.h"
+#include "rules/LineReader.h"
+#include "rules/TextFile.h"
+#include "toolbox/Cp1252.h"
+#include "toolbox/RuleWords.h"
+
+namespace tarvisk::toolbox {
+
+namespace {
+
+const std::string kNeverAddsPoints = "never adds points: ";
+
+std::string Quoted(std::string_view text) {
+    return "\"" + std::string(text) + "\"";
+}
+
+std::string HexBytes(std::string_view bytes) {
+    std::string hex;
+    for (char c : bytes) {
+        char two[4];
+        std::snprintf(two, sizeof two, "%02X", static_cast<unsigned char>(c));
+        hex += (hex.empty() ? "" : " ") + std::string(two);
+    }
+    return hex;
+}
+
+// The bytes of a text held in memory, for the line reader.
+class TextSource final : public ByteSource {
+  public:
+    explicit TextSource(std::string_view text) : text_(text) {}
+    size_t Read(char* buffer, size_t size) override {
+        const size_t n = std::min(size, text_.size());
+        std::copy_n(text_.data(), n, buffer);
+        text_.remove_prefix(n);
+        return n;
+    }
+    bool AtEnd() const override { return text_.empty(); }
+
+  private:
+    std::string_view text_;
+};
+
+// A rule's identity for finding duplicates: two lines are the same rule when they read into equal
+// records, whatever leading zeros or case flag bytes they were written with.
+std::string SubjectKey(const TSubjectFormat& rule) {
+    return FormatSubjectLine(rule.Condition, rule.Pattern, rule.CaseMatters, std::to_string(rule.Points));
+}
+
+std::string SenderKey(const TSenderFormat& rule) {
+    return FormatSenderLine(rule.UserCondition, rule.UserPattern, rule.DomainCondition, rule.DomainPattern,
+                            rule.CaseMatters, std::to_string(rule.Points));
+}
+
+// Field index of a line that the reader accepts; the fields before the last end at the first
+// separator after their start, so cutting at every separator finds them.
+std::string_view FieldOf(std::string_view line, size_t index) {
+    for (size_t i = 0; i < index; ++i) {
+        line.remove_prefix(line.find(FieldSeparator) + FieldSeparator.size());
+    }
+    return line.substr(0, line.find(FieldSeparator));
+}
+
+// Findings for one condition of a rule; part is "" for a subject rule, "user " or "domain " for the
+// two stages of a sender rule.
+void CheckCondition(std::vector<Finding>& findings,
+                    size_t line,
+                    RuleFile file,
+                    const std::string& part,
+                    int32_t condition,
+                    const std::string& pattern) {
+    const bool subject = file == RuleFile::Subject;
+    const ConditionInfo* info = subject ? SubjectConditionInfo(condition) : SenderConditionInfo(condition);
+    if (info == nullptr) {
+        findings.push_back({line,
+                            kNeverAddsPoints + part + "condition " + std::to_string(condition) + " is not a " +
+                                (subject ? "subject condition (1 to 7)" : "sender condition (0 to 15)"),
+                            FindingKind::NeverAddsPoints});
+        return;
+    }
+    const std::string name(info->name);
+    if (!info->takesPattern && !pattern.empty()) {
+        findings.push_back(
+            {line, "pattern ignored: " + part + name + " takes no pattern, so " + Quoted(pattern) + " has no effect",
+             FindingKind::PatternIgnored});
+    }
+    if (info->neverHoldsOnEmptyPattern && pattern.empty()) {
+        findings.push_back({line, kNeverAddsPoints + part + name + " with an empty pattern never holds",
+                            FindingKind::NeverAddsPoints});
+    }
+    if (part == "user " && info->takesPattern && pattern.find('@') != std::string::npos) {
+        findings.push_back({line,
+                            "user pattern " + Quoted(pattern) +
+                                " holds \"@\": the user part is the address before its first \"@\" and never holds "
+                                "one; the domain belongs in the domain pattern",
+                            FindingKind::UserAt});
+    }
+}
+
+void CheckCaseFlag(std::vector<Finding>& findings, size_t line, std::string_view flag) {
+    if (flag != "0" && flag != "1") {
+        findings.push_back(
+            {line,
+             "case flag " + Quoted(flag) + " is read as 0 (any case): only \"1\" makes case matter, \"0\" is any case",
+             FindingKind::CaseFlag});
+    }
+}
+
+void CheckPoints(std::vector<Finding>& findings, size_t line, int32_t points) {
+    if (points == 0) {
+        findings.push_back({line, kNeverAddsPoints + "0 points", FindingKind::NeverAddsPoints});
+    }
+}
+
+void CheckDuplicate(std::vector<Finding>& findings,
+                    std::unordered_map<std::string, size_t>& seen,
+                    size_t line,
+                    std::string key) {
+    const auto [first, inserted] = seen.emplace(std::move(key), line);
+    if (!inserted) {
+        findings.push_back(
+            {line,
+             "duplicate of line " + std::to_string(first->second) + ": the same rule adds its points a second time",
+             FindingKind::Duplicate});
+    }
+}
+
+// A line that holds UTF-8 multi-byte characters was most likely saved by an editor in UTF-8; the
+// plug-in reads every byte as one Windows-1252 character.
+void CheckUtf8(std::vector<Finding>& findings, size_t line, std::string_view text) {
+    for (size_t at = 0; at < text.size(); ++at) {
+        const size_t length = Utf8MultiByteLength(text.substr(at));
+        if (length != 0) {
+            const std::string_view character = text.substr(at, length);
+            findings.push_back({line,
+                                "holds UTF-8 text: " + Quoted(ToWindows1252(character)) + " is written as the bytes " +
+                                    HexBytes(character) + ", which the plug-in reads as " + Quoted(character) +
+                                    "; save the file as ANSI (Windows-1252)",
+                                FindingKind::Encoding});
+            return;
+        }
+    }
+}
+
+// Keeps the first kShownPerKind findings of each kind, in line order, and one note per kind that
+// had more.
+void CapRepeated(FileCheck& check) {
+    std::stable_sort(check.findings.begin(), check.findings.end(),
+                     [](const Finding& a, const Finding& b) { return a.line < b.line; });
+    struct Seen {
+        size_t count = 0;
+        size_t firstLine = 0;
+    };
+    std::map<FindingKind, Seen> kinds;
+    std::vector<Finding> kept;
+    for (Finding& finding : check.findings) {
+        Seen& seen = kinds[finding.kind];
+        seen.firstLine = seen.count == 0 ? finding.line : seen.firstLine;
+        if (++seen.count <= kShownPerKind) {
+            kept.push_back(std::move(finding));
+        }
+    }
+    for (const auto& [kind, seen] : kinds) {
+        if (seen.count > kShownPerKind) {
+            const size_t more = seen.count - kShownPerKind;
+            check.omitted += more;
+            kept.push_back({0,
+                            "... and " + std::to_string(more) + " more like line " + std::to_string(seen.firstLine) +
+                                ", not listed",
+                            FindingKind::Omitted});
+        }
+    }
+    check.findings = std::move(kept);
+}
+
+FileCheck CheckLines(RuleFile file, const std::vector<std::string>& lines) {
+    FileCheck check{file, {}, lines.size(), 0, {}};
+    std::vector<Finding>& findings = check.findings;
+    const bool subject = file == RuleFile::Subject;
+    if (lines.empty()) {
+        findings.push_back({0, "empty: the file holds no header and no rules"});
+        return check;
+    }
+    if (lines.front() != RulesFileHeader) {
+        TSubjectFormat subjectRule;
+        TSenderFormat senderRule;
+        const bool holdsRule =
+            subject ? ParseSubjectLine(lines.front(), subjectRule) : ParseSenderLine(lines.front(), senderRule);
+        findings.push_back({1,
+                            std::string("not the header: the plug-in shows its version error for every message") +
+                                (holdsRule ? ", and the rule on this line is never read" : ""),
+                            FindingKind::Header});
+    }
+
+    std::unordered_map<std::string, size_t> seen;
+    TSubjectFormat subjectRule;
+    TSenderFormat senderRule;
+    for (size_t i = 1; i < lines.size(); ++i) {
+        const size_t line = i + 1;
+        CheckUtf8(findings, line, lines[i]);
+        const std::string fault = subject ? SubjectLineFault(lines[i]) : SenderLineFault(lines[i]);
+        if (!fault.empty()) {
+            findings.push_back({line, "ignored: " + fault, FindingKind::Ignored});
+            continue;
+        }
+        ++check.rules;
+        if (subject) {
+            ParseSubjectLine(lines[i], subjectRule);
+            CheckCondition(findings, line, file, "", subjectRule.Condition, subjectRule.Pattern);
+            CheckCaseFlag(findings, line, FieldOf(lines[i], 2));
+            CheckPoints(findings, line, subjectRule.Points);
+            CheckDuplicate(findings, seen, line, SubjectKey(subjectRule));
+        } else {
+            ParseSenderLine(lines[i], senderRule);
+            CheckCondition(findings, line, file, "user ", senderRule.UserCondition, senderRule.UserPattern);
+            CheckCondition(findings, line, file, "domain ", senderRule.DomainCondition, senderRule.DomainPattern);
+            CheckCaseFlag(findings, line, FieldOf(lines[i], 4));
+            CheckPoints(findings, line, senderRule.Points);
+            CheckDuplicate(findings, seen, line, SenderKey(senderRule));
+        }
+    }
+    return check;
+}
+
+// The number of the line that begins with a Ctrl-Z, where the readers stop, when anything follows
+// it; 0 when no line is cut off that way.
+size_t CtrlZLine(std::string_view bytes) {
+    size_t line = 1;
+    for (size_t at = 0; at < bytes.size(); ++line) {
+        if (bytes[at] == '\x1A') {
+            return at + 1 < bytes.size() ? line : 0;
+        }
+        at = bytes.find('\n', at);
+        if (at == std::string_view::npos) {
+            break;
+        }
+        ++at;
+    }
+    return 0;
+}
+
+// The byte-order marks that editors put before the text, with what they mean.
+struct ByteOrderMark {
+    std::string_view bytes;
+    const char* encoding;
+};
+constexpr ByteOrderMark kByteOrderMarks[] = {
+    {"\xEF\xBB\xBF", "UTF-8"},
+    {"\xFF\xFE", "UTF-16 (little-endian)"},
+    {"\xFE\xFF", "UTF-16 (big-endian)"},
+};
+
+// Findings that only the file's bytes show, not its lines as the readers cut them.
+void CheckBytes(FileCheck& check, std::string_view bytes) {
+    for (const ByteOrderMark& mark : kByteOrderMarks) {
+        if (bytes.substr(0, mark.bytes.size()) == mark.bytes) {
+            check.findings.push_back({1,
+                                      "begins with a " + std::string(mark.encoding) + " byte-order mark (" +
+                                          HexBytes(mark.bytes) +
+                                          ") before the header: the plug-in reads 8-bit Windows-1252 text and takes "
+                                          "the header for wrong; save the file as ANSI (Windows-1252)",
+                                      FindingKind::Encoding});
+            break;
+        }
+    }
+    size_t loneCRs = 0;
+    size_t firstLine = 0;
+    size_t line = 1;
+    for (size_t at = 0; at < bytes.size(); ++at) {
+        if (bytes[at] == '\n') {
+            ++line;
+        } else if (bytes[at] == '\r' && (at + 1 == bytes.size() || bytes[at + 1] != '\n')) {
+            firstLine = loneCRs++ == 0 ? line : firstLine;
+        }
+    }
+    // A CR at the very end is how some tools end a file; a CR-only file has more than one.
+    if (loneCRs > 1 || (loneCRs == 1 && bytes.back() != '\r')) {
+        check.findings.push_back(
+            {firstLine,
+             bytes.find('\n') == std::string_view::npos
+                 ? "line ends are CR alone (" + std::to_string(loneCRs) +
+                       " of them), as old Mac programs write: the plug-in drops a CR that no LF follows and reads the "
+                       "whole file as one line; save it with Windows (CR LF) line ends"
+                 : std::to_string(loneCRs) + (loneCRs == 1 ? " CR" : " CRs") +
+                       " that no LF follows, the first on this line: the plug-in drops them and reads the text on "
+                       "both sides as one line",
+             FindingKind::File});
+    }
+    if (const size_t ctrlZ = CtrlZLine(bytes); ctrlZ != 0) {
+        check.findings.push_back(
+            {ctrlZ, "begins with Ctrl-Z (byte 1A), which ends the file: this line and every later one are ignored",
+             FindingKind::CtrlZ});
+    }
+}
+
+}  // namespace
+
+size_t FileCheck::Problems() const {
+    return findings.size() -
+           static_cast<size_t>(std::count_if(findings.begin(), findings.end(),
+                                             [](const Finding& f) { return f.kind == FindingKind::Omitted; })) +
+           omitted;
+}
+
+std::vector<std::string> ReadRuleFileLines(const std::string& path) {
+    InputFile file(path);
+    if (!file.IsRegularFile()) {
+        ThrowFileError(EISDIR, "cannot read", path);
+    }
+    LineReader reader(file);
+    std::vector<std::string> lines;
+    std::string_view line;
+    while (reader.Next(line)) {
+        lines.emplace_back(line);
+    }
+    file.Close();
+    return lines;
+}
+
+FileCheck CheckRuleLines(RuleFile file, const std::vector<std::string>& lines) {
+    FileCheck check = CheckLines(file, lines);
+    CapRepeated(check);
+    return check;
+}
+
+FileCheck CheckRuleBytes(RuleFile file, std::string_view bytes) {
+    TextSource source(bytes);
+    LineReader reader(source);
+    std::vector<std::string> lines;
+    std::string_view line;
+    while (reader.Next(line)) {
+        lines.emplace_back(line);
+    }
+    // The saving mistakes go first: they are what made the lines go wrong.
+    FileCheck check{file, {}, 0, 0, {}};
+    CheckBytes(check, bytes);
+    FileCheck lineCheck = CheckLines(file, lines);
+    lineCheck.findings.insert(lineCheck.findings.begin(), check.findings.begin(), check.findings.end());
+    CapRepeated(lineCheck);
+    return lineCheck;
+}
+
+FileCheck CheckRuleFile(RuleFile file, const std::string& folder) {
+    const std::string path = folder + std::string(RuleFileName(file));
+    FileCheck check{file, path, 0, 0, {}};
+    if (!platform::FileExists(path)) {
+        std::error_code error;
+        check.findings.push_back(
+            {0, std::filesystem::is_directory(std::filesystem::path(path), error)
+                    ? "a folder, not a file: the plug-in takes it for missing, warns and scores every message 0"
+                    : "missing: the plug-in warns and scores every message 0"});
+        return check;
+    }
+    std::string bytes;
+    try {
+        InputFile in(path);
+        if (!in.IsRegularFile()) {
+            ThrowFileError(EISDIR, "cannot read", path);
+        }
+        char buffer[16 * 1024];
+        for (size_t n; (n = in.Read(buffer, sizeof buffer)) > 0;) {
+            bytes.append(buffer, n);
+        }
+        in.Close();
+    } catch (const std::system_error& error) {
+        check.findings.push_back({0, std::string(error.what()) + ": the plug-in scores every message 0"});
+        return check;
+    }
+    check = CheckRuleBytes(file, bytes);
+    check.path = path;
+    return check;
+}
+
+std::string FormatCheck(const std::vector<FileCheck>& checks) {
+    std::string text;
+    size_t problems = 0;
+    for (const FileCheck& check : checks) {
+        text += Shown(check.path) + ": " + std::to_string(check.lines) + (check.lines == 1 ? " line, " : " lines, ") +
+                std::to_string(check.rules) + (check.rules == 1 ? " rule" : " rules") + "\n";
+        for (const Finding& finding : check.findings) {
+            text += finding.line == 0 ? "  " : "  line " + std::to_string(finding.line) + ": ";
+            text += Shown(finding.problem) + "\n";
+        }
+        problems += check.Problems();
+    }
+    text += problems == 0 ? "no problems\n" : std::to_string(problems) + (problems == 1 ? " problem\n" : " problems\n");
+    return text;
+}
+
+}  // namespace tarvisk::toolbox
