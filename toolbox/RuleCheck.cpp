@@ -1,7 +1,6 @@
 #include "toolbox/RuleCheck.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <system_error>
@@ -21,15 +20,22 @@ namespace {
 const std::string kNeverAddsPoints = "never adds points: ";
 
 std::string Quoted(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
+    std::string quoted;
+    quoted.reserve(text.size() + 2);
+    quoted.append(1, '"').append(text).append(1, '"');
+    return quoted;
 }
 
 std::string HexBytes(std::string_view bytes) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
     std::string hex;
     for (char c : bytes) {
-        char two[4];
-        std::snprintf(two, sizeof two, "%02X", static_cast<unsigned char>(c));
-        hex += (hex.empty() ? "" : " ") + std::string(two);
+        const auto byte = static_cast<unsigned char>(c);
+        if (!hex.empty()) {
+            hex.push_back(' ');
+        }
+        hex.push_back(kDigits[byte >> 4]);
+        hex.push_back(kDigits[byte & 0xF]);
     }
     return hex;
 }
