@@ -98,7 +98,7 @@ const OptionInfo kOptions[] = {
          o.rules = v;
          return std::string();
      }},
-    {"--max-rules", "N", "the most rules --learn proposes (default 150)", kLearnOnly,
+    {"--max-rules", "N", "the most rules --learn proposes (default 400)", kLearnOnly,
      [](Options& o, const std::string& v) {
          int32_t count = 0;
          if (!ParseInt(v, count) || count < 0) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -117,8 +118,8 @@ void ProposeSubject(std::string_view subject, std::vector<std::string>& out) {
     }
 }
 
-// The registered domain of an upper-cased domain: its last two labels, or three under a country's
-// second-level label; empty for a domain of one label.
+}  // namespace
+
 std::string_view RegisteredDomain(std::string_view domain) {
     const size_t last = domain.rfind('.');
     if (last == std::string_view::npos || last == 0 || last + 1 == domain.size()) {
@@ -135,6 +136,8 @@ std::string_view RegisteredDomain(std::string_view domain) {
     }
     return domain.substr(start);
 }
+
+namespace {
 
 void ProposeSender(std::string_view sender, std::vector<std::string>& out) {
     const PreparedSender parts = PrepareSender(sender);
@@ -300,11 +303,15 @@ CandidateTable FindCandidates(const LearnCorpus& corpus,
 
     // Decide every candidate on every message, with the plug-in's conditions.
     std::vector<std::vector<uint32_t>> hits(total);
+    std::vector<std::array<size_t, kDomainsCounted>> domainsSeen(candidates.size());
     for (size_t i = 0; i < total; ++i) {
         const LabelledMail& message = corpus.mail[i];
         const PreparedSubject subject = PrepareSubject(message.subject);
         const PreparedSender sender = PrepareSender(message.sender);
         const SenderParts parts = sender.Parts();
+        const std::string_view registered = RegisteredDomain(sender.upperDomain);
+        const size_t domain =
+            std::hash<std::string_view>()(registered.empty() ? std::string_view(sender.upperDomain) : registered);
         for (uint32_t c = 0; c < candidates.size(); ++c) {
             Candidate& candidate = candidates[c];
             const int32_t value = candidate.file == RuleFile::Subject
@@ -313,6 +320,12 @@ CandidateTable FindCandidates(const LearnCorpus& corpus,
             if (value > 0) {
                 hits[i].push_back(c);
                 ++(message.spam ? candidate.spamHits : candidate.hamHits);
+                auto& seen = domainsSeen[c];
+                if (message.spam && candidate.spamDomains < kDomainsCounted &&
+                    std::find(seen.begin(), seen.begin() + candidate.spamDomains, domain) ==
+                        seen.begin() + candidate.spamDomains) {
+                    seen[candidate.spamDomains++] = domain;
+                }
             }
         }
         if (progress && i % kProgressEvery == 0) {

@@ -29,7 +29,12 @@ struct Candidate {
     TSenderFormat sender;    // when file is Sender
     uint32_t spamHits = 0;
     uint32_t hamHits = 0;
+    // The registered sender domains of the spam it holds on, counted up to kDomainsCounted: a
+    // candidate that only one spammer's mail shows is about that spammer, not about spam.
+    uint32_t spamDomains = 0;
 };
+
+inline constexpr uint32_t kDomainsCounted = 4;
 
 struct CandidateTable {
     std::vector<Candidate> candidates;
@@ -53,6 +58,10 @@ CandidateTable FindCandidates(const LearnCorpus& corpus,
                               const std::vector<TSubjectFormat>& existingSubject,
                               const std::vector<TSenderFormat>& existingSender,
                               const LearnProgress& progress = {});
+
+// The registered domain of an upper-cased domain: its last two labels, or three under a country's
+// second-level label (EXAMPLE.CO.UK); empty for a domain of one label.
+std::string_view RegisteredDomain(std::string_view domain);
 
 // The candidates one message proposes, as rule lines (points 1) tagged by file: "S" or "R" first.
 // Exposed for tests.

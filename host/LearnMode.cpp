@@ -217,11 +217,11 @@ int Learn(const Options& options) {
                     100 * settings.maxHamRate);
     }
     std::printf(
-        "\nProposed rules: %zu subject, %zu sender, from %zu candidates (penalty %.1f, ham weight %.1f,\n"
+        "\nProposed rules: %zu subject, %zu sender, from %zu candidates (smoothing %.1f, on ham x%.1f;\n"
         "a message needs a summed weight of %.2f; chosen by cross-validation). Hits count the\n"
         "messages a rule added points to on this mail; rules after a walk's stop at 100 add none:\n%s",
-        result.rules.subject.size(), result.rules.sender.size(), table.candidates.size(), result.model.l2,
-        result.model.hamWeight, result.theta,
+        result.rules.subject.size(), result.rules.sender.size(), table.candidates.size(), result.model.smoothing,
+        result.model.hamSmoothing, result.theta,
         FormatRuleHits(after, current.subject.size() + 2, current.sender.size() + 2).c_str());
     const std::string falsePositives = FormatFalsePositives(
         "\nHam that the proposed rules score " + std::to_string(threshold) + " or more:", corpus, after);

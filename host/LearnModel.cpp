@@ -2,74 +2,44 @@
 
 #include <algorithm>
 #include <cmath>
-#include <random>
 #include <utility>
 
 namespace tarvisk::host {
 
-namespace {
-
-constexpr double kStep = 0.5;
-constexpr double kMaxLogit = 30.0;
-
-}  // namespace
-
-void Shuffle(std::vector<uint32_t>& items, uint32_t seed) {
-    std::mt19937 random(seed);  // its output is fixed by the standard; distributions are not
-    for (size_t i = items.size(); i > 1; --i) {
-        const size_t j = random() % i;
-        std::swap(items[i - 1], items[j]);
-    }
-}
-
 std::vector<double> FitWeights(const LearnCorpus& corpus,
                                const CandidateTable& table,
                                const std::vector<uint32_t>& train,
-                               const ModelSettings& settings,
-                               const std::vector<bool>& allowed) {
+                               const ModelSettings& settings) {
     const size_t count = table.candidates.size();
-    std::vector<double> weights(count, 0.0);
-    std::vector<double> squares(count, 1e-8);  // the summed squared gradients of each weight
-    double bias = 0.0;
-    double biasSquares = 1e-8;
-    if (train.empty()) {
-        return weights;
-    }
-    const double penalty = settings.l2 / static_cast<double>(train.size());
-    std::vector<uint32_t> order = train;
-    for (int epoch = 0; epoch < settings.epochs; ++epoch) {
-        Shuffle(order, settings.seed + static_cast<uint32_t>(epoch));
-        for (uint32_t m : order) {
-            const std::vector<uint32_t>& hits = table.hits[m];
-            double logit = bias;
-            for (uint32_t c : hits) {
-                logit += weights[c];  // a candidate left out keeps 0
-            }
-            logit = std::clamp(logit, -kMaxLogit, kMaxLogit);
-            const double probability = 1.0 / (1.0 + std::exp(-logit));
-            const bool spam = corpus.mail[m].spam;
-            const double error = (probability - (spam ? 1.0 : 0.0)) * (spam ? 1.0 : settings.hamWeight);
-            biasSquares += error * error;
-            bias -= kStep * error / std::sqrt(biasSquares);
-            for (uint32_t c : hits) {
-                if (!allowed.empty() && !allowed[c]) {
-                    continue;
-                }
-                const double gradient = error + penalty * weights[c];
-                squares[c] += gradient * gradient;
-                weights[c] -= kStep * gradient / std::sqrt(squares[c]);
-            }
+    std::vector<double> spamHits(count, 0.0);
+    std::vector<double> hamHits(count, 0.0);
+    double spam = 0;
+    double ham = 0;
+    for (uint32_t m : train) {
+        const bool isSpam = corpus.mail[m].spam;
+        (isSpam ? spam : ham) += 1;
+        for (uint32_t c : table.hits[m]) {
+            (isSpam ? spamHits : hamHits)[c] += 1;
         }
+    }
+    const double a = settings.smoothing;
+    const double b = settings.smoothing * settings.hamSmoothing;
+    std::vector<double> weights(count);
+    for (size_t c = 0; c < count; ++c) {
+        weights[c] = std::log((spamHits[c] + a) / (spam + 2 * a)) - std::log((hamHits[c] + b) / (ham + 2 * b));
     }
     return weights;
 }
 
-std::vector<bool> SelectCandidates(const CandidateTable& table, const std::vector<double>& weights, size_t maxRules) {
+std::vector<double> KeepBest(const CandidateTable& table,
+                             std::vector<double> weights,
+                             size_t maxRules,
+                             uint32_t minSpamDomains) {
     std::vector<std::pair<double, uint32_t>> raising;
     std::vector<std::pair<double, uint32_t>> lowering;
     for (uint32_t c = 0; c < table.candidates.size(); ++c) {
         const Candidate& candidate = table.candidates[c];
-        if (weights[c] > 0) {
+        if (weights[c] > 0 && candidate.spamDomains >= minSpamDomains) {
             raising.emplace_back(-weights[c] * std::sqrt(static_cast<double>(candidate.spamHits)), c);
         } else if (weights[c] < 0) {
             lowering.emplace_back(weights[c] * std::sqrt(static_cast<double>(candidate.hamHits)), c);
@@ -79,14 +49,17 @@ std::vector<bool> SelectCandidates(const CandidateTable& table, const std::vecto
     std::sort(lowering.begin(), lowering.end());
     const size_t lowered = std::min(lowering.size(), maxRules / 4);
     const size_t raised = std::min(raising.size(), maxRules - lowered);
-    std::vector<bool> selected(table.candidates.size(), false);
+    std::vector<bool> kept(table.candidates.size(), false);
     for (size_t i = 0; i < raised; ++i) {
-        selected[raising[i].second] = true;
+        kept[raising[i].second] = true;
     }
     for (size_t i = 0; i < lowered; ++i) {
-        selected[lowering[i].second] = true;
+        kept[lowering[i].second] = true;
     }
-    return selected;
+    for (size_t c = 0; c < weights.size(); ++c) {
+        weights[c] = kept[c] ? weights[c] : 0.0;
+    }
+    return weights;
 }
 
 }  // namespace tarvisk::host

@@ -1,5 +1,9 @@
-// A logistic model over candidate hits: one weight per candidate, fitted on labelled messages, whose
-// weights become the points of the proposed rules.
+// The weight of each candidate: how much more often it holds on spam than on ham, as the log of
+// the ratio of its smoothed shares of the two (the weights of a naive Bayes model). Summed over the
+// rules that hold on a message, they become the points of the proposed rules.
+//
+// Weights fitted jointly (a logistic model) were tried first: they leaned on rare words that only
+// one sender's mail shows and carried less well to mail from other senders in cross-validation.
 #pragma once
 
 #include <cstddef>
@@ -12,28 +16,23 @@
 namespace tarvisk::host {
 
 struct ModelSettings {
-    double l2 = 1.0;         // weight of the penalty on squared weights, per message
-    double hamWeight = 1.0;  // a ham message counts this many times a spam message
-    int epochs = 40;
-    uint32_t seed = 1;  // the order messages are visited in
+    double smoothing = 1.0;     // messages of each kind added to every candidate's counts
+    double hamSmoothing = 1.0;  // a further factor on the ham side, which keeps rare words tame
 };
 
-// Weights per candidate, fitted on the messages listed in train (indices into the corpus) by
-// stochastic gradient descent with per-weight step sizes; when allowed is not empty, only the
-// candidates it marks take part and the others keep the weight 0. The same input always gives the
-// same weights.
+// Weights per candidate from the messages listed in train (indices into the corpus).
 std::vector<double> FitWeights(const LearnCorpus& corpus,
                                const CandidateTable& table,
                                const std::vector<uint32_t>& train,
-                               const ModelSettings& settings,
-                               const std::vector<bool>& allowed = {});
+                               const ModelSettings& settings);
 
-// The candidates worth keeping when only maxRules may be proposed: those whose weight carries most
-// over the mail they hold on, the ones that lower scores taking at most a quarter of the places.
-std::vector<bool> SelectCandidates(const CandidateTable& table, const std::vector<double>& weights, size_t maxRules);
-
-// A deterministic shuffle of items, the same on every platform (the standard library's shuffle is
-// free to differ between implementations).
-void Shuffle(std::vector<uint32_t>& items, uint32_t seed);
+// The weights of the candidates worth keeping when only maxRules may be proposed, the others set
+// to 0: those whose weight carries most over the mail they hold on, the ones that lower scores
+// taking at most a quarter of the places. A candidate that raises scores must hold on the spam of
+// at least minSpamDomains senders' registered domains, so that no rule is about one spammer alone.
+std::vector<double> KeepBest(const CandidateTable& table,
+                             std::vector<double> weights,
+                             size_t maxRules,
+                             uint32_t minSpamDomains);
 
 }  // namespace tarvisk::host

@@ -1,6 +1,8 @@
 #include "host/LearnSearch.h"
 
 #include <cmath>
+#include <random>
+#include <utility>
 
 namespace tarvisk::host {
 
@@ -36,18 +38,24 @@ bool Better(const Outcome& a, double thetaA, const Outcome& b, double thetaB) {
     return thetaA > thetaB;
 }
 
-// Fits on every candidate, keeps the best maxRules, and fits again on those alone, so that their
-// weights take over what the dropped ones carried.
-std::vector<double> FitSelected(const LearnCorpus& corpus,
-                                const CandidateTable& table,
-                                const std::vector<uint32_t>& train,
-                                const ModelSettings& model,
-                                size_t maxRules) {
-    const std::vector<double> all = FitWeights(corpus, table, train, model);
-    return FitWeights(corpus, table, train, model, SelectCandidates(table, all, maxRules));
+// The weights fitted on train, of the best settings.maxRules candidates only.
+std::vector<double> FitBest(const LearnCorpus& corpus,
+                            const CandidateTable& table,
+                            const std::vector<uint32_t>& train,
+                            const ModelSettings& model,
+                            const SearchSettings& settings) {
+    return KeepBest(table, FitWeights(corpus, table, train, model), settings.maxRules, settings.minSpamDomains);
 }
 
 }  // namespace
+
+void Shuffle(std::vector<uint32_t>& items, uint32_t seed) {
+    std::mt19937 random(seed);  // its output is fixed by the standard; the library's shuffle is not
+    for (size_t i = items.size(); i > 1; --i) {
+        const size_t j = random() % i;
+        std::swap(items[i - 1], items[j]);
+    }
+}
 
 std::vector<std::vector<uint32_t>> MakeFolds(const LearnCorpus& corpus, size_t folds, uint32_t seed) {
     std::vector<uint32_t> spam;
@@ -78,13 +86,13 @@ SearchResult SearchRules(const LearnCorpus& corpus,
 
     SearchResult best;
     bool found = false;
-    const size_t runs = settings.l2Choices.size() * settings.hamWeightChoices.size() * folds.size();
+    const size_t runs = settings.smoothingChoices.size() * settings.hamSmoothingChoices.size() * folds.size();
     size_t run = 0;
-    for (double l2 : settings.l2Choices) {
-        for (double hamWeight : settings.hamWeightChoices) {
+    for (double smoothing : settings.smoothingChoices) {
+        for (double hamSmoothing : settings.hamSmoothingChoices) {
             ModelSettings model;
-            model.l2 = l2;
-            model.hamWeight = hamWeight;
+            model.smoothing = smoothing;
+            model.hamSmoothing = hamSmoothing;
             std::vector<Outcome> outcomes(thetas.size());
             for (size_t f = 0; f < folds.size(); ++f) {
                 if (progress) {
@@ -96,7 +104,7 @@ SearchResult SearchRules(const LearnCorpus& corpus,
                         train.insert(train.end(), folds[g].begin(), folds[g].end());
                     }
                 }
-                const std::vector<double> weights = FitSelected(corpus, table, train, model, settings.maxRules);
+                const std::vector<double> weights = FitBest(corpus, table, train, model, settings);
                 for (size_t t = 0; t < thetas.size(); ++t) {
                     const RuleSet rules = MakeRuleSet(table, weights, PointsFor(settings, thetas[t]));
                     const WalkModel walk(table, rules);
@@ -135,7 +143,7 @@ SearchResult SearchRules(const LearnCorpus& corpus,
     for (uint32_t m = 0; m < all.size(); ++m) {
         all[m] = m;
     }
-    const std::vector<double> weights = FitSelected(corpus, table, all, best.model, settings.maxRules);
+    const std::vector<double> weights = FitBest(corpus, table, all, best.model, settings);
     best.rules = MakeRuleSet(table, weights, PointsFor(settings, best.theta));
     return best;
 }

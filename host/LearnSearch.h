@@ -18,13 +18,14 @@ struct SearchSettings {
     int32_t threshold = 100;
     double maxHamRate = 0.002;  // the share of ham that may reach the threshold in cross-validation
     size_t folds = 5;
-    size_t maxRules = 150;
+    size_t maxRules = 400;
     int32_t minPoints = 5;
-    std::vector<double> l2Choices = {3.0, 10.0, 30.0, 100.0};
-    std::vector<double> hamWeightChoices = {1.0, 3.0};
+    uint32_t minSpamDomains = 2;  // senders' domains whose spam a rule that raises scores must hold on
+    std::vector<double> smoothingChoices = {0.5, 1.0, 2.0};
+    std::vector<double> hamSmoothingChoices = {1.0, 3.0};
     // The summed weight that must reach the threshold, in steps of thetaStep up to thetaMax.
     double thetaStep = 0.25;
-    double thetaMax = 12.0;
+    double thetaMax = 20.0;
 };
 
 struct SearchResult {
@@ -34,6 +35,9 @@ struct SearchResult {
     double theta = 0;
     bool withinHamLimit = false;  // false when no setting kept the ham flagged within the limit
 };
+
+// A deterministic shuffle, the same on every platform.
+void Shuffle(std::vector<uint32_t>& items, uint32_t seed);
 
 // Splits the messages into folds, spam and ham dealt out separately so that every fold holds its
 // share of both; the same corpus always gives the same folds.

@@ -8,6 +8,7 @@
 
 #include "host/LearnCandidates.h"
 #include "host/LearnMeasure.h"
+#include "host/LearnModel.h"
 #include "host/LearnRuleSet.h"
 #include "host/LearnSearch.h"
 #include "rules/RuleFormat.h"
@@ -207,6 +208,38 @@ TEST(LearnRuleSet, PutsNegativeRulesFirstAndKeepsTheCap) {
     EXPECT_EQ(rules.sender[0].candidate, 4u);
 }
 
+TEST(LearnModel, KeepsRulesThatRaiseScoresOnlyWhenSpamFromSeveralDomainsShowsThem) {
+    LearnCorpus corpus;
+    // "WINNER" comes from one spammer's domain only; "PRIZE" from three.
+    const char* senders[] = {"a@one.biz", "b@one.biz", "c@one.biz", "d@two.biz", "e@three.biz"};
+    for (int i = 0; i < 5; ++i) {
+        corpus.mail.push_back({i < 3 ? "winner" : "prize", senders[i], true});
+    }
+    corpus.mail.push_back({"prize", "f@four.biz", true});
+    for (int i = 0; i < 20; ++i) {
+        corpus.mail.push_back({"meeting notes", "colleague@example.org", false});
+    }
+    const CandidateTable table = FindCandidates(corpus, {}, {}, {});
+    const Candidate* winner = FindSubject(table, kSubjectContainsWord, "WINNER");
+    const Candidate* prize = FindSubject(table, kSubjectContainsWord, "PRIZE");
+    ASSERT_NE(winner, nullptr);
+    ASSERT_NE(prize, nullptr);
+    EXPECT_EQ(winner->spamDomains, 1u);
+    EXPECT_EQ(prize->spamDomains, 3u);
+
+    std::vector<uint32_t> all(corpus.mail.size());
+    for (uint32_t m = 0; m < all.size(); ++m) {
+        all[m] = m;
+    }
+    const std::vector<double> weights = FitWeights(corpus, table, all, {});
+    const auto index = [&](const Candidate* c) { return static_cast<size_t>(c - table.candidates.data()); };
+    EXPECT_GT(weights[index(winner)], 0);
+    EXPECT_GT(weights[index(prize)], 0);
+    const std::vector<double> kept = KeepBest(table, weights, 100, 2);
+    EXPECT_EQ(kept[index(winner)], 0);
+    EXPECT_EQ(kept[index(prize)], weights[index(prize)]);
+}
+
 TEST(LearnSearch, FoldsSplitSpamAndHamEvenlyAndTheSameEachTime) {
     LearnCorpus corpus;
     for (int i = 0; i < 23; ++i) {
@@ -233,8 +266,8 @@ TEST(LearnSearch, CatchesSpamWithinTheHamLimitOnMailItWasNotFittedOn) {
     const char* spamWords[] = {"winner", "prize", "cash", "offer"};
     const char* hamWords[] = {"meeting", "patch", "lunch", "minutes", "release"};
     for (int i = 0; i < 60; ++i) {
-        corpus.mail.push_back(
-            {std::string("claim your ") + spamWords[i % 4] + " now", "promo" + std::to_string(i) + "@deals.biz", true});
+        corpus.mail.push_back({std::string("claim your ") + spamWords[i % 4] + " now",
+                               "promo" + std::to_string(i) + "@deals" + std::to_string(i % 6) + ".biz", true});
     }
     for (int i = 0; i < 240; ++i) {
         corpus.mail.push_back(
