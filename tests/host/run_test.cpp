@@ -1,0 +1,142 @@
+// What a run of tarvisk-host tells beyond the scores: a log the plug-in cannot write, output that
+// cannot be written or is no longer read, the plug-in's dialogs once each, and scoring on rules of
+// the user's own choosing with --rules.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "rules/RuleFormat.h"
+#include "tests/support/ClientFolder.h"
+#include "tests/support/RuleFiles.h"
+
+namespace tarvisk {
+namespace {
+
+using testing::ClientFolder;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using testing::ProgramRun;
+using testing::RuleFile;
+namespace fs = std::filesystem;
+
+// count messages with the subject "offre" (30 points) from a@b.fr.
+std::string Mbox(size_t count) {
+    std::string mbox;
+    for (size_t i = 0; i < count; ++i) {
+        mbox +=
+            "From a@b.fr Mon Dec 22 08:00:00 2026\nFrom: a@b.fr\nSubject: offre " + std::to_string(i) + "\n\nbody\n\n";
+    }
+    return mbox;
+}
+
+class HostRun : public ::testing::Test {
+  protected:
+    HostRun() {
+        client_.Write("subject.rls", RuleFile({FormatSubjectLine(1, "offre", false, "30")}));
+        client_.Write("sender.rls", RuleFile({FormatSenderLine(0, "", 9, ".fr", false, "0")}));
+        client_.Write("three.mbox", Mbox(3));
+    }
+
+    size_t LogLines() const {
+        const std::string log = client_.Log();
+        return static_cast<size_t>(std::count(log.begin(), log.end(), '\n'));
+    }
+
+    ClientFolder client_{TARVISK_HOST_PATH, TARVISK_PLUGIN_PATH};
+};
+
+TEST_F(HostRun, SaysOnceWhenTheLogCannotBeWritten) {
+    const struct {
+        const char* what;
+        std::function<void(const ClientFolder&)> obstruct;
+        bool told;
+    } cases[] = {
+        {"a folder named Tarvisk.log", [](const ClientFolder& f) { fs::create_directory(f.PathOf("Tarvisk.log")); },
+         true},
+        {"a link into a missing folder",
+         [](const ClientFolder& f) { fs::create_symlink(f.PathOf("missing/Tarvisk.log"), f.PathOf("Tarvisk.log")); },
+         true},
+        {"a link to a full disk",
+         [](const ClientFolder& f) { fs::create_symlink("/dev/full", f.PathOf("Tarvisk.log")); }, true},
+        {"a link to /dev/null, which takes every line",
+         [](const ClientFolder& f) { fs::create_symlink("/dev/null", f.PathOf("Tarvisk.log")); }, false},
+        {"a missing sender.rls, which ends scoring after the log",
+         [](const ClientFolder& f) { fs::remove(f.PathOf("sender.rls")); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(client_.PathOf("Tarvisk.log"));
+        client_.Write("sender.rls", RuleFile({FormatSenderLine(0, "", 9, ".fr", false, "0")}));
+        c.obstruct(client_);
+        const ProgramRun run = client_.Run(client_.PathOf("three.mbox"));
+        const std::string told = client_.PathOf("Tarvisk.log") + " cannot be written";
+        if (c.told) {
+            EXPECT_THAT(run.out, HasSubstr("     0  a@b.fr"));
+            EXPECT_EQ(run.status, 1);
+            EXPECT_THAT(run.err, HasSubstr(told));
+            EXPECT_EQ(run.err.find(told), run.err.rfind(told)) << "once per run";
+        } else {
+            EXPECT_THAT(run.err, Not(HasSubstr(told)));
+        }
+    }
+}
+
+TEST_F(HostRun, ReportsOutputThatCannotBeWritten) {
+    const ProgramRun full = client_.Run(client_.PathOf("three.mbox") + " >/dev/full");
+    EXPECT_EQ(full.status, 1);
+    EXPECT_THAT(full.err, HasSubstr("cannot write the output: No space left on device"));
+    const ProgramRun closed = client_.Run(client_.PathOf("three.mbox") + " >&-");
+    EXPECT_EQ(closed.status, 1);
+    EXPECT_THAT(closed.err, HasSubstr("cannot write the output: Bad file descriptor"));
+}
+
+TEST_F(HostRun, StopsPromptlyWhenTheReaderGoesAway) {
+    constexpr size_t kMessages = 20000;
+    client_.Write("big.mbox", Mbox(kMessages));
+    // The caller ignores SIGPIPE, as some shells and language runtimes leave it.
+    const ProgramRun run = client_.Run(client_.PathOf("big.mbox") + " | head -1", "trap '' PIPE;");
+    EXPECT_THAT(run.out, HasSubstr("Quorvantis"));
+    EXPECT_LT(LogLines(), kMessages / 5) << "the host went on scoring after head had gone";
+}
+
+TEST_F(HostRun, ShowsEachDialogOnceInUtf8WithItsCount) {
+    client_.Write("subject.rls",
+                  testing::FileWithHeader("# wrong header", {FormatSubjectLine(1, "offre", false, "30")}));
+    fs::remove(client_.PathOf("sender.rls"));
+    const ProgramRun run = client_.Run(client_.PathOf("three.mbox"));
+    EXPECT_EQ(run.err,
+              "error (3 messages): El fichero de reglas subjects.rls tiene una versi\xC3\xB3n incorrecta\n"
+              "    Actualice el plugin a la \xC3\xBAltima versi\xC3\xB3n\n"
+              "warning (3 messages): Fichero sender.rls no encontrado en " +
+                  client_.Folder() + "\n");
+}
+
+TEST_F(HostRun, ScoresOnTheRulesOfAnotherFolderWithoutPluginLogOrDialogs) {
+    testing::TempFolder rules;
+    rules.Write("subject.rls", RuleFile({FormatSubjectLine(1, "offre", false, "70")}));
+    const std::string mail = client_.PathOf("three.mbox");
+    const std::string elsewhere = "--plugin " + client_.PathOf("none.TBP") + " --rules " + rules.Path().string();
+
+    const ProgramRun explained = client_.Run("--explain " + elsewhere + " " + mail);
+    EXPECT_EQ(explained.status, 0) << explained.err;
+    EXPECT_THAT(explained.out, HasSubstr("Rules in " + rules.Folder() + "\n"));
+    EXPECT_THAT(explained.out, HasSubstr("     +70  subject.rls line 2    Contains \"offre\", any case\n"));
+    EXPECT_THAT(explained.out, HasSubstr("  error: cannot open " + rules.PathOf("sender.rls")));
+    EXPECT_EQ(explained.err, "") << "no dialog for the missing sender.rls";
+
+    const ProgramRun stats = client_.Run("--stats " + elsewhere + " " + mail);
+    EXPECT_EQ(stats.status, 0) << stats.err;
+    EXPECT_THAT(stats.out, HasSubstr("     3       0      3      70  subject.rls line 2"));
+
+    const ProgramRun check = client_.Run("--check " + elsewhere);
+    EXPECT_THAT(check.out, HasSubstr(rules.PathOf("subject.rls") + ": 2 lines, 1 rule\n"));
+
+    EXPECT_FALSE(client_.HasLog());
+    EXPECT_FALSE(fs::exists(rules.PathOf("Tarvisk.log")));
+}
+
+}  // namespace
+}  // namespace tarvisk
