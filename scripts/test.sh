@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the native suite (g++), the same suite under AddressSanitizer and
-# UndefinedBehaviorSanitizer (clang), bounded fuzz runs, and the Windows build under Wine. Installs
-# what is missing.
+# UndefinedBehaviorSanitizer (clang), bounded fuzz runs, the public mail corpus scored whole, and
+# the Windows build under Wine. Installs what is missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,6 +22,12 @@ run_preset() {
 for preset in linux linux-asan fuzz; do
     run_preset "$preset"
 done
+
+# Real mail that nobody here wrote: every message of the public corpus, none skipped.
+if [[ ! " ${failed[*]} " =~ " linux " ]]; then
+    echo "== corpus"
+    scripts/score-corpus.sh build/linux || failed+=("corpus")
+fi
 
 # The Windows programs run under Wine, which needs an X display for its windows and dialogs: one
 # Xvfb serves every test program, rather than one xvfb-run each.
