@@ -102,6 +102,19 @@ TEST_F(HostRun, StopsPromptlyWhenTheReaderGoesAway) {
     EXPECT_LT(LogLines(), kMessages / 5) << "the host went on scoring after head had gone";
 }
 
+TEST_F(HostRun, ShowsProgressOnlyOnATerminal) {
+    client_.Write("big.mbox", Mbox(15000));  // long enough for the first redraw, after half a second
+    const ProgramRun plain = client_.Run(client_.PathOf("big.mbox") + " >/dev/null");
+    EXPECT_EQ(plain.status, 0);
+    EXPECT_EQ(plain.err, "");
+    // script(1) gives the host a terminal and keeps what it wrote there.
+    const testing::CommandRun terminal =
+        testing::RunCommand("script -qec \"" + client_.PathOf("tarvisk-host") + " " + client_.PathOf("big.mbox") +
+                            " >/dev/null\" " + client_.PathOf("typescript") + " >/dev/null");
+    EXPECT_EQ(terminal.status, 0);
+    EXPECT_THAT(client_.Read("typescript"), ::testing::ContainsRegex("\r\x1B\\[K[0-9]+ messages, [0-9]+ a second, "));
+}
+
 TEST_F(HostRun, ShowsEachDialogOnceInUtf8WithItsCount) {
     client_.Write("subject.rls",
                   testing::FileWithHeader("# wrong header", {FormatSubjectLine(1, "offre", false, "30")}));
