@@ -1,11 +1,8 @@
 #include "host/PluginDialogs.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "toolbox/Cp1252.h"
 
@@ -13,47 +10,25 @@ namespace tarvisk::host {
 
 using toolbox::FromWindows1252;
 
-PluginDialogs::PluginDialogs() {
-    capture_ = ::memfd_create("tarvisk-dialogs", MFD_CLOEXEC);
-    saved_ = capture_ < 0 ? -1 : ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
-    if (saved_ < 0 && capture_ >= 0) {
-        ::close(capture_);
-        capture_ = -1;  // standard error is shut: the dialogs go where it goes
-    }
-}
-
-PluginDialogs::~PluginDialogs() {
-    if (capture_ >= 0) {
-        ::close(capture_);
-        ::close(saved_);
-    }
-}
-
 void PluginDialogs::Begin() {
-    if (capture_ >= 0) {
+    caught_ = ::open_memstream(&bytes_, &size_);
+    if (caught_ != nullptr) {
         std::fflush(stderr);
-        ::dup2(capture_, STDERR_FILENO);
+        saved_ = stderr;
+        stderr = caught_;
     }
 }
 
 void PluginDialogs::End() {
-    if (capture_ < 0) {
-        return;
+    if (caught_ == nullptr) {
+        return;  // no memory for the stream: the dialogs went straight to standard error
     }
-    std::fflush(stderr);
-    ::dup2(saved_, STDERR_FILENO);
-    const off_t size = ::lseek(capture_, 0, SEEK_CUR);
-    if (size <= 0) {
-        return;
-    }
-    std::string caught(static_cast<size_t>(size), '\0');
-    const ssize_t n = ::pread(capture_, caught.data(), caught.size(), 0);
-    caught.resize(n > 0 ? static_cast<size_t>(n) : 0);
-    if (::ftruncate(capture_, 0) != 0 || ::lseek(capture_, 0, SEEK_SET) != 0) {
-        ::close(capture_);  // cannot be emptied: catch no more
-        ::close(saved_);
-        capture_ = saved_ = -1;
-    }
+    stderr = saved_;
+    std::fclose(caught_);
+    caught_ = nullptr;
+    const std::string caught(bytes_, size_);
+    std::free(bytes_);
+    bytes_ = nullptr;
     thisCall_.clear();
     for (size_t start = 0; start < caught.size();) {
         const size_t end = std::min(caught.find('\n', start), caught.size());

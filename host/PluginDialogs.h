@@ -1,9 +1,14 @@
 // The plug-in's dialogs, which it writes to standard error while it scores: caught around each
 // scoring call and shown at the end of the run, each distinct text once, in UTF-8, with how many
 // messages it was shown for.
+//
+// The catching swaps the C library's stderr stream (which glibc lets a program set) for one in
+// memory during the call; the descriptor stays as it is, so a sanitizer's or the system's words
+// still reach the user.
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -12,11 +17,6 @@ namespace tarvisk::host {
 
 class PluginDialogs {
   public:
-    PluginDialogs();
-    ~PluginDialogs();
-    PluginDialogs(const PluginDialogs&) = delete;
-    PluginDialogs& operator=(const PluginDialogs&) = delete;
-
     // Runs call with standard error caught, and notes the dialogs it showed.
     template <class Call>
     auto Catch(Call&& call) {
@@ -35,8 +35,10 @@ class PluginDialogs {
     void End();
     void Note(const std::string& line);
 
-    int capture_ = -1;  // where standard error points during a call; -1 when nothing is caught
-    int saved_ = -1;    // the real standard error
+    std::FILE* saved_ = nullptr;   // the real stderr, during a call
+    std::FILE* caught_ = nullptr;  // the stream in memory that stands in for it
+    char* bytes_ = nullptr;
+    size_t size_ = 0;
     std::vector<std::pair<std::string, size_t>> shown_;  // the dialog's line and its messages
     std::unordered_map<std::string, size_t> index_;      // where a line stands in shown_
     std::vector<size_t> thisCall_;
