@@ -34,19 +34,26 @@ struct OptionInfo {
     std::string (*apply)(Options& options, const std::string& value);
 };
 
+// An option that stores its value, as it is, in a member of Options.
+template <auto member>
+std::string Store(Options& options, const std::string& value) {
+    options.*member = value;
+    return {};
+}
+
+// An option without a value that turns a member of Options on.
+template <auto member>
+std::string Set(Options& options, const std::string&) {
+    options.*member = true;
+    return {};
+}
+
 constexpr std::string_view kStatsOnly[] = {"--stats"};
 constexpr std::string_view kLearnOnly[] = {"--learn"};
 constexpr std::string_view kRulesModes[] = {"--explain", "--stats", "--check", "--learn"};
 
 const OptionInfo kOptions[] = {
-    {"--plugin",
-     "FILE",
-     "the plug-in library (default: Tarvisk.TBP beside this program)",
-     {},
-     [](Options& o, const std::string& v) {
-         o.plugin = v;
-         return std::string();
-     }},
+    {"--plugin", "FILE", "the plug-in library (default: Tarvisk.TBP beside this program)", {}, Store<&Options::plugin>},
     {"--threshold",
      "N",
      "mark and count the messages scoring N or more",
@@ -59,22 +66,8 @@ const OptionInfo kOptions[] = {
          o.threshold = threshold;
          return std::string();
      }},
-    {"--subject",
-     "TEXT",
-     "score one message with this subject (UTF-8)",
-     {},
-     [](Options& o, const std::string& v) {
-         o.subject = v;
-         return std::string();
-     }},
-    {"--sender",
-     "TEXT",
-     "... and this sender, as \"Name <user@host>\"",
-     {},
-     [](Options& o, const std::string& v) {
-         o.sender = v;
-         return std::string();
-     }},
+    {"--subject", "TEXT", "score one message with this subject (UTF-8)", {}, Store<&Options::subject>},
+    {"--sender", "TEXT", "... and this sender, as \"Name <user@host>\"", {}, Store<&Options::sender>},
     {"--spam", "", "the inputs that follow are spam", kLearnOnly,
      [](Options& o, const std::string&) {
          o.labelling = Options::Label::Spam;
@@ -85,19 +78,11 @@ const OptionInfo kOptions[] = {
          o.labelling = Options::Label::Ham;
          return std::string();
      }},
-    {"--out", "DIR", "where --learn writes its subject.rls and sender.rls", kLearnOnly,
-     [](Options& o, const std::string& v) {
-         o.out = v;
-         return std::string();
-     }},
+    {"--out", "DIR", "where --learn writes its subject.rls and sender.rls", kLearnOnly, Store<&Options::out>},
     {"--rules", "DIR",
      "score with the rule files in DIR instead of the plug-in, without log or dialogs\n(--explain, --stats, "
      "--check); the current rules for --learn (default: beside this program)",
-     kRulesModes,
-     [](Options& o, const std::string& v) {
-         o.rules = v;
-         return std::string();
-     }},
+     kRulesModes, Store<&Options::rules>},
     {"--max-rules", "N", "the most rules --learn proposes (default 400)", kLearnOnly,
      [](Options& o, const std::string& v) {
          int32_t count = 0;
@@ -118,11 +103,7 @@ const OptionInfo kOptions[] = {
          o.maxHamRate = percent / 100;
          return std::string();
      }},
-    {"--csv", "", "write the statistics as CSV", kStatsOnly,
-     [](Options& o, const std::string&) {
-         o.csv = true;
-         return std::string();
-     }},
+    {"--csv", "", "write the statistics as CSV", kStatsOnly, Set<&Options::csv>},
 };
 
 const OptionInfo* FindOption(std::string_view name) {

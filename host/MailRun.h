@@ -43,6 +43,41 @@ int ScoreMail(const Options& options, MailReporter& reporter);
 // The count line's words for the tally: "3 messages scored, 1 skipped (1 not a mail message)".
 std::string ScoredInWords(const MailTally& tally);
 
+// The messages at or above --threshold, for the rows' marks and the count line.
+class ThresholdCount {
+  public:
+    explicit ThresholdCount(std::optional<int32_t> threshold) : threshold_(threshold) {}
+
+    bool Given() const { return threshold_.has_value(); }
+
+    // Counts a score; true when it is at or above the threshold.
+    bool Count(int32_t score) {
+        const bool reached = threshold_ && score >= *threshold_;
+        reached_ += reached ? 1u : 0u;
+        return reached;
+    }
+
+    // The count line: ScoredInWords, then "; 4 at or above 50" when a threshold was given.
+    std::string CountLine(const MailTally& tally) const {
+        std::string line = ScoredInWords(tally);
+        if (threshold_) {
+            line += "; " + std::to_string(reached_) + " at or above " + std::to_string(*threshold_);
+        }
+        return line;
+    }
+
+  private:
+    std::optional<int32_t> threshold_;
+    size_t reached_ = 0;
+};
+
+// The run of a mode whose reporter Report is made from the options.
+template <class Report>
+int ScoreMailInto(const Options& options) {
+    Report report(options);
+    return ScoreMail(options, report);
+}
+
 // The folder of --rules, ending with a path separator, or the folder beside this program where the
 // plug-in reads its rules.
 std::string RulesFolder(const Options& options);

@@ -33,35 +33,24 @@ class ScoreTable final : public MailReporter {
 
     void Started(const PluginClient* plugin) override {
         std::puts(plugin->Banner().c_str());
-        PrintRow(threshold_ ? "  " : "", "score", "sender", "subject");
+        PrintRow(threshold_.Given() ? "  " : "", "score", "sender", "subject");
     }
 
     void Scored(size_t, const MailMessage& message, std::optional<int32_t> pluginScore) override {
         const int32_t score = pluginScore.value_or(0);
-        const bool marked = threshold_ && score >= *threshold_;
-        marked_ += marked ? 1u : 0u;
-        PrintRow(threshold_ ? (marked ? "* " : "  ") : "", std::to_string(score), Shown(message.sender),
+        const bool marked = threshold_.Count(score);
+        PrintRow(threshold_.Given() ? (marked ? "* " : "  ") : "", std::to_string(score), Shown(message.sender),
                  Shown(message.subject));
     }
 
     int Finished(const MailTally& tally) override {
-        std::string summary = ScoredInWords(tally);
-        if (threshold_) {
-            summary += "; " + std::to_string(marked_) + " at or above " + std::to_string(*threshold_);
-        }
-        std::puts(summary.c_str());
+        std::puts(threshold_.CountLine(tally).c_str());
         return kExitOk;
     }
 
   private:
-    std::optional<int32_t> threshold_;
-    size_t marked_ = 0;
+    ThresholdCount threshold_;
 };
-
-int Run(const Options& options) {
-    ScoreTable table(options);
-    return ScoreMail(options, table);
-}
 
 }  // namespace
 
@@ -71,7 +60,7 @@ extern const ModeInfo kScoreMode{
     "       tarvisk-host [OPTIONS] --subject TEXT --sender TEXT",
     "score each message through the plug-in",
     NeedsMail,
-    Run,
+    ScoreMailInto<ScoreTable>,
 };
 
 }  // namespace tarvisk::host

@@ -42,11 +42,6 @@ class StatsReport final : public ExplainingReporter {
     HitStats stats_;
 };
 
-int Run(const Options& options) {
-    StatsReport report(options);
-    return ScoreMail(options, report);
-}
-
 }  // namespace
 
 extern const ModeInfo kStatsMode{
@@ -55,7 +50,7 @@ extern const ModeInfo kStatsMode{
     "per rule, how many messages it added points to and how many of those\n"
     "reached the threshold (default 100); --csv writes the same as CSV",
     NeedsMail,
-    Run,
+    ScoreMailInto<StatsReport>,
 };
 
 }  // namespace tarvisk::host
