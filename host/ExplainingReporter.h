@@ -20,11 +20,12 @@ class ExplainingReporter : public MailReporter {
         std::puts(plugin != nullptr ? plugin->Banner().c_str() : ("Rules in " + folder_).c_str());
     }
 
-    void Scored(size_t number, const MailMessage& message, std::optional<int32_t> pluginScore) final {
+    void Scored(size_t number, const MailMessage& message, std::optional<PluginScore> pluginScore) final {
         const Explanation explanation = ExplainMessage(folder_, message.subject, message.sender);
-        const int32_t score = pluginScore.value_or(explanation.total);
-        if (score != explanation.total) {
-            // Only a rule file that changed between the two scorings brings this about.
+        const int32_t score = pluginScore ? pluginScore->value : explanation.total;
+        // A log that cannot be written is told once for the run; otherwise only a rule file that
+        // changed between the two scorings makes them differ.
+        if (score != explanation.total && !(pluginScore && pluginScore->logFailed)) {
             agreed_ = false;
             std::fflush(stdout);
             std::fprintf(stderr,

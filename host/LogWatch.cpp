@@ -49,22 +49,23 @@ bool LogWatch::LogFailedFor(const MailMessage& message, const LogState& now) con
     return quiet.total != 0;
 }
 
-std::string LogWatch::Scored(const MailMessage& message, int32_t score) {
+bool LogWatch::Scored(const MailMessage& message, int32_t score) {
     const LogState now = Look();
-    std::string words;
-    if (score == 0 && !failed_ && LogFailedFor(message, now)) {
-        failed_ = true;
-        std::string why;
-        const int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-        if (fd < 0) {
-            why = " (" + std::generic_category().message(errno) + ")";
-        } else {
-            ::close(fd);
-        }
-        words = path_ + " cannot be written" + why + "; the plug-in scores every message 0 while it cannot log";
-    }
+    const bool failed = score == 0 && LogFailedFor(message, now);
+    failed_ = failed_ || failed;
     last_ = now;
-    return words;
+    return failed;
+}
+
+std::string LogWatch::FailureWords() const {
+    std::string why;
+    const int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0) {
+        why = " (" + std::generic_category().message(errno) + ")";
+    } else {
+        ::close(fd);
+    }
+    return path_ + " cannot be written" + why + "; the plug-in scores every message 0 while it cannot log";
 }
 
 }  // namespace tarvisk::host

@@ -14,12 +14,14 @@ class LogWatch {
     // Watches Tarvisk.log in folder (ending with a path separator), where the plug-in logs.
     explicit LogWatch(std::string folder);
 
-    // After the plug-in scored message as score: the words to tell the user when the log failed
-    // for it for the first time in this run, or an empty text.
-    std::string Scored(const MailMessage& message, int32_t score);
+    // After the plug-in scored message as score: whether the log failed for it.
+    bool Scored(const MailMessage& message, int32_t score);
 
     // Whether the log failed for a message of this run.
     bool Failed() const { return failed_; }
+
+    // What to tell the user, once the log has failed: its path, why, and what it does to scores.
+    std::string FailureWords() const;
 
   private:
     struct LogState {

@@ -24,11 +24,14 @@ class ScoringSink final : public MailSink {
     }
 
     bool Message(const MailMessage& message) override {
-        std::optional<int32_t> score;
+        std::optional<PluginScore> score;
         if (plugin_ != nullptr) {
-            score = dialogs_.Catch([&] { return plugin_->Score(message); });
-            if (const std::string words = logWatch_->Scored(message, *score); !words.empty()) {
-                Say(words);
+            score.emplace();
+            score->value = dialogs_.Catch([&] { return plugin_->Score(message); });
+            const bool firstFailure = !logWatch_->Failed();
+            score->logFailed = logWatch_->Scored(message, score->value);
+            if (score->logFailed && firstFailure) {
+                Say(logWatch_->FailureWords());
             }
         }
         reporter_.Scored(++tally_.scored, message, score);

@@ -23,6 +23,12 @@ struct MailTally {
     std::map<SkipReason, size_t> skippedFor;
 };
 
+// The plug-in's score for a message.
+struct PluginScore {
+    int32_t value = 0;
+    bool logFailed = false;  // the plug-in could not log, so value is 0 whatever the rules say
+};
+
 // What a mode does with the scored messages.
 class MailReporter {
   public:
@@ -30,7 +36,7 @@ class MailReporter {
     // Scoring begins, through plugin, or on the rules of --rules when plugin is null.
     virtual void Started(const PluginClient* /*plugin*/) {}
     // One message and the plug-in's score for it (none with --rules); number counts from 1.
-    virtual void Scored(size_t number, const MailMessage& message, std::optional<int32_t> score) = 0;
+    virtual void Scored(size_t number, const MailMessage& message, std::optional<PluginScore> score) = 0;
     // Every message is scored; answers the exit status that the report itself calls for.
     virtual int Finished(const MailTally& tally) = 0;
 };

@@ -36,8 +36,8 @@ class ScoreTable final : public MailReporter {
         PrintRow(threshold_.Given() ? "  " : "", "score", "sender", "subject");
     }
 
-    void Scored(size_t, const MailMessage& message, std::optional<int32_t> pluginScore) override {
-        const int32_t score = pluginScore.value_or(0);
+    void Scored(size_t, const MailMessage& message, std::optional<PluginScore> pluginScore) override {
+        const int32_t score = pluginScore ? pluginScore->value : 0;
         const bool marked = threshold_.Count(score);
         PrintRow(threshold_.Given() ? (marked ? "* " : "  ") : "", std::to_string(score), Shown(message.sender),
                  Shown(message.subject));

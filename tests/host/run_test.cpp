@@ -78,6 +78,10 @@ TEST_F(HostRun, SaysOnceWhenTheLogCannotBeWritten) {
             EXPECT_EQ(run.status, 1);
             EXPECT_THAT(run.err, HasSubstr(told));
             EXPECT_EQ(run.err.find(told), run.err.rfind(told)) << "once per run";
+            const ProgramRun explained = client_.Run("--explain " + client_.PathOf("three.mbox"));
+            EXPECT_EQ(explained.status, 1);
+            EXPECT_THAT(explained.err, HasSubstr(told));
+            EXPECT_THAT(explained.err, Not(HasSubstr("did a rule file change"))) << "the log, not the rules";
         } else {
             EXPECT_THAT(run.err, Not(HasSubstr(told)));
         }
