@@ -93,7 +93,7 @@ std::vector<RuleStats> HitStats::Sorted() const {
     return sorted;
 }
 
-std::string FormatStatsTable(const HitStats& stats) {
+std::string FormatStatsTable(const HitStats& stats, std::string_view scored) {
     const std::string reachedTitle = ">=" + std::to_string(stats.Threshold());
     std::string text =
         Padded("added", 6) + Padded(reachedTitle, 8) + Padded("below", 7) + Padded("points", 8) + "  rule\n";
@@ -106,9 +106,9 @@ std::string FormatStatsTable(const HitStats& stats) {
                 place + std::string(place.size() < 22 ? 22 - place.size() : 1, ' ') + Shown(rule.words) + "\n";
         dead += rule.added == 0 ? 1 : 0;
     }
-    text += std::to_string(stats.Messages()) + (stats.Messages() == 1 ? " message" : " messages") + " scored, " +
-            std::to_string(stats.MessagesReached()) + " at or above " + std::to_string(stats.Threshold()) + "; " +
-            std::to_string(dead) + " of " + std::to_string(sorted.size()) + " rules never added points\n";
+    text += std::string(scored) + ", " + std::to_string(stats.MessagesReached()) + " at or above " +
+            std::to_string(stats.Threshold()) + "; " + std::to_string(dead) + " of " + std::to_string(sorted.size()) +
+            " rules never added points\n";
     return text;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -50,8 +51,9 @@ class HitStats {
     size_t messagesReached_ = 0;
 };
 
-// The statistics as a table (UTF-8) with a summary line.
-std::string FormatStatsTable(const HitStats& stats);
+// The statistics as a table (UTF-8) with a summary line that begins with scored, the run's own
+// words for how many messages it scored and skipped.
+std::string FormatStatsTable(const HitStats& stats, std::string_view scored);
 
 // The statistics as CSV with a header row: file, line, rule, points, added, reached_threshold.
 std::string FormatStatsCsv(const HitStats& stats);

@@ -25,11 +25,7 @@ class StatsReport final : public ExplainingReporter {
     }
 
     int Finished(const MailTally& tally) override {
-        std::fputs((csv_ ? FormatStatsCsv(stats_) : FormatStatsTable(stats_)).c_str(), stdout);
-        if (!csv_ && tally.skipped != 0) {
-            const std::string words = ScoredInWords(tally);
-            std::puts(words.substr(words.find(", ") + 2).c_str());  // the table's own line gave the scored
-        }
+        std::fputs((csv_ ? FormatStatsCsv(stats_) : FormatStatsTable(stats_, ScoredInWords(tally))).c_str(), stdout);
         return Agreed() ? kExitOk : kExitFailure;
     }
 

@@ -131,8 +131,8 @@ TEST(Stats, CountsEachRuleDeadAndNoisyFirst) {
                           "     2       1      1       5  sender.rls line 2     user No Condition, domain "
                           "EndsWith \".com\", any case\n"
                           "     1       1      0      60  subject.rls line 2    Contains \"first\", any case\n"
-                          "3 messages scored, 1 at or above 60; 2 of 6 rules never added points\n"
-                          "1 skipped (1 not a mail message)\n"));
+                          "3 messages scored, 1 skipped (1 not a mail message), 1 at or above 60; 2 of 6 "
+                          "rules never added points\n"));
 
     const ProgramRun csv = client.Run("--stats --csv " + mail);
     EXPECT_EQ(csv.status, 1);
