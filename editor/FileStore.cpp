@@ -44,15 +44,20 @@ std::string TemporaryPathFor(const std::string& path) {
     return path + ".tmp";
 }
 
-void WriteFileReplacing(FileStore& store, const std::string& path, const std::vector<std::string>& lines) {
+std::string BackupPathFor(const std::string& path) {
+    return path + ".bak";
+}
+
+namespace {
+
+// Writes path's new content through write(writer) into a temporary file, which then replaces path.
+template <typename Write>
+void ReplaceFileWith(FileStore& store, const std::string& path, Write write) {
     const std::string temporary = TemporaryPathFor(path);
     try {
         {
             std::unique_ptr<FileWriter> out = store.Create(temporary);
-            for (const std::string& line : lines) {
-                out->Write(line);
-                out->Write(kLineEnd);
-            }
+            write(*out);
             out->Close();
         }
         store.Replace(temporary, path);
@@ -60,6 +65,26 @@ void WriteFileReplacing(FileStore& store, const std::string& path, const std::ve
         store.Remove(temporary);
         throw;
     }
+}
+
+}  // namespace
+
+void WriteFileReplacing(FileStore& store, const std::string& path, const std::vector<std::string>& lines) {
+    ReplaceFileWith(store, path, [&lines](FileWriter& out) {
+        for (const std::string& line : lines) {
+            out.Write(line);
+            out.Write(kLineEnd);
+        }
+    });
+}
+
+void CopyFileReplacing(FileStore& store, const std::string& from, const std::string& to) {
+    std::string bytes;
+    {
+        const std::unique_ptr<ByteSource> in = store.OpenForReading(from);
+        bytes = ReadAllBytes(*in);
+    }
+    ReplaceFileWith(store, to, [&bytes](FileWriter& out) { out.Write(bytes); });
 }
 
 }  // namespace tarvisk::editor

@@ -48,9 +48,16 @@ class LocalFileStore final : public FileStore {
 // The temporary file that a save writes beside path before it takes path's place.
 std::string TemporaryPathFor(const std::string& path);
 
+// Where a save keeps the previous file at path when the editor could not show all of it.
+std::string BackupPathFor(const std::string& path);
+
 // Writes lines, each ended with CR LF, as the whole new content of path: first into a temporary
 // file in the same folder, which then replaces path, so a failure at any step leaves path as it
 // was. On failure the temporary file is removed and the step's std::system_error passed on.
 void WriteFileReplacing(FileStore& store, const std::string& path, const std::vector<std::string>& lines);
+
+// Makes to hold exactly the bytes of from, in the same steps as WriteFileReplacing, so that a
+// failure leaves to as it was.
+void CopyFileReplacing(FileStore& store, const std::string& from, const std::string& to);
 
 }  // namespace tarvisk::editor

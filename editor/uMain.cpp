@@ -6,12 +6,17 @@
 
 #include "editor/SpinText.h"
 #include "editor/uFunciones.h"
+#include "rules/LineFault.h"
 #include "rules/LineReader.h"
 #include "rules/RuleFormat.h"
 
 namespace tarvisk::editor {
 
 namespace {
+
+constexpr size_t Index(RuleFile file) {
+    return file == RuleFile::Subject ? 0 : 1;
+}
 
 // The rule file's path in the current folder, where the editor keeps its files.
 std::string RuleFilePath(RuleFile file) {
@@ -43,30 +48,39 @@ void TfrmMain::Guarded(Body body) {
 
 template <typename FillRow>
 void TfrmMain::LoadRuleFile(RuleFile file, FillRow fillRow) {
+    LoadLoss& loss = loss_[Index(file)];
+    loss = {};
     const std::string path = RuleFilePath(file);
     if (!files_.Exists(path)) {
         WriteFileReplacing(files_, path, {std::string(RulesFileHeader)});
         return;
     }
-    std::unique_ptr<ByteSource> in = files_.OpenForReading(path);
-    LineReader reader(*in);
+    const std::string bytes = ReadAllBytes(*files_.OpenForReading(path));
+    MemorySource source(bytes);
+    LineReader reader(source);
     std::string_view line;
     if (!reader.Next(line) || line != RulesFileHeader) {
-        in.reset();
+        loss.wrongHeader = !bytes.empty();
         c_.application.ShowWarning(std::string(RuleFileName(file)) +
                                    ": File version it's incorrect, please update program or file");
         return;
     }
+    size_t lineNumber = 1;
     int32_t count = 0;
     while (reader.Next(line)) {
+        ++lineNumber;
         if (line.empty()) {
             continue;
         }
         // The row is filled only once the line is known to be a rule, so rejected lines leave no gap.
         if (fillRow(line, count + 1)) {
             ++count;
+        } else {
+            loss.lines.push_back(
+                {lineNumber, file == RuleFile::Subject ? SubjectLineFault(line) : SenderLineFault(line)});
         }
     }
+    AddLinesAfterCtrlZ(bytes, loss);
 }
 
 void TfrmMain::SaveRuleFile(RuleFile file, const std::vector<std::string>& rowLines) {
@@ -75,11 +89,17 @@ void TfrmMain::SaveRuleFile(RuleFile file, const std::vector<std::string>& rowLi
     lines.emplace_back(RulesFileHeader);
     lines.insert(lines.end(), rowLines.begin(), rowLines.end());
     const std::string path = RuleFilePath(file);
+    bool& backupDue = backupDue_[Index(file)];
     try {
+        // The file holds lines that the table lacks: they are kept before the file is replaced.
+        if (backupDue && files_.Exists(path)) {
+            CopyFileReplacing(files_, path, BackupPathFor(path));
+        }
         WriteFileReplacing(files_, path, lines);
     } catch (const std::exception& error) {
         throw std::runtime_error(path + " was not saved and keeps its previous content: " + error.what());
     }
+    backupDue = false;
 }
 
 void TfrmMain::FormCreate() {
@@ -102,6 +122,13 @@ void TfrmMain::FormCreate() {
             SenderRow::FromRule(sender).ToCells(c_.gridSender, row);
             return true;
         });
+        for (RuleFile file : {RuleFile::Subject, RuleFile::Sender}) {
+            backupDue_[Index(file)] = loss_[Index(file)].Any();
+        }
+        const std::string warning = DroppedLinesWarning(loss_[0], loss_[1]);
+        if (!warning.empty()) {
+            c_.application.ShowWarning(warning);
+        }
     });
 }
 
@@ -204,6 +231,10 @@ void TfrmMain::chkAsuntoKillClick() {
 
 void TfrmMain::chkSenderKillClick() {
     Guarded([this] { ApplyKill(c_.chkSenderKill, c_.speSender); });
+}
+
+const LoadLoss& TfrmMain::DroppedAtLoad(RuleFile file) const {
+    return loss_[Index(file)];
 }
 
 void TfrmMain::btnCloseClick() {

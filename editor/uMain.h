@@ -18,6 +18,7 @@
 
 #include "editor/Controls.h"
 #include "editor/FileStore.h"
+#include "editor/LoadLoss.h"
 #include "editor/Rows.h"
 #include "generated/TarviskVersion.h"
 #include "rules/RuleFormat.h"
@@ -58,9 +59,11 @@ class TfrmMain {
   public:
     TfrmMain(const TfrmMainControls& controls, FileStore& files);
 
-    // Loads both rule files from the current folder into the tables.
+    // Loads both rule files from the current folder into the tables, and warns once when lines of
+    // them could not be shown.
     void FormCreate();
-    // Writes both tables to the rule files.
+    // Writes both tables to the rule files. The first Save after a load that left lines of a file
+    // out first keeps that file as it was in its .bak.
     void btnSaveClick();
     // Copies the current row of a table into the edit controls of its tab.
     void gridAsuntoClick();
@@ -76,6 +79,9 @@ class TfrmMain {
     void chkSenderKillClick();
     // Closes the window without saving and without asking.
     void btnCloseClick();
+
+    // What the last load left out of a file's table.
+    const LoadLoss& DroppedAtLoad(RuleFile file) const;
 
   private:
     // Loads one file of the current folder, each line not empty going to fillRow(line, row), which
@@ -97,6 +103,8 @@ class TfrmMain {
 
     TfrmMainControls c_;
     FileStore& files_;
+    LoadLoss loss_[2];                    // what the last load left out, subject then sender
+    bool backupDue_[2] = {false, false};  // the next Save keeps the file in its .bak first
 };
 
 }  // namespace tarvisk::editor

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -117,6 +118,25 @@ void OutputFile::Close() {
     if (!closed) {
         ThrowFileError(LastError(), "cannot close", path_);
     }
+}
+
+size_t MemorySource::Read(char* buffer, size_t size) {
+    const size_t n = std::min(size, text_.size());
+    std::copy_n(text_.data(), n, buffer);
+    text_.remove_prefix(n);
+    return n;
+}
+
+std::string ReadAllBytes(ByteSource& source) {
+    std::string bytes;
+    char buffer[16 * 1024];
+    for (size_t n; (n = source.Read(buffer, sizeof buffer)) > 0;) {
+        bytes.append(buffer, n);
+        if (source.AtEnd()) {
+            break;
+        }
+    }
+    return bytes;
 }
 
 }  // namespace tarvisk

@@ -15,7 +15,7 @@ namespace tarvisk {
 
 // Where the line reader takes its bytes from.
 class ByteSource {
-public:
+  public:
     virtual ~ByteSource() = default;
     // Reads up to size bytes into buffer; 0 only at the end of the data. Raises on failure.
     virtual size_t Read(char* buffer, size_t size) = 0;
@@ -24,10 +24,24 @@ public:
     virtual bool AtEnd() const { return false; }
 };
 
+// Bytes held in memory, read from the start; the text must outlive the source.
+class MemorySource final : public ByteSource {
+  public:
+    explicit MemorySource(std::string_view text) : text_(text) {}
+    size_t Read(char* buffer, size_t size) override;
+    bool AtEnd() const override { return text_.empty(); }
+
+  private:
+    std::string_view text_;
+};
+
+// Every byte that source has left.
+std::string ReadAllBytes(ByteSource& source);
+
 // A file opened for reading. The caller reads through a LineReader, which buffers, so the C
 // library's own buffer is switched off.
 class InputFile final : public ByteSource {
-public:
+  public:
     // Opens path for reading; raises when it cannot be opened.
     explicit InputFile(std::string path);
     ~InputFile() override;
@@ -45,14 +59,14 @@ public:
 
     const std::string& Path() const { return path_; }
 
-private:
+  private:
     std::string path_;
     std::FILE* file_ = nullptr;
 };
 
 // A file created (or emptied) for writing, buffered, every line ended with CR LF.
 class OutputFile final {
-public:
+  public:
     // Creates path, emptying an existing file; raises when it cannot be created.
     explicit OutputFile(std::string path);
     ~OutputFile();
@@ -67,7 +81,7 @@ public:
 
     const std::string& Path() const { return path_; }
 
-private:
+  private:
     std::string path_;
     std::FILE* file_ = nullptr;
 };

@@ -40,22 +40,6 @@ std::string HexBytes(std::string_view bytes) {
     return hex;
 }
 
-// The bytes of a text held in memory, for the line reader.
-class TextSource final : public ByteSource {
-  public:
-    explicit TextSource(std::string_view text) : text_(text) {}
-    size_t Read(char* buffer, size_t size) override {
-        const size_t n = std::min(size, text_.size());
-        std::copy_n(text_.data(), n, buffer);
-        text_.remove_prefix(n);
-        return n;
-    }
-    bool AtEnd() const override { return text_.empty(); }
-
-  private:
-    std::string_view text_;
-};
-
 // A rule's identity for finding duplicates: two lines are the same rule when they read into equal
 // records, whatever leading zeros or case flag bytes they were written with.
 std::string SubjectKey(const TSubjectFormat& rule) {
@@ -237,23 +221,6 @@ FileCheck CheckLines(RuleFile file, const std::vector<std::string>& lines) {
     return check;
 }
 
-// The number of the line that begins with a Ctrl-Z, where the readers stop, when anything follows
-// it; 0 when no line is cut off that way.
-size_t CtrlZLine(std::string_view bytes) {
-    size_t line = 1;
-    for (size_t at = 0; at < bytes.size(); ++line) {
-        if (bytes[at] == '\x1A') {
-            return at + 1 < bytes.size() ? line : 0;
-        }
-        at = bytes.find('\n', at);
-        if (at == std::string_view::npos) {
-            break;
-        }
-        ++at;
-    }
-    return 0;
-}
-
 // The byte-order marks that editors put before the text, with what they mean.
 struct ByteOrderMark {
     std::string_view bytes;
@@ -310,6 +277,21 @@ void CheckBytes(FileCheck& check, std::string_view bytes) {
 
 }  // namespace
 
+size_t CtrlZLine(std::string_view bytes) {
+    size_t line = 1;
+    for (size_t at = 0; at < bytes.size(); ++line) {
+        if (bytes[at] == '\x1A') {
+            return at + 1 < bytes.size() ? line : 0;
+        }
+        at = bytes.find('\n', at);
+        if (at == std::string_view::npos) {
+            break;
+        }
+        ++at;
+    }
+    return 0;
+}
+
 size_t FileCheck::Problems() const {
     return findings.size() -
            static_cast<size_t>(std::count_if(findings.begin(), findings.end(),
@@ -339,7 +321,7 @@ FileCheck CheckRuleLines(RuleFile file, const std::vector<std::string>& lines) {
 }
 
 FileCheck CheckRuleBytes(RuleFile file, std::string_view bytes) {
-    TextSource source(bytes);
+    MemorySource source(bytes);
     LineReader reader(source);
     std::vector<std::string> lines;
     std::string_view line;
@@ -372,10 +354,7 @@ FileCheck CheckRuleFile(RuleFile file, const std::string& folder) {
         if (!in.IsRegularFile()) {
             ThrowFileError(EISDIR, "cannot read", path);
         }
-        char buffer[16 * 1024];
-        for (size_t n; (n = in.Read(buffer, sizeof buffer)) > 0;) {
-            bytes.append(buffer, n);
-        }
+        bytes = ReadAllBytes(in);
         in.Close();
     } catch (const std::system_error& error) {
         check.findings.push_back({0, std::string(error.what()) + ": the plug-in scores every message 0"});

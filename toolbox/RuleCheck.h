@@ -64,6 +64,10 @@ FileCheck CheckRuleBytes(RuleFile file, std::string_view bytes);
 // a folder or cannot be read is one finding.
 FileCheck CheckRuleFile(RuleFile file, const std::string& folder);
 
+// The number of the line that begins with a Ctrl-Z (byte 1A), where the readers stop, when anything
+// follows it; 0 when no line is cut off that way.
+size_t CtrlZLine(std::string_view bytes);
+
 // The report of both files (UTF-8), ending with the number of problems.
 std::string FormatCheck(const std::vector<FileCheck>& checks);
 

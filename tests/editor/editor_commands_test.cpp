@@ -1,9 +1,9 @@
 // The editing commands: Select, Add, Modify, Delete, Kill and Close, on fakes of the controls.
 #include <gtest/gtest.h>
 
-#include "tests/editor/EditorFixture.h"
 #include "editor/SpinText.h"
 #include "editor/uFunciones.h"
+#include "tests/editor/EditorFixture.h"
 
 namespace tarvisk::editor::testing {
 namespace {

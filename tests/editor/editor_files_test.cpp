@@ -106,7 +106,13 @@ TEST_F(EditorFilesTest, SkippedLinesLeaveNoGapsAndNumbersShowPlain) {
                                     }));
     EXPECT_EQ(w_.gridAsunto.Row(), 1);
     EXPECT_EQ(w_.gridSender.Row(), 1);
-    EXPECT_TRUE(w_.application.warnings.empty());
+    // The rejected lines are named once, by their numbers in the file; empty lines hold nothing.
+    EXPECT_EQ(w_.application.warnings,
+              std::vector<std::string>{
+                  "subject.rls: 4 lines cannot be read and are not shown (lines 4, 5, 6, 10). Check lists why. The "
+                  "first Save keeps the file as it is now in subject.rls.bak.\r\n\r\n"
+                  "sender.rls: 1 line cannot be read and is not shown (line 3). Check lists why. The first Save "
+                  "keeps the file as it is now in sender.rls.bak."});
 }
 
 TEST_F(EditorFilesTest, SavingALoadedFileWritesItsRulesPlainAndInOrder) {
@@ -116,12 +122,18 @@ TEST_F(EditorFilesTest, SavingALoadedFileWritesItsRulesPlainAndInOrder) {
                                  "5" + sep + "tail" + sep + "0" + sep + "-3");
     WriteFile("sender.rls", RuleFile({Fields({"03", "spam", "12", "", "1", "77", "40"}), "\x1A",
                                       Fields({"1", "after", "1", "eof", "0", "", "1"})}));
+    const std::string subjectBefore = ReadFile("subject.rls");
+    const std::string senderBefore = ReadFile("sender.rls");
     form_.FormCreate();
     form_.btnSaveClick();
     EXPECT_EQ(ReadFile("subject.rls"), RuleFile({Fields({"1", "abc", "1", "7"}), Fields({"5", "tail", "0", "-3"})}));
     EXPECT_EQ(ReadFile("sender.rls"), RuleFile({Fields({"3", "spam", "12", "", "1", "", "40"})}));
     EXPECT_TRUE(w_.application.errors.empty());
-    EXPECT_EQ(FolderNames(), (std::vector<std::string>{"sender.rls", "subject.rls"}));
+    // "bad" and the rule after the Ctrl-Z were not shown, so the files are kept as they were.
+    EXPECT_EQ(FolderNames(),
+              (std::vector<std::string>{"sender.rls", "sender.rls.bak", "subject.rls", "subject.rls.bak"}));
+    EXPECT_EQ(ReadFile("subject.rls.bak"), subjectBefore);
+    EXPECT_EQ(ReadFile("sender.rls.bak"), senderBefore);
 }
 
 TEST_F(EditorFilesTest, EmptyRowIsSavedAsARuleTheNextLoadDrops) {

@@ -117,9 +117,14 @@ TEST_F(EditorWindowTest, LoadsTheFilesAndWarnsAboutAWrongHeader) {
     EXPECT_EQ(::SendMessageA(Control(W(), kIdCmbAsunto), CB_GETCURSEL, 0, 0), 6);
     EXPECT_EQ(Text(W(), kIdSpeAsunto), "9");
     const auto shown = boxes.Boxes();
-    ASSERT_EQ(shown.size(), 1u);
+    ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].caption, "Warning");
     EXPECT_EQ(shown[0].text, "sender.rls: File version it's incorrect, please update program or file");
+    // Once both files are loaded, the line that the table could not show is named.
+    EXPECT_EQ(shown[1].caption, "Warning");
+    EXPECT_EQ(shown[1].text,
+              "subject.rls: 1 line cannot be read and is not shown (line 3). Check lists why. The first Save keeps "
+              "the file as it is now in subject.rls.bak.");
 }
 
 // The list view reads the table, so a long rule file is on show as soon as it is loaded, and a

@@ -1,0 +1,65 @@
+#include "editor/LoadLoss.h"
+
+#include "editor/FileStore.h"
+#include "toolbox/RuleCheck.h"
+
+namespace tarvisk::editor {
+
+namespace {
+
+// How many line numbers the warning lists before it says "...".
+constexpr size_t kNumbersShown = 10;
+
+std::string FileParagraph(RuleFile file, const LoadLoss& loss) {
+    const std::string name(RuleFileName(file));
+    const size_t count = loss.lines.size();
+    std::string text = name + ": " + std::to_string(count) + (count == 1 ? " line" : " lines") +
+                       " cannot be read and " + (count == 1 ? "is" : "are") + " not shown (" +
+                       (count == 1 ? "line " : "lines ");
+    for (size_t i = 0; i < count && i < kNumbersShown; ++i) {
+        text += (i == 0 ? "" : ", ") + std::to_string(loss.lines[i].line);
+    }
+    text += count > kNumbersShown ? ", ...)." : ").";
+    text += " Check lists why. The first Save keeps the file as it is now in " + BackupPathFor(name) + ".";
+    return text;
+}
+
+}  // namespace
+
+void AddLinesAfterCtrlZ(std::string_view bytes, LoadLoss& loss) {
+    const size_t first = toolbox::CtrlZLine(bytes);
+    if (first == 0) {
+        return;
+    }
+    size_t line = 1;
+    size_t at = 0;
+    for (; line < first; ++line) {
+        at = bytes.find('\n', at) + 1;
+    }
+    loss.lines.push_back({first, "begins with Ctrl-Z (byte 1A), where reading stops"});
+    const std::string after = "after the Ctrl-Z on line " + std::to_string(first) + ", where reading stops";
+    for (at = bytes.find('\n', at); at != std::string_view::npos && at + 1 < bytes.size(); at = bytes.find('\n', at)) {
+        ++at;
+        ++line;
+        const size_t end = bytes.find('\n', at);
+        std::string_view text = bytes.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
+        if (!text.empty() && text.back() == '\r') {
+            text.remove_suffix(1);
+        }
+        if (!text.empty()) {
+            loss.lines.push_back({line, after});
+        }
+    }
+}
+
+std::string DroppedLinesWarning(const LoadLoss& subject, const LoadLoss& sender) {
+    std::string text;
+    for (const auto& [file, loss] : {std::pair{RuleFile::Subject, &subject}, std::pair{RuleFile::Sender, &sender}}) {
+        if (!loss->lines.empty()) {
+            text += (text.empty() ? "" : "\r\n\r\n") + FileParagraph(file, *loss);
+        }
+    }
+    return text;
+}
+
+}  // namespace tarvisk::editor

@@ -1,0 +1,38 @@
+// What loading a rule file left out of its table: the lines its reader rejects, the lines from a
+// Ctrl-Z on (where reading stops), or the whole file when its header is wrong. Saving the tables
+// would lose them, so the editor tells the user at start and keeps the file as it was in a .bak
+// beside it on the first Save.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "rules/RuleFormat.h"
+
+namespace tarvisk::editor {
+
+struct DroppedLine {
+    size_t line;         // in the file, the header being line 1
+    std::string reason;  // Windows-1252: it may quote the line's bytes
+};
+
+struct LoadLoss {
+    bool wrongHeader = false;  // the whole file was left out
+    std::vector<DroppedLine> lines;
+
+    // Whether the file holds anything that the table does not.
+    bool Any() const { return wrongHeader || !lines.empty(); }
+};
+
+// Adds the lines that follow a line beginning with Ctrl-Z in bytes (a file's content), that line
+// included; empty lines hold nothing and are not counted.
+void AddLinesAfterCtrlZ(std::string_view bytes, LoadLoss& loss);
+
+// The warning for the lines dropped from the two files (indexed by RuleFile), each file in one
+// paragraph naming how many lines and the first line numbers; empty when no line was dropped. A
+// wrong header has its own warning and is not named again.
+std::string DroppedLinesWarning(const LoadLoss& subject, const LoadLoss& sender);
+
+}  // namespace tarvisk::editor
