@@ -69,6 +69,8 @@ class PageControl {
     virtual ~PageControl() = default;
     // The active tab: 0 Subject, 1 Sender.
     virtual int32_t ActivePageIndex() const = 0;
+    // Brings a tab to the front, as a click on it does.
+    virtual void SetActivePageIndex(int32_t index) = 0;
 };
 
 // What the program offers beyond the window's controls.

@@ -102,6 +102,10 @@ std::string SenderRow::Line() const {
                             points);
 }
 
+std::string RowAndLine(int32_t row) {
+    return "row " + std::to_string(row) + " (line " + std::to_string(LineOfRow(row)) + ")";
+}
+
 std::vector<std::string> SubjectTableLines(const StringGrid& gridAsunto) {
     return TableLines<SubjectRow>(gridAsunto);
 }

@@ -62,6 +62,17 @@ struct SenderRow {
     bool operator==(const SenderRow&) const = default;
 };
 
+// Data row r of a table is saved as line r + 1 of its file, the header being line 1.
+constexpr size_t LineOfRow(int32_t row) {
+    return static_cast<size_t>(row) + 1;
+}
+constexpr int32_t RowOfLine(size_t line) {
+    return static_cast<int32_t>(line) - 1;
+}
+// How the windows name a row, with the file line that the reports of tarvisk-host name:
+// "row 11 (line 12)".
+std::string RowAndLine(int32_t row);
+
 // The lines that Save writes for the data rows of a table, in row order: line r - 1 of the result
 // is data row r, which is line r + 1 of the file.
 std::vector<std::string> SubjectTableLines(const StringGrid& gridAsunto);

@@ -152,12 +152,26 @@ void TfrmMain::gridAsuntoClick() {
 void TfrmMain::gridSenderClick() {
     Guarded([this] {
         const SenderRow row = SenderRow::FromCells(c_.gridSender, c_.gridSender.Row());
-        c_.cmbSenderUser.SetItemIndex(row.UserConditionNumber());
-        c_.txtSenderUser.SetText(row.userPattern);
-        c_.cmbSenderDomain.SetItemIndex(row.DomainConditionNumber());
-        c_.txtSenderDomain.SetText(row.domainPattern);
-        c_.chkSenderMay.SetChecked(row.caseMatters);
-        c_.speSender.SetText(row.points);
+        ShowSenderRow(row);
+    });
+}
+
+void TfrmMain::ShowSenderRow(const SenderRow& row) {
+    c_.cmbSenderUser.SetItemIndex(row.UserConditionNumber());
+    c_.txtSenderUser.SetText(row.userPattern);
+    c_.cmbSenderDomain.SetItemIndex(row.DomainConditionNumber());
+    c_.txtSenderDomain.SetText(row.domainPattern);
+    c_.chkSenderMay.SetChecked(row.caseMatters);
+    c_.speSender.SetText(row.points);
+}
+
+void TfrmMain::ShowSenderRule(const SenderRow& row) {
+    Guarded([&] {
+        c_.pestanyas.SetActivePageIndex(kSenderPage);
+        // The rule's own points count, so a checked Kill box lets go of the points box.
+        c_.chkSenderKill.SetChecked(false);
+        ApplyKill(c_.chkSenderKill, c_.speSender);
+        ShowSenderRow(row);
     });
 }
 

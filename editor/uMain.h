@@ -53,9 +53,16 @@ struct TfrmMainControls {
     CheckBox& chkSenderKill;
 };
 
+// Takes a sender rule into the main window's Sender tab, ready for Add.
+class SenderRuleTarget {
+  public:
+    virtual ~SenderRuleTarget() = default;
+    virtual void ShowSenderRule(const SenderRow& row) = 0;
+};
+
 // The handlers of the main window. Each one catches every error that would leave it and shows it
 // in the application's error box, so the program goes on.
-class TfrmMain {
+class TfrmMain final : public SenderRuleTarget {
   public:
     TfrmMain(const TfrmMainControls& controls, FileStore& files);
 
@@ -80,6 +87,9 @@ class TfrmMain {
     // Closes the window without saving and without asking.
     void btnCloseClick();
 
+    // Brings the Sender tab to the front with its edit controls showing row, ready for Add.
+    void ShowSenderRule(const SenderRow& row) override;
+
     // What the last load left out of a file's table.
     const LoadLoss& DroppedAtLoad(RuleFile file) const;
 
@@ -97,6 +107,8 @@ class TfrmMain {
     // none; pickRow is not asked when the edit controls make no row.
     template <typename PickRow>
     void StoreEditedRow(PickRow pickRow);
+    // Shows row in the Sender tab's edit controls.
+    void ShowSenderRow(const SenderRow& row);
     // Runs a handler's body, showing any error it raises in the error box.
     template <typename Body>
     void Guarded(Body body);

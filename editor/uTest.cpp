@@ -33,23 +33,46 @@ class RowRecorder final : public ScoreObserver {
     }
 
   private:
-    static int32_t RowOf(size_t lineNumber) { return static_cast<int32_t>(lineNumber) - 1; }
+    static int32_t RowOf(size_t lineNumber) { return RowOfLine(lineNumber); }
 
     TestScore& score_;
 };
+
+// The sender text without the blanks that pasting leaves around it.
+std::string_view Trimmed(std::string_view text) {
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+// The rule with those conditions on the sender's user and domain parts; none without a domain.
+std::optional<SenderRow> SenderRule(std::string_view sender, bool matchUser, const char* points) {
+    const PreparedSender cut = PrepareSender(Trimmed(sender));
+    if (cut.domain.empty() || (matchUser && cut.user.empty())) {
+        return std::nullopt;
+    }
+    TSenderFormat rule;
+    rule.UserCondition = matchUser ? kSenderEquals : kSenderNoCondition;
+    rule.UserPattern = matchUser ? cut.user : "";
+    rule.DomainCondition = kSenderEquals;
+    rule.DomainPattern = cut.domain;
+    SenderRow row = SenderRow::FromRule(rule);
+    row.points = points;
+    return row;
+}
 
 std::string TableText(const char* name, const TableScore& table) {
     std::string text = std::string(name) + ": " + std::to_string(table.score);
     if (table.rows.empty()) {
         text += ", no row added points";
-    } else {
-        text += table.rows.size() == 1 ? ", row " : ", rows ";
-        for (size_t i = 0; i < table.rows.size(); ++i) {
-            text += (i == 0 ? "" : ", ") + std::to_string(table.rows[i]);
-        }
+    }
+    for (int32_t row : table.rows) {
+        text += ", " + RowAndLine(row);
     }
     if (table.reachedLimit) {
-        text += "; stopped at " + std::to_string(SpamScoreLimit) + " after row " + std::to_string(table.lastRow);
+        text += "; stopped at " + std::to_string(SpamScoreLimit) + " after " + RowAndLine(table.lastRow);
     }
     return text + "\r\n";
 }
@@ -82,6 +105,18 @@ std::string TestScoreText(const TestScore& score) {
     return text;
 }
 
+std::optional<SenderRow> BlockSenderRule(std::string_view sender) {
+    return SenderRule(sender, true, "100");
+}
+
+std::optional<SenderRow> BlockDomainRule(std::string_view sender) {
+    return SenderRule(sender, false, "100");
+}
+
+std::optional<SenderRow> AllowSenderRule(std::string_view sender) {
+    return SenderRule(sender, true, "-100");
+}
+
 TfrmTest::TfrmTest(const TfrmTestControls& controls, const StringGrid& gridAsunto, const StringGrid& gridSender)
     : c_(controls), gridAsunto_(gridAsunto), gridSender_(gridSender) {}
 
@@ -95,6 +130,31 @@ void TfrmTest::btnTestScoreClick() {
     } catch (const std::exception& error) {
         c_.application.ShowError(error.what());
     }
+}
+
+void TfrmTest::TakeSenderRule(std::optional<SenderRow> (*makeRule)(std::string_view)) {
+    try {
+        const std::optional<SenderRow> row = makeRule(c_.txtTestSender.Text());
+        if (!row) {
+            c_.application.ShowError("Type or paste a sender with an address, such as Bob <bob@example.com>.");
+            return;
+        }
+        c_.senderTab.ShowSenderRule(*row);
+    } catch (const std::exception& error) {
+        c_.application.ShowError(error.what());
+    }
+}
+
+void TfrmTest::btnBlockSenderClick() {
+    TakeSenderRule(BlockSenderRule);
+}
+
+void TfrmTest::btnBlockDomainClick() {
+    TakeSenderRule(BlockDomainRule);
+}
+
+void TfrmTest::btnAllowSenderClick() {
+    TakeSenderRule(AllowSenderRule);
 }
 
 }  // namespace tarvisk::editor

@@ -4,11 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "editor/Controls.h"
+#include "editor/Rows.h"
+#include "editor/uMain.h"
 
 namespace tarvisk::editor {
 
@@ -47,8 +50,15 @@ class MatchMarks {
     virtual void MarkRows(int32_t page, const std::vector<int32_t>& rows) = 0;
 };
 
+// The rules that the Test dialog's buttons make of the sender the user typed or pasted (a whole
+// From line is fine), its address cut as the plug-in cuts it; none when the text holds no address.
+std::optional<SenderRow> BlockSenderRule(std::string_view sender);  // user and domain Equals, 100
+std::optional<SenderRow> BlockDomainRule(std::string_view sender);  // domain Equals, 100
+std::optional<SenderRow> AllowSenderRule(std::string_view sender);  // user and domain Equals, -100
+
 struct TfrmTestControls {
     Application& application;
+    SenderRuleTarget& senderTab;
     EditBox& txtTestSubject;
     EditBox& txtTestSender;
     EditBox& txtTestResult;  // read only
@@ -63,8 +73,15 @@ class TfrmTest {
     // Scores the two boxes' texts on the tables as they are now, shows the result and marks the
     // rows. Also run when the dialog opens.
     void btnTestScoreClick();
+    // Fill the Sender tab's controls with the rule of their caption for the sender box's address.
+    void btnBlockSenderClick();
+    void btnBlockDomainClick();
+    void btnAllowSenderClick();
 
   private:
+    // Hands the rule that makeRule makes of the sender box's text to the Sender tab.
+    void TakeSenderRule(std::optional<SenderRow> (*makeRule)(std::string_view));
+
     TfrmTestControls c_;
     const StringGrid& gridAsunto_;
     const StringGrid& gridSender_;

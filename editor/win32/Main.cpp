@@ -1,11 +1,11 @@
 // TarviskGui: the rules editor. It works on subject.rls and sender.rls in its current folder, takes
 // no arguments and keeps no settings.
-#include "editor/win32/AppServices.h"
 #include "editor/FileStore.h"
+#include "editor/uMain.h"
+#include "editor/win32/AppServices.h"
 #include "editor/win32/MainWindow.h"
 #include "editor/win32/Pictures.h"
 #include "editor/win32/Win32.h"
-#include "editor/uMain.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
     using namespace tarvisk::editor;

@@ -153,7 +153,7 @@ void MainWindow::OnCommand(int id, int code) {
                 break;
             case kIdBtnTest:
                 if (test_ == nullptr) {
-                    test_ = std::make_unique<TestDialog>(hwnd_, application_, *gridAsunto_, *gridSender_);
+                    test_ = std::make_unique<TestDialog>(hwnd_, application_, *form_, *gridAsunto_, *gridSender_);
                 }
                 test_->Open();
                 break;

@@ -5,18 +5,18 @@
 #include <memory>
 #include <vector>
 
+#include "editor/FileStore.h"
+#include "editor/uMain.h"
 #include "editor/win32/AppServices.h"
 #include "editor/win32/BitmapButton.h"
 #include "editor/win32/CheckBox.h"
 #include "editor/win32/DropDown.h"
 #include "editor/win32/EditBox.h"
-#include "editor/FileStore.h"
 #include "editor/win32/Grid.h"
 #include "editor/win32/Layout.h"
 #include "editor/win32/Pages.h"
 #include "editor/win32/TestDialog.h"
 #include "editor/win32/Win32.h"
-#include "editor/uMain.h"
 
 namespace tarvisk::editor::win32 {
 

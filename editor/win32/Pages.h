@@ -26,6 +26,7 @@ class Pages final : public PageControl {
     HWND Sheet(int index) const { return sheets_[static_cast<size_t>(index)]; }
 
     int32_t ActivePageIndex() const override;
+    void SetActivePageIndex(int32_t index) override { Select(index); }
     // Shows the sheet of the selected tab and hides the other; called on TCN_SELCHANGE.
     void ShowActiveSheet();
     // Selects a tab as the user does, with the notifications the user's click would send.

@@ -8,7 +8,7 @@ namespace {
 
 // The dialog's client area, for which the controls' places are given.
 constexpr int kClientWidth = 410;
-constexpr int kClientHeight = 169;
+constexpr int kClientHeight = 199;
 
 }  // namespace
 
@@ -33,7 +33,11 @@ ResultBox::ResultBox(HWND parent, int id, const RECT& bounds, HFONT font)
                         bounds,
                         font)) {}
 
-TestDialog::TestDialog(HWND owner, Application& application, const Grid& gridAsunto, const Grid& gridSender)
+TestDialog::TestDialog(HWND owner,
+                       Application& application,
+                       SenderRuleTarget& senderTab,
+                       const Grid& gridAsunto,
+                       const Grid& gridSender)
     : owner_(owner), font_(CreateUiFont(11, false)) {
     RegisterWindowClass(kTestWindowClass, OwnedWindowProc<TestDialog>, ClassLook::kFace);
     constexpr DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
@@ -48,16 +52,22 @@ TestDialog::TestDialog(HWND owner, Application& application, const Grid& gridAsu
     txtTestSubject_ = std::make_unique<Edit>(hwnd_, kIdTxtTestSubject, Bounds(72, 8, 330, 21), font_);
     CreateChild(hwnd_, WC_STATICA, "Se&nder:", SS_LEFT, 0, -1, Bounds(8, 37, 60, 16), font_);
     txtTestSender_ = std::make_unique<Edit>(hwnd_, kIdTxtTestSender, Bounds(72, 34, 330, 21), font_);
-    txtTestResult_ = std::make_unique<ResultBox>(hwnd_, kIdTxtTestResult, Bounds(8, 64, 394, 64), font_);
+    CreateChild(hwnd_, WC_BUTTONA, "&Block sender", BS_PUSHBUTTON | WS_TABSTOP, 0, kIdBtnBlockSender,
+                Bounds(72, 60, 106, 23), font_);
+    CreateChild(hwnd_, WC_BUTTONA, "Block &domain", BS_PUSHBUTTON | WS_TABSTOP, 0, kIdBtnBlockDomain,
+                Bounds(184, 60, 106, 23), font_);
+    CreateChild(hwnd_, WC_BUTTONA, "&Allow sender", BS_PUSHBUTTON | WS_TABSTOP, 0, kIdBtnAllowSender,
+                Bounds(296, 60, 106, 23), font_);
+    txtTestResult_ = std::make_unique<ResultBox>(hwnd_, kIdTxtTestResult, Bounds(8, 92, 394, 68), font_);
     CreateChild(hwnd_, WC_BUTTONA, "S&core", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, kIdBtnTestScore,
-                Bounds(224, 136, 85, 25), font_);
-    CreateChild(hwnd_, WC_BUTTONA, "Close", BS_PUSHBUTTON | WS_TABSTOP, 0, kIdBtnTestClose, Bounds(317, 136, 85, 25),
+                Bounds(224, 166, 85, 25), font_);
+    CreateChild(hwnd_, WC_BUTTONA, "Close", BS_PUSHBUTTON | WS_TABSTOP, 0, kIdBtnTestClose, Bounds(317, 166, 85, 25),
                 font_);
 
     marks_ = std::make_unique<GridMarks>(gridAsunto.Handle(), gridSender.Handle());
     form_ = std::make_unique<TfrmTest>(
-        TfrmTestControls{application, *txtTestSubject_, *txtTestSender_, *txtTestResult_, *marks_}, gridAsunto,
-        gridSender);
+        TfrmTestControls{application, senderTab, *txtTestSubject_, *txtTestSender_, *txtTestResult_, *marks_},
+        gridAsunto, gridSender);
 }
 
 TestDialog::~TestDialog() {
@@ -100,6 +110,15 @@ LRESULT TestDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                     case kIdBtnTestScore:
                     case IDOK:  // Enter
                         form_->btnTestScoreClick();
+                        return 0;
+                    case kIdBtnBlockSender:
+                        form_->btnBlockSenderClick();
+                        return 0;
+                    case kIdBtnBlockDomain:
+                        form_->btnBlockDomainClick();
+                        return 0;
+                    case kIdBtnAllowSender:
+                        form_->btnAllowSenderClick();
                         return 0;
                     case kIdBtnTestClose:
                     case IDCANCEL:  // Escape

@@ -1,6 +1,7 @@
 // The Test dialog on the Windows API: a small window over the main window in which the user types a
 // subject and a sender and sees what the tables, as they stand now, would score; the rows that
-// added points are highlighted in the main window's tables. It stays open beside the main window,
+// added points are highlighted in the main window's tables. Its Block and Allow buttons put a rule
+// for the sender into the main window's Sender tab. It stays open beside the main window,
 // so a rule can be changed and tried again without closing it.
 #pragma once
 
@@ -8,10 +9,10 @@
 #include <vector>
 
 #include "editor/Controls.h"
+#include "editor/uTest.h"
 #include "editor/win32/EditBox.h"
 #include "editor/win32/Grid.h"
 #include "editor/win32/Win32.h"
-#include "editor/uTest.h"
 
 namespace tarvisk::editor::win32 {
 
@@ -23,6 +24,9 @@ enum TestControlId : int {
     kIdTxtTestResult,
     kIdBtnTestScore,
     kIdBtnTestClose,
+    kIdBtnBlockSender,
+    kIdBtnBlockDomain,
+    kIdBtnAllowSender,
 };
 
 inline constexpr const char* kTestWindowClass = "TfrmTest";
@@ -52,8 +56,13 @@ class ResultBox final : public EditBox {
 
 class TestDialog final {
   public:
-    // A dialog owned by the main window, scoring on its two grids; not shown yet.
-    TestDialog(HWND owner, Application& application, const Grid& gridAsunto, const Grid& gridSender);
+    // A dialog owned by the main window, scoring on its two grids and handing the rules of its
+    // Block and Allow buttons to senderTab; not shown yet.
+    TestDialog(HWND owner,
+               Application& application,
+               SenderRuleTarget& senderTab,
+               const Grid& gridAsunto,
+               const Grid& gridSender);
     ~TestDialog();
     TestDialog(const TestDialog&) = delete;
     TestDialog& operator=(const TestDialog&) = delete;

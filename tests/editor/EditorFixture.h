@@ -9,12 +9,12 @@
 #include <string_view>
 #include <vector>
 
+#include "editor/uMain.h"
+#include "rules/RuleFormat.h"
 #include "tests/editor/FakeControls.h"
 #include "tests/editor/FaultyFileStore.h"
 #include "tests/support/RuleFiles.h"
-#include "rules/RuleFormat.h"
 #include "tests/support/TempFolder.h"
-#include "editor/uMain.h"
 
 namespace tarvisk::editor::testing {
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "editor/Controls.h"
-#include "rules/RuleFormat.h"
 #include "editor/StringTable.h"
 #include "editor/uMain.h"
+#include "rules/RuleFormat.h"
 
 namespace tarvisk::editor::testing {
 
@@ -101,6 +101,7 @@ class FakeCheck final : public CheckBox {
 class FakePages final : public PageControl {
   public:
     int32_t ActivePageIndex() const override { return active; }
+    void SetActivePageIndex(int32_t index) override { active = index; }
     int32_t active = kSubjectPage;
 };
 

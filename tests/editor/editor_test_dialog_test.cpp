@@ -26,7 +26,10 @@ class FakeMarks final : public MatchMarks {
 
 struct TestDialog {
     explicit TestDialog(FakeWindow& w)
-        : form({w.application, subject, sender, result, marks}, w.gridAsunto, w.gridSender) {}
+        : main(w.Controls(), files),
+          form({w.application, main, subject, sender, result, marks}, w.gridAsunto, w.gridSender) {}
+    LocalFileStore files;
+    TfrmMain main;
     FakeEdit subject;
     FakeEdit sender;
     FakeEdit result;
@@ -58,8 +61,8 @@ TEST(TestDialog, ScoresTheTablesAndMarksTheRowsThatAddedPoints) {
     dialog.form.btnTestScoreClick();
     EXPECT_EQ(dialog.result.text,
               "Score: 40\r\n"
-              "Subject: 32, rows 1, 4, 5\r\n"
-              "Sender: 8, row 1\r\n");
+              "Subject: 32, row 1 (line 2), row 4 (line 5), row 5 (line 6)\r\n"
+              "Sender: 8, row 1 (line 2)\r\n");
     EXPECT_THAT(dialog.marks.marked[kSubjectPage], ElementsAre(1, 4, 5));
     EXPECT_THAT(dialog.marks.marked[kSenderPage], ElementsAre(1));
     EXPECT_EQ(w.gridAsunto.Rows(), subjectRows) << "the tables are only read";
@@ -83,7 +86,7 @@ TEST(TestDialog, StopsAtTheLimitAndLeavesTheSenderOut) {
     dialog.form.btnTestScoreClick();
     EXPECT_EQ(dialog.result.text,
               "Score: 110\r\n"
-              "Subject: 110, rows 1, 2; stopped at 100 after row 2\r\n"
+              "Subject: 110, row 1 (line 2), row 2 (line 3); stopped at 100 after row 2 (line 3)\r\n"
               "Sender: not scored, the subject reached 100\r\n");
     EXPECT_THAT(dialog.marks.marked[kSenderPage], IsEmpty());
 }
@@ -119,6 +122,65 @@ TEST_F(TestDialogAndSave, AgreeOnEveryMessage) {
         const TestScore score = ScoreTables(w_.gridAsunto, w_.gridSender, subject, sender);
         EXPECT_EQ(score.total, ScoreMessage(subject, sender, rules, rules, nullptr, kQuiet).total);
         EXPECT_EQ(score.senderScored, score.subject.score < SpamScoreLimit);
+    }
+}
+
+TEST(TestDialog, BlockAndAllowButtonsFillTheSenderTabForAdd) {
+    using Make = void (TfrmTest::*)();
+    const struct {
+        const char* what;
+        Make button;
+        const char* sender;
+        std::vector<std::string> row;  // the row Add then appends; empty for none
+    } cases[] = {
+        {"block sender",
+         &TfrmTest::btnBlockSenderClick,
+         "Bob <bob@spam.example>",
+         {"Equals", "bob", "Equals", "spam.example", "N", "100"}},
+        {"block domain",
+         &TfrmTest::btnBlockDomainClick,
+         "bob@spam.example",
+         {"No Condition", "", "Equals", "spam.example", "N", "100"}},
+        {"allow sender",
+         &TfrmTest::btnAllowSenderClick,
+         " Boss <boss@work.example> ",
+         {"Equals", "boss", "Equals", "work.example", "N", "-100"}},
+        // The address is the plug-in's: behind the last "<", so a display name cannot fake it.
+        {"display name holding an address",
+         &TfrmTest::btnBlockSenderClick,
+         "\"a@b.example <x>\" <c@d.example>",
+         {"Equals", "c", "Equals", "d.example", "N", "100"}},
+        {"user up to the first @",
+         &TfrmTest::btnBlockSenderClick,
+         "a@b@c.example",
+         {"Equals", "a", "Equals", "b@c.example", "N", "100"}},
+        {"no address", &TfrmTest::btnBlockSenderClick, "", {}},
+        {"no user to block", &TfrmTest::btnAllowSenderClick, "example.com", {}},
+        {"a domain alone can be blocked",
+         &TfrmTest::btnBlockDomainClick,
+         "<example.com>",
+         {"No Condition", "", "Equals", "example.com", "N", "100"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeWindow w;
+        TestDialog dialog(w);
+        w.chkSenderKill.checked = true;
+        w.speSender.enabled = false;
+        dialog.sender.text = c.sender;
+        (dialog.form.*c.button)();
+        if (c.row.empty()) {
+            EXPECT_EQ(w.application.errors.size(), 1u);
+            EXPECT_EQ(w.pestanyas.active, kSubjectPage);
+            continue;
+        }
+        EXPECT_TRUE(w.application.errors.empty());
+        EXPECT_EQ(w.pestanyas.active, kSenderPage);
+        EXPECT_FALSE(w.chkSenderKill.checked);
+        EXPECT_TRUE(w.speSender.enabled);
+        EXPECT_TRUE(w.gridSender.Rows().size() == 1 && w.gridSender.Rows()[0][0].empty()) << "nothing added yet";
+        dialog.main.btnAddClick();
+        EXPECT_EQ(w.gridSender.Rows().back(), c.row);
     }
 }
 

@@ -6,13 +6,13 @@
 #include <thread>
 #include <vector>
 
-#include "tests/editor/EditorFixture.h"
-#include "editor/win32/ControlIds.h"
-#include "rules/RuleFormat.h"
-#include "editor/win32/Win32.h"
-#include "tests/support/WinTestTools.h"
-#include "tests/editor/win32/WindowDriver.h"
 #include "editor/uMain.h"
+#include "editor/win32/ControlIds.h"
+#include "editor/win32/Win32.h"
+#include "rules/RuleFormat.h"
+#include "tests/editor/EditorFixture.h"
+#include "tests/editor/win32/WindowDriver.h"
+#include "tests/support/WinTestTools.h"
 
 namespace tarvisk::editor::win32::testing {
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/editor/EditorFixture.h"
 #include "editor/win32/MainWindow.h"
 #include "editor/win32/TestDialog.h"
+#include "tests/editor/EditorFixture.h"
 #include "tests/editor/win32/WindowDriver.h"
 
 namespace tarvisk::editor::win32::testing {
@@ -95,13 +95,15 @@ TEST_F(TestDialogWindowTest, ScoresTheUnsavedTablesAndHighlightsTheRows) {
     EXPECT_TRUE(::IsWindowVisible(dialog));
     EXPECT_EQ(::GetWindow(dialog, GW_OWNER), W());
     EXPECT_EQ(WindowText(dialog), "Test");
-    EXPECT_EQ(Text(dialog, kIdTxtTestResult), "Score: 5\r\nSubject: 5, row 2\r\nSender: 0, no row added points\r\n")
+    EXPECT_EQ(Text(dialog, kIdTxtTestResult),
+              "Score: 5\r\nSubject: 5, row 2 (line 3)\r\nSender: 0, no row added points\r\n")
         << "the empty texts score on IsBlank";
 
     Type(dialog, kIdTxtTestSubject, "Cheap offer");
     Type(dialog, kIdTxtTestSender, "Shop <x@shop.biz>");
     Click(dialog, kIdBtnTestScore);
-    EXPECT_EQ(Text(dialog, kIdTxtTestResult), "Score: 78\r\nSubject: 70, rows 1, 3\r\nSender: 8, row 1\r\n");
+    EXPECT_EQ(Text(dialog, kIdTxtTestResult),
+              "Score: 78\r\nSubject: 70, row 1 (line 2), row 3 (line 4)\r\nSender: 8, row 1 (line 2)\r\n");
     EXPECT_EQ(Highlighted(kIdGridAsunto), (std::vector<int>{1, 3}));
     EXPECT_EQ(Highlighted(kIdGridSender), (std::vector<int>{1}));
     EXPECT_EQ(CurrentRow(W(), kIdGridAsunto), 1) << "the current row stays";
@@ -120,7 +122,7 @@ TEST_F(TestDialogWindowTest, ScoresTheUnsavedTablesAndHighlightsTheRows) {
     EXPECT_TRUE(window_->PreTranslateMessage(enter));
     Pump();
     EXPECT_EQ(Text(dialog, kIdTxtTestResult),
-              "Score: 70\r\nSubject: 70, rows 1, 3\r\nSender: 0, no row added points\r\n");
+              "Score: 70\r\nSubject: 70, row 1 (line 2), row 3 (line 4)\r\nSender: 0, no row added points\r\n");
     Type(dialog, kIdTxtTestSender, "Shop <x@shop.biz>");
     MSG escape{::GetFocus(), WM_KEYDOWN, VK_ESCAPE, 0, 0, {}};
     EXPECT_TRUE(window_->PreTranslateMessage(escape));
@@ -129,7 +131,33 @@ TEST_F(TestDialogWindowTest, ScoresTheUnsavedTablesAndHighlightsTheRows) {
     Click(W(), kIdBtnTest);
     EXPECT_TRUE(::IsWindowVisible(dialog));
     EXPECT_EQ(Text(dialog, kIdTxtTestSubject), "Cheap offer");
-    EXPECT_EQ(Text(dialog, kIdTxtTestResult), "Score: 78\r\nSubject: 70, rows 1, 3\r\nSender: 8, row 1\r\n");
+    EXPECT_EQ(Text(dialog, kIdTxtTestResult),
+              "Score: 78\r\nSubject: 70, row 1 (line 2), row 3 (line 4)\r\nSender: 8, row 1 (line 2)\r\n");
+}
+
+TEST_F(TestDialogWindowTest, BlockSenderFillsTheSenderTabAndAddAppendsTheRule) {
+    Open();
+    Click(W(), kIdBtnTest);
+    HWND dialog = ::FindWindowA(kTestWindowClass, nullptr);
+    ASSERT_NE(dialog, nullptr);
+    Type(dialog, kIdTxtTestSender, "Bob <bob@spam.example>");
+    Click(dialog, kIdBtnBlockSender);
+    EXPECT_EQ(::SendMessageA(Control(W(), kIdPestanyas), TCM_GETCURSEL, 0, 0), kSenderPage);
+    EXPECT_EQ(::SendMessageA(Control(W(), kIdCmbSenderUser), CB_GETCURSEL, 0, 0), kSenderEquals);
+    EXPECT_EQ(Text(W(), kIdTxtSenderUser), "bob");
+    EXPECT_EQ(::SendMessageA(Control(W(), kIdCmbSenderDomain), CB_GETCURSEL, 0, 0), kSenderEquals);
+    EXPECT_EQ(Text(W(), kIdTxtSenderDomain), "spam.example");
+    EXPECT_EQ(Text(W(), kIdSpeSender), "100");
+    EXPECT_EQ(GridRows(W(), kIdGridSender).size(), 1u) << "nothing is added before Add";
+    Click(W(), kIdBtnAdd);
+    EXPECT_EQ(GridRows(W(), kIdGridSender).back(),
+              (std::vector<std::string>{"Equals", "bob", "Equals", "spam.example", "N", "100"}));
+
+    Click(dialog, kIdBtnAllowSender);
+    EXPECT_EQ(Text(W(), kIdSpeSender), "-100");
+    Click(dialog, kIdBtnBlockDomain);
+    EXPECT_EQ(::SendMessageA(Control(W(), kIdCmbSenderUser), CB_GETCURSEL, 0, 0), kSenderNoCondition);
+    EXPECT_EQ(Text(W(), kIdTxtSenderUser), "");
 }
 
 }  // namespace

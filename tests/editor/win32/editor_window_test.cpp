@@ -8,13 +8,13 @@
 #include <iterator>
 #include <memory>
 
-#include "tests/editor/EditorFixture.h"
 #include "editor/win32/MainWindow.h"
 #include "editor/win32/Pictures.h"
 #include "editor/win32/TestDialog.h"
+#include "tests/editor/EditorFixture.h"
+#include "tests/editor/win32/WindowDriver.h"
 #include "tests/support/WinTestSupport.h"
 #include "tests/support/WinTestTools.h"
-#include "tests/editor/win32/WindowDriver.h"
 
 namespace tarvisk::editor::win32::testing {
 namespace {
