@@ -92,7 +92,7 @@ const OptionInfo kOptions[] = {
          o.maxRules = static_cast<size_t>(count);
          return std::string();
      }},
-    {"--max-ham-rate", "PCT", "the share of ham that the proposed rules may flag in cross-validation\n(default 0.2)",
+    {"--max-ham-rate", "PCT", "the share of ham that the proposed rules may flag in cross-validation\n(default 0.25)",
      kLearnOnly,
      [](Options& o, const std::string& v) {
          char* end = nullptr;

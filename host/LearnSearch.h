@@ -16,8 +16,8 @@ namespace tarvisk::host {
 
 struct SearchSettings {
     int32_t threshold = 100;
-    double maxHamRate = 0.002;  // the share of ham that may reach the threshold in cross-validation
-    size_t folds = 5;
+    double maxHamRate = 0.0025;  // the share of ham that may reach the threshold in cross-validation
+    size_t folds = 10;
     size_t maxRules = 400;
     int32_t minPoints = 5;
     uint32_t minSpamDomains = 2;  // senders' domains whose spam a rule that raises scores must hold on
