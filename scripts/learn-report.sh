@@ -19,17 +19,17 @@ for name in subject.rls sender.rls; do
     printf '# Quorvantis Anti-Spam plug-in for The Bat! [File format v0.01.00]\r\n' >"$client/empty/$name"
 done
 
-start=$(date +%s.%N)
+start=$(date +%s%N)
 "$client/tarvisk-host" --learn --rules "$client/empty" --out "$client/learned" \
     --spam "$data"/spam-1/*.txt --ham "$data"/easy-ham-1/*.txt "$data"/hard-ham-1/*.txt >"$client/report.txt"
-end=$(date +%s.%N)
+end=$(date +%s%N)
 grep -E 'Learning from|before, training|after, training|after, cross-validated|^Proposed rules' "$client/report.txt"
-printf 'learning took %.1f s (wall clock, reading the mail included)\n' "$(echo "$end - $start" | bc)"
+awk -v ns=$((end - start)) 'BEGIN { printf "learning took %.1f s (wall clock, reading the mail included)\n", ns / 1e9 }'
 cp "$client/learned/subject.rls" "$client/learned/sender.rls" "$client/"
 
 for folder in "$1" "$2"; do
     summary=$("$client/tarvisk-host" --threshold 100 "$data/$folder"/*.txt 2>/dev/null | tail -1)
     scored=$(sed -E 's/^([0-9]+) messages? scored.*/\1/' <<<"$summary")
     flagged=$(sed -E 's/.*; ([0-9]+) at or above 100.*/\1/' <<<"$summary")
-    printf '%-12s %5d of %5d reach 100 (%.2f%%)\n' "$folder" "$flagged" "$scored" "$(echo "100 * $flagged / $scored" | bc -l)"
+    awk -v f="$folder" -v n="$flagged" -v of="$scored" 'BEGIN { printf "%-12s %5d of %5d reach 100 (%.2f%%)\n", f, n, of, 100 * n / of }'
 done
