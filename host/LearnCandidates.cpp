@@ -250,6 +250,50 @@ bool SameRule(const Candidate& candidate,
 
 constexpr size_t kProgressEvery = 256;
 
+// What a message must have for a candidate to hold on it, when there is such a thing: a whole word
+// for ContainsWord (the pattern is one word, and an occurrence between delimiters is a word of the
+// upper-cased text), the whole upper-cased domain or user part for Equals. Empty for the others.
+std::string AnchorOf(const Candidate& candidate) {
+    if (candidate.file == RuleFile::Subject) {
+        return candidate.subject.Condition == kSubjectContainsWord ? "S" + candidate.subject.Pattern : "";
+    }
+    const TSenderFormat& rule = candidate.sender;
+    if (rule.CaseMatters) {
+        return "";
+    }
+    if (rule.UserCondition == kSenderContainsWord) {
+        return "U" + rule.UserPattern;
+    }
+    if (rule.UserCondition == kSenderEquals) {
+        return "u" + rule.UserPattern;
+    }
+    if (rule.UserCondition == kSenderNoCondition && rule.DomainCondition == kSenderContainsWord) {
+        return "D" + rule.DomainPattern;
+    }
+    if (rule.UserCondition == kSenderNoCondition && rule.DomainCondition == kSenderEquals) {
+        return "d" + rule.DomainPattern;
+    }
+    return "";
+}
+
+// The anchors a message has, for AnchorOf.
+std::vector<std::string> AnchorsOf(std::string_view upperSubject, const PreparedSender& sender) {
+    std::vector<std::string> anchors;
+    const auto words = [&anchors](std::string_view text, char kind) {
+        for (const Token& word : Words(text)) {
+            anchors.push_back(kind + std::string(text.substr(word.begin, word.end - word.begin)));
+        }
+    };
+    words(upperSubject, 'S');
+    words(sender.upperUser, 'U');
+    words(sender.upperDomain, 'D');
+    anchors.push_back("u" + sender.upperUser);
+    anchors.push_back("d" + sender.upperDomain);
+    std::sort(anchors.begin(), anchors.end());  // a word that comes twice is one anchor
+    anchors.erase(std::unique(anchors.begin(), anchors.end()), anchors.end());
+    return anchors;
+}
+
 }  // namespace
 
 std::vector<std::string> ProposedBy(const LabelledMail& message) {
@@ -301,7 +345,14 @@ CandidateTable FindCandidates(const LearnCorpus& corpus,
         }
     }
 
-    // Decide every candidate on every message, with the plug-in's conditions.
+    // Decide every candidate on every message, with the plug-in's conditions. A candidate with an
+    // anchor is decided only on the messages that have it.
+    std::unordered_map<std::string, std::vector<uint32_t>> anchored;
+    std::vector<uint32_t> unanchored;
+    for (uint32_t c = 0; c < candidates.size(); ++c) {
+        const std::string anchor = AnchorOf(candidates[c]);
+        (anchor.empty() ? unanchored : anchored[anchor]).push_back(c);
+    }
     std::vector<std::vector<uint32_t>> hits(total);
     std::vector<std::array<size_t, kDomainsCounted>> domainsSeen(candidates.size());
     for (size_t i = 0; i < total; ++i) {
@@ -312,22 +363,34 @@ CandidateTable FindCandidates(const LearnCorpus& corpus,
         const std::string_view registered = RegisteredDomain(sender.upperDomain);
         const size_t domain =
             std::hash<std::string_view>()(registered.empty() ? std::string_view(sender.upperDomain) : registered);
-        for (uint32_t c = 0; c < candidates.size(); ++c) {
+        const auto decide = [&](uint32_t c) {
             Candidate& candidate = candidates[c];
             const int32_t value = candidate.file == RuleFile::Subject
                                       ? SubjectRuleValue(candidate.subject, subject.text, subject.upper)
                                       : SenderRuleValue(candidate.sender, parts);
-            if (value > 0) {
-                hits[i].push_back(c);
-                ++(message.spam ? candidate.spamHits : candidate.hamHits);
-                auto& seen = domainsSeen[c];
-                if (message.spam && candidate.spamDomains < kDomainsCounted &&
-                    std::find(seen.begin(), seen.begin() + candidate.spamDomains, domain) ==
-                        seen.begin() + candidate.spamDomains) {
-                    seen[candidate.spamDomains++] = domain;
+            if (value <= 0) {
+                return;
+            }
+            hits[i].push_back(c);
+            ++(message.spam ? candidate.spamHits : candidate.hamHits);
+            auto& seen = domainsSeen[c];
+            if (message.spam && candidate.spamDomains < kDomainsCounted &&
+                std::find(seen.begin(), seen.begin() + candidate.spamDomains, domain) ==
+                    seen.begin() + candidate.spamDomains) {
+                seen[candidate.spamDomains++] = domain;
+            }
+        };
+        for (uint32_t c : unanchored) {
+            decide(c);
+        }
+        for (const std::string& anchor : AnchorsOf(subject.upper, sender)) {
+            if (const auto found = anchored.find(anchor); found != anchored.end()) {
+                for (uint32_t c : found->second) {
+                    decide(c);
                 }
             }
         }
+        std::sort(hits[i].begin(), hits[i].end());
         if (progress && i % kProgressEvery == 0) {
             progress("deciding candidates", i, total);
         }

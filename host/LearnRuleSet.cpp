@@ -79,29 +79,29 @@ WalkModel::WalkModel(const CandidateTable& table, const RuleSet& rules)
 }
 
 int32_t WalkModel::Score(size_t m, const ExistingValues* existing) const {
-    std::vector<std::pair<int32_t, int32_t>> subjectHits;
-    std::vector<std::pair<int32_t, int32_t>> senderHits;
+    subjectHits_.clear();
+    senderHits_.clear();
     for (uint32_t c : table_.hits[m]) {
         if (position_[c] >= 0) {
-            (inSubject_[c] ? subjectHits : senderHits).emplace_back(position_[c], points_[c]);
+            (inSubject_[c] ? subjectHits_ : senderHits_).emplace_back(position_[c], points_[c]);
         }
     }
-    const auto walk = [](const std::vector<int32_t>* before, std::vector<std::pair<int32_t, int32_t>>& hits) {
+    const auto walk = [this](const std::vector<int32_t>* before, std::vector<std::pair<int32_t, int32_t>>& hits) {
         std::sort(hits.begin(), hits.end());
-        std::vector<int32_t> values;
+        values_.clear();
         if (before != nullptr) {
-            values = *before;
+            values_.assign(before->begin(), before->end());
         }
         for (const auto& hit : hits) {
-            values.push_back(hit.second);
+            values_.push_back(hit.second);
         }
-        return WalkSum(values);
+        return WalkSum(values_);
     };
-    const int32_t subject = walk(existing != nullptr ? &existing->subject[m] : nullptr, subjectHits);
+    const int32_t subject = walk(existing != nullptr ? &existing->subject[m] : nullptr, subjectHits_);
     if (subject >= SpamScoreLimit) {
         return subject;
     }
-    return SaturatingAdd(subject, walk(existing != nullptr ? &existing->sender[m] : nullptr, senderHits));
+    return SaturatingAdd(subject, walk(existing != nullptr ? &existing->sender[m] : nullptr, senderHits_));
 }
 
 void Outcome::Add(bool spamMessage, bool flagged) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "host/LearnCandidates.h"
@@ -53,7 +54,7 @@ class WalkModel {
     WalkModel(const CandidateTable& table, const RuleSet& rules);
 
     // The total of message m: the subject walk, then the sender walk only while the subject is below
-    // the score limit.
+    // the score limit. Works in buffers of the model's own, so one model scores on one thread.
     int32_t Score(size_t m, const ExistingValues* existing) const;
 
   private:
@@ -61,6 +62,9 @@ class WalkModel {
     std::vector<int32_t> position_;  // per candidate: its place in its file's proposed rules, or -1
     std::vector<int32_t> points_;
     std::vector<bool> inSubject_;
+    mutable std::vector<std::pair<int32_t, int32_t>> subjectHits_;  // (place, points) of a message's rules
+    mutable std::vector<std::pair<int32_t, int32_t>> senderHits_;
+    mutable std::vector<int32_t> values_;
 };
 
 struct Outcome {
