@@ -1,13 +1,10 @@
 // The rules that the learner may propose, found in labelled mail, and which of them hold on which
 // message.
 //
-// Candidates come from the subject and the sender alone, in forms the rule format can express:
-// subject words, two-word phrases, leading tags, a few telling signs, all-capitals and blank
-// subjects; sender domains, registered domains, top-level domains, words and shapes of the user and
-// domain parts, and user-and-domain pairs. Finding them takes two passes: the first counts how many
-// messages propose each candidate, keeping memory bounded by forgetting rare ones when too many are
+// Finding them takes two passes over the messages: the first counts how many messages propose each
+// rule (host/LearnProposals.h), keeping memory bounded by forgetting rare ones when too many are
 // tracked; the second decides every surviving candidate exactly, with the plug-in's own condition
-// code, on every message.
+// code, on every message that can hold it.
 #pragma once
 
 #include <cstddef>
@@ -16,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "host/Explain.h"
 #include "host/LearnCorpus.h"
 #include "rules/RuleFormat.h"
 
@@ -58,13 +54,5 @@ CandidateTable FindCandidates(const LearnCorpus& corpus,
                               const std::vector<TSubjectFormat>& existingSubject,
                               const std::vector<TSenderFormat>& existingSender,
                               const LearnProgress& progress = {});
-
-// The registered domain of an upper-cased domain: its last two labels, or three under a country's
-// second-level label (EXAMPLE.CO.UK); empty for a domain of one label.
-std::string_view RegisteredDomain(std::string_view domain);
-
-// The candidates one message proposes, as rule lines (points 1) tagged by file: "S" or "R" first.
-// Exposed for tests.
-std::vector<std::string> ProposedBy(const LabelledMail& message);
 
 }  // namespace tarvisk::host

@@ -9,6 +9,7 @@
 #include "host/LearnCandidates.h"
 #include "host/LearnMeasure.h"
 #include "host/LearnModel.h"
+#include "host/LearnProposals.h"
 #include "host/LearnRuleSet.h"
 #include "host/LearnSearch.h"
 #include "rules/RuleFormat.h"

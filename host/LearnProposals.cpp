@@ -1,0 +1,206 @@
+#include "host/LearnProposals.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "rules/RuleFormat.h"
+#include "scoring/uCheck.h"
+#include "scoring/uFunciones.h"
+
+namespace tarvisk::host {
+
+namespace {
+
+constexpr size_t kMinWordLength = 2;
+constexpr size_t kMinCapitalsWordLength = 3;
+constexpr size_t kMaxPatternLength = 40;
+
+// Signs that spam leans on; each is proposed as a Contains rule when the subject holds it.
+constexpr std::array<std::string_view, 11> kSubjectSigns = {"!",  "!!",  "!!!", "$", "$$$", "%",
+                                                            "  ", "...", "*",   "?", "#"};
+
+// Second-level labels under which a country's registered domains sit (example.co.uk).
+constexpr std::array<std::string_view, 10> kSecondLevelLabels = {"CO",  "COM", "NET", "ORG", "AC",
+                                                                 "GOV", "EDU", "NE",  "OR",  "GO"};
+
+}  // namespace
+
+std::vector<WordSpan> Words(std::string_view text) {
+    std::vector<WordSpan> words;
+    size_t begin = 0;
+    for (size_t i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || IsWordBoundary(text, static_cast<int64_t>(i) + 1)) {
+            if (i > begin) {
+                words.push_back({begin, i});
+            }
+            begin = i + 1;
+        }
+    }
+    return words;
+}
+
+namespace {
+
+bool HasLetter(std::string_view text) {
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
+}
+
+bool HasSmallLetter(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+}
+
+// Words worth a rule: long enough, not a number (dates and counts do not carry to other mail).
+bool Proposable(std::string_view word, size_t minLength) {
+    return word.size() >= minLength && word.size() <= kMaxPatternLength && !IsAllDigits(word) &&
+           word.find(FieldSeparator) == std::string_view::npos;
+}
+
+std::string SubjectKey(int32_t condition, std::string_view pattern, bool caseMatters) {
+    return "S" + FormatSubjectLine(condition, pattern, caseMatters, "1");
+}
+
+std::string SenderKey(int32_t userCondition, std::string_view user, int32_t domainCondition, std::string_view domain) {
+    return "R" + FormatSenderLine(userCondition, user, domainCondition, domain, false, "1");
+}
+
+void ProposeSubject(std::string_view subject, std::vector<std::string>& out) {
+    const std::string upper = UpperCase(subject);
+    if (subject.empty()) {
+        out.push_back(SubjectKey(kSubjectIsBlank, "", false));
+        return;
+    }
+    if (!HasSmallLetter(subject)) {
+        out.push_back(SubjectKey(kSubjectIsUpperCase, "", false));
+    }
+    const std::vector<WordSpan> words = Words(upper);
+    for (size_t i = 0; i < words.size(); ++i) {
+        const std::string_view word = std::string_view(upper).substr(words[i].begin, words[i].end - words[i].begin);
+        if (Proposable(word, kMinWordLength)) {
+            out.push_back(SubjectKey(kSubjectContainsWord, word, false));
+        }
+        const std::string_view raw = subject.substr(words[i].begin, words[i].end - words[i].begin);
+        if (Proposable(raw, kMinCapitalsWordLength) && HasLetter(raw) && !HasSmallLetter(raw)) {
+            out.push_back(SubjectKey(kSubjectContainsWord, raw, true));
+        }
+        if (i + 1 < words.size() && words[i + 1].begin == words[i].end + 1 && upper[words[i].end] == ' ') {
+            const std::string_view phrase =
+                std::string_view(upper).substr(words[i].begin, words[i + 1].end - words[i].begin);
+            if (phrase.size() <= kMaxPatternLength && !IsAllDigits(word) &&
+                phrase.find(FieldSeparator) == std::string_view::npos) {
+                out.push_back(SubjectKey(kSubjectContains, phrase, false));
+            }
+        }
+    }
+    // The leading tag or first word with the sign that closes it: "[LIST]", "RE:", "ADV:".
+    if (!words.empty()) {
+        size_t end = words.front().end;
+        if (end < upper.size() && upper[end] != ' ') {
+            ++end;
+        }
+        const std::string_view prefix = std::string_view(upper).substr(0, end);
+        if (prefix.size() <= kMaxPatternLength && prefix.find(FieldSeparator) == std::string_view::npos) {
+            out.push_back(SubjectKey(kSubjectStartsWith, prefix, false));
+        }
+    }
+    for (std::string_view sign : kSubjectSigns) {
+        if (subject.find(sign) != std::string_view::npos) {
+            out.push_back(SubjectKey(kSubjectContains, sign, false));
+        }
+    }
+    if (subject.back() == '!') {
+        out.push_back(SubjectKey(kSubjectEndsWith, "!", false));
+    }
+}
+
+}  // namespace
+
+std::string_view RegisteredDomain(std::string_view domain) {
+    const size_t last = domain.rfind('.');
+    if (last == std::string_view::npos || last == 0 || last + 1 == domain.size()) {
+        return {};
+    }
+    size_t start = domain.rfind('.', last - 1);
+    start = start == std::string_view::npos ? 0 : start + 1;
+    const std::string_view second = domain.substr(start, last - start);
+    const bool countryCode = domain.size() - last - 1 == 2;
+    if (countryCode && start > 1 &&
+        std::find(kSecondLevelLabels.begin(), kSecondLevelLabels.end(), second) != kSecondLevelLabels.end()) {
+        const size_t before = domain.rfind('.', start - 2);
+        start = before == std::string_view::npos ? 0 : before + 1;
+    }
+    return domain.substr(start);
+}
+
+namespace {
+
+void ProposeSender(std::string_view sender, std::vector<std::string>& out) {
+    const PreparedSender parts = PrepareSender(sender);
+    const std::string_view user = parts.upperUser;
+    const std::string_view domain = parts.upperDomain;
+    if (domain.find(FieldSeparator) != std::string_view::npos || user.find(FieldSeparator) != std::string_view::npos ||
+        domain.size() > 2 * kMaxPatternLength || user.size() > 2 * kMaxPatternLength) {
+        return;
+    }
+    if (!domain.empty()) {
+        const std::string_view registered = RegisteredDomain(domain);
+        if (registered != domain) {
+            out.push_back(SenderKey(kSenderNoCondition, "", kSenderEquals, domain));
+        }
+        if (!registered.empty()) {
+            out.push_back(SenderKey(kSenderNoCondition, "", kSenderEndsWith, registered));
+            out.push_back(SenderKey(kSenderNoCondition, "", kSenderEndsWith, domain.substr(domain.rfind('.'))));
+        }
+        for (const WordSpan& word : Words(domain)) {
+            const std::string_view text = domain.substr(word.begin, word.end - word.begin);
+            if (Proposable(text, kMinCapitalsWordLength) && word.end != domain.size()) {
+                out.push_back(SenderKey(kSenderNoCondition, "", kSenderContainsWord, text));
+            }
+        }
+        if (IsMostlyNumbers(domain, 1) > 0) {
+            out.push_back(SenderKey(kSenderNoCondition, "", kSenderIsMostlyNumbers, ""));
+        }
+        if (StartsWithNumber(domain, 1) > 0) {
+            out.push_back(SenderKey(kSenderNoCondition, "", kSenderStartsWithNumber, ""));
+        }
+    }
+    if (user.empty()) {
+        out.push_back(SenderKey(kSenderIsBlank, "", kSenderNoCondition, ""));
+        return;
+    }
+    if (IsAllDigits(user)) {
+        out.push_back(SenderKey(kSenderIsNumeric, "", kSenderNoCondition, ""));
+    }
+    if (IsMostlyNumbers(user, 1) > 0) {
+        out.push_back(SenderKey(kSenderIsMostlyNumbers, "", kSenderNoCondition, ""));
+    }
+    if (StartsWithNumber(user, 1) > 0) {
+        out.push_back(SenderKey(kSenderStartsWithNumber, "", kSenderNoCondition, ""));
+    }
+    if (HasLetter(parts.user) && !HasSmallLetter(parts.user)) {
+        out.push_back(SenderKey(kSenderIsUpperCase, "", kSenderNoCondition, ""));
+    }
+    for (const WordSpan& word : Words(user)) {
+        const std::string_view text = user.substr(word.begin, word.end - word.begin);
+        if (Proposable(text, kMinCapitalsWordLength)) {
+            out.push_back(SenderKey(kSenderContainsWord, text, kSenderNoCondition, ""));
+        }
+    }
+    if (!domain.empty()) {
+        out.push_back(SenderKey(kSenderEquals, user, kSenderEquals, domain));
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> ProposedBy(const LabelledMail& message) {
+    std::vector<std::string> keys;
+    ProposeSubject(message.subject, keys);
+    ProposeSender(message.sender, keys);
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    return keys;
+}
+
+}  // namespace tarvisk::host

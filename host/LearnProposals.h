@@ -1,0 +1,35 @@
+// The rules one message proposes to the learner, from its subject and its sender alone, in forms
+// the rule format can express: subject words (with case when they are in capitals), two-word
+// phrases, the leading tag or word, a few signs, an ending "!", all-capitals and blank subjects;
+// sender domains, registered domains, top-level domains, words and shapes of the user and domain
+// parts, and user-and-domain pairs. Numbers are never proposed: dates and counts do not carry to
+// other mail.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/LearnCorpus.h"
+
+namespace tarvisk::host {
+
+// The rules a message proposes, each as "S" and a subject line or "R" and a sender line, with
+// points 1, sorted and without repeats.
+std::vector<std::string> ProposedBy(const LabelledMail& message);
+
+// The registered domain of an upper-cased domain: its last two labels, or three under a country's
+// second-level label (EXAMPLE.CO.UK); empty for a domain of one label.
+std::string_view RegisteredDomain(std::string_view domain);
+
+// Where a word stands in a text: [begin, end).
+struct WordSpan {
+    size_t begin;
+    size_t end;
+};
+
+// The runs of bytes between word delimiters, as ContainsWord sees words.
+std::vector<WordSpan> Words(std::string_view text);
+
+}  // namespace tarvisk::host
