@@ -127,6 +127,10 @@ int Learn(const Options& options) {
     };
 
     const std::string rulesFolder = options.rules ? *options.rules + "/" : HostFolder();
+    if (options.rules && !std::filesystem::is_directory(*options.rules)) {
+        std::fprintf(stderr, "tarvisk-host: --rules %s is not a folder\n", options.rules->c_str());
+        return kExitFailure;
+    }
     if (SameFolder(options.out, rulesFolder) || SameFolder(options.out, HostFolder())) {
         std::fprintf(stderr,
                      "tarvisk-host: --out %s is where the current rules are; write the proposal to another folder "

@@ -119,6 +119,9 @@ TEST_F(HostLearn, RefusesOneSidedOrEmptyMailAndTheClientsOwnFolder) {
          1, "nothing to learn from: 0 spam and 12 ham messages read"},
         {"--learn --spam " + kMail + "/spam.mbox --ham " + kMail + "/ham.mbox --out " + client_.PathOf(""), 1,
          "is where the current rules are"},
+        {"--learn --rules " + client_.PathOf("missing") + " --spam " + kMail + "/spam.mbox --ham " + kMail +
+             "/ham.mbox --out " + client_.PathOf("p"),
+         1, "--rules " + client_.PathOf("missing") + " is not a folder"},
     };
     for (const Case& c : cases) {
         const ProgramRun run = Host(c.arguments);
