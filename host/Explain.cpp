@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "host/ReportText.h"
 #include "scoring/uCheck.h"
 #include "toolbox/RuleWords.h"
 
@@ -42,17 +43,6 @@ class HitRecorder final : public ScoreObserver {
 
 std::string Quoted(std::string_view cp1252) {
     return "\"" + Shown(cp1252) + "\"";
-}
-
-std::string Padded(std::string text, size_t width) {
-    if (text.size() < width) {
-        text.insert(0, width - text.size(), ' ');
-    }
-    return text;
-}
-
-std::string Signed(int32_t value) {
-    return value > 0 ? "+" + std::to_string(value) : std::to_string(value);
 }
 
 std::string WalkWords(const std::optional<WalkEnd>& walk) {

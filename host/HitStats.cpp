@@ -4,6 +4,7 @@
 #include <system_error>
 #include <utility>
 
+#include "host/ReportText.h"
 #include "rules/RuleFormat.h"
 #include "toolbox/RuleCheck.h"
 #include "toolbox/RuleWords.h"
@@ -16,13 +17,6 @@ using toolbox::Shown;
 using toolbox::SubjectRuleInWords;
 
 namespace {
-
-std::string Padded(std::string text, size_t width) {
-    if (text.size() < width) {
-        text.insert(0, width - text.size(), ' ');
-    }
-    return text;
-}
 
 std::string CsvField(const std::string& text) {
     if (text.find_first_of(",\"\r\n") == std::string::npos) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "host/ReportText.h"
 #include "toolbox/RuleWords.h"
 
 namespace tarvisk::host {
@@ -9,17 +10,6 @@ namespace tarvisk::host {
 using toolbox::Shown;
 
 namespace {
-
-std::string Padded(std::string text, size_t width) {
-    if (text.size() < width) {
-        text.insert(0, width - text.size(), ' ');
-    }
-    return text;
-}
-
-std::string Signed(int32_t value) {
-    return value > 0 ? "+" + std::to_string(value) : std::to_string(value);
-}
 
 std::string Row(const std::string& label, const Outcome& outcome) {
     std::string row = "  " + label;
