@@ -27,6 +27,7 @@ LineReader::LineReader(ByteSource& source, size_t bufferSize)
       bufferSize_(std::max<size_t>(bufferSize, 1)) {}
 
 bool LineReader::Refill() {
+    consumed_ += end_;
     begin_ = 0;
     if (source_.AtEnd()) {
         end_ = 0;

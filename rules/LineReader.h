@@ -26,6 +26,10 @@ class LineReader {
     // source raises.
     bool Next(std::string_view& line);
 
+    // How many bytes of the source lie before the next line: after a line, the offset just past its
+    // line end; after the end of the data at a 0x1A byte, the offset of that byte.
+    size_t Offset() const { return consumed_ + begin_; }
+
   private:
     // Reads more bytes into the empty buffer; false at the end of the source.
     bool Refill();
@@ -39,6 +43,7 @@ class LineReader {
     // Left uninitialised: only bytes that the source wrote are ever read.
     std::unique_ptr<char[]> buffer_;
     size_t bufferSize_;
+    size_t consumed_ = 0;  // the source's bytes before the buffer's
     size_t begin_ = 0;
     size_t end_ = 0;
     bool finished_ = false;

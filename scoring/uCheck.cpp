@@ -1,52 +1,17 @@
 #include "scoring/uCheck.h"
 
-#include <cerrno>
 #include <limits>
-#include <optional>
 #include <span>
-#include <system_error>
+#include <vector>
 
-#include "platform/Platform.h"
-#include "rules/LineReader.h"
-#include "rules/TextFile.h"
+#include "scoring/KeptRuleFile.h"
+#include "scoring/RuleFileLines.h"
 #include "scoring/uCheckings.h"
 #include "scoring/uFunciones.h"
 
 namespace tarvisk {
 
 namespace {
-
-// Rule files are small; a modest buffer reads a typical one in a single call without zeroing a
-// large block on every message.
-constexpr size_t kRuleFileBufferSize = 16 * 1024;
-
-// What one scorer says to the user about its file.
-struct RuleFileTexts {
-    std::string_view fileName;
-    std::string_view missingWarning;  // the host folder follows it
-    std::string_view versionError;
-};
-
-// The subject scorer's messages call its file "subjects.rls", although the file it reads is
-// subject.rls; users know the messages by these words.
-constexpr RuleFileTexts kSubjectTexts{
-    SubjectRulesFileName,
-    "Fichero subjects.rls no encontrado en ",
-    "El fichero de reglas subjects.rls tiene una versi\xF3n incorrecta\r\rActualice el plugin a la \xFAltima "
-    "versi\xF3n",
-};
-
-constexpr RuleFileTexts kSenderTexts{
-    SenderRulesFileName,
-    "Fichero sender.rls no encontrado en ",
-    "El fichero de reglas sender.rls tiene una versi\xF3n incorrecta\r\rActualice el plugin a la \xFAltima versi\xF3n",
-};
-
-void WarnMissing(const RuleFileTexts& texts, const std::string& folder) {
-    std::string text(texts.missingWarning);
-    text.append(folder);
-    platform::ShowDialog(platform::DialogKind::Warning, text);
-}
 
 // SaturatingAdd, visible to the walk so that it adds in place.
 inline int32_t AddHeld(int32_t a, int32_t b) {
@@ -68,79 +33,6 @@ bool ParseLine(std::string_view line, TSubjectFormatView& rule) {
 bool ParseLine(std::string_view line, TSenderFormatView& rule) {
     return ParseSenderLine(line, rule);
 }
-
-// Opens the rule file for reading. A missing file is warned about before the error goes on; a file
-// that exists but cannot be opened raises without a word.
-void OpenRuleFile(const std::string& folder,
-                  const std::string& path,
-                  const RuleFileTexts& texts,
-                  const ScoreEffects& effects,
-                  std::optional<InputFile>& file) {
-    try {
-        file.emplace(path);
-    } catch (const std::system_error&) {
-        if (effects.showDialogs && !platform::FileExists(path)) {
-            WarnMissing(texts, folder);
-        }
-        throw;
-    }
-}
-
-// The rule lines of a file in a folder, as the plug-in reads them: the file is opened and its first
-// line checked against RulesFileHeader when the walk starts, and closed when it ends.
-class FileLines {
-  public:
-    FileLines(const std::string& folder, const RuleFileTexts& texts, const ScoreEffects& effects) {
-        std::string path = folder;
-        path.append(texts.fileName);
-        OpenRuleFile(folder, path, texts, effects, file_);
-        reader_.emplace(*file_, kRuleFileBufferSize);
-        std::string_view line;
-        if (ReadFirstLine(folder, texts, effects, line)) {
-            lineNumber_ = 1;
-            if (line != RulesFileHeader && effects.showDialogs) {
-                platform::ShowDialog(platform::DialogKind::Error, texts.versionError);
-            }
-        }
-    }
-
-    // The next line after the header; false at the end of the file.
-    bool Next(std::string_view& line) {
-        if (!reader_->Next(line)) {
-            return false;
-        }
-        ++lineNumber_;
-        return true;
-    }
-
-    size_t LineNumber() const { return lineNumber_; }
-    void Close() { file_->Close(); }
-
-  private:
-    // A folder of the file's name opens like a file and fails at its first read, so only a failure
-    // here asks what the handle is: a folder is warned about as a missing file, and a file that
-    // fails to read raises without a word.
-    bool ReadFirstLine(const std::string& folder,
-                       const RuleFileTexts& texts,
-                       const ScoreEffects& effects,
-                       std::string_view& line) {
-        try {
-            return reader_->Next(line);
-        } catch (const std::system_error&) {
-            if (!file_->IsRegularFile()) {
-                if (effects.showDialogs) {
-                    WarnMissing(texts, folder);
-                }
-                ThrowFileError(EISDIR, "cannot read", file_->Path());
-            }
-            throw;
-        }
-    }
-
-    std::optional<InputFile> file_;
-    std::optional<LineReader> reader_;
-    size_t lineNumber_ = 0;
-};
 
 // Rule lines held in memory; the first stands for line 2, after the header.
 class MemoryLines {
@@ -197,15 +89,21 @@ int32_t WalkRules(RuleFile which, Lines& lines, ValueOf valueOf, Notify notify, 
     return sum;
 }
 
-// WalkRules on the lines of source.
-template <class View, class ValueOf, class Notify>
+// WalkRules on the lines of source. A walk of a rule file that no observer hears reads only the
+// lines that may count, as findCandidates(kept, lines) names them in a kept file (RuleFileLines.h).
+template <class View, class ValueOf, class Notify, class Candidates>
 int32_t WalkRuleSource(RuleFile which,
                        const RuleSource& source,
                        const RuleFileTexts& texts,
                        ValueOf valueOf,
                        Notify notify,
+                       Candidates findCandidates,
                        ScoreObserver* observer,
                        const ScoreEffects& effects) {
+    if (source.IsFolder() && observer == nullptr) {
+        KeptFileLines lines(which, source.Folder(), texts, effects, findCandidates);
+        return WalkRules<View>(which, lines, valueOf, notify, observer);
+    }
     if (source.IsFolder()) {
         FileLines lines(source.Folder(), texts, effects);
         return WalkRules<View>(which, lines, valueOf, notify, observer);
@@ -298,6 +196,9 @@ int32_t ScoreSubjectRules(const RuleSource& rules,
         [](ScoreObserver& o, size_t lineNumber, const TSubjectFormat& rule, int32_t value) {
             o.SubjectRuleCounted(lineNumber, rule, value);
         },
+        [&](const KeptRuleFile& kept, std::vector<uint32_t>& lines) {
+            kept.SubjectCandidates(subject, upperSubject, lines);
+        },
         observer, effects);
 }
 
@@ -333,7 +234,8 @@ int32_t ScoreSenderRules(const RuleSource& rules,
         [](ScoreObserver& o, size_t lineNumber, const TSenderFormat& rule, int32_t value) {
             o.SenderRuleCounted(lineNumber, rule, value);
         },
-        observer, effects);
+        [&](const KeptRuleFile& kept, std::vector<uint32_t>& lines) { kept.SenderCandidates(parts, lines); }, observer,
+        effects);
 }
 
 MessageScore ScoreMessage(std::string_view subject,

@@ -1,0 +1,381 @@
+#include "scoring/KeptRuleFile.h"
+
+#include <algorithm>
+#include <iterator>
+#include <mutex>
+#include <utility>
+
+#include "rules/LineReader.h"
+#include "scoring/uCheck.h"
+#include "scoring/uFunciones.h"
+
+namespace tarvisk {
+
+namespace {
+
+constexpr char kEndOfData = '\x1A';
+
+// Bytes in memory as a source for the line reader; atEnd tells that they are all the data there is.
+class MemorySource final : public ByteSource {
+  public:
+    MemorySource(std::string_view bytes, bool atEnd) : bytes_(bytes), atEnd_(atEnd) {}
+    size_t Read(char* buffer, size_t size) override {
+        const size_t n = std::min(size, bytes_.size() - at_);
+        std::copy_n(bytes_.data() + at_, n, buffer);
+        at_ += n;
+        return n;
+    }
+    bool AtEnd() const override { return atEnd_ && at_ == bytes_.size(); }
+
+  private:
+    std::string_view bytes_;
+    bool atEnd_;
+    size_t at_ = 0;
+};
+
+// How a rule stage can hold: never (it adds nothing), only where its pattern occurs in the text
+// (it can be filed under the pattern), or in ways that no pattern tells (it is always a candidate).
+enum class Stage { Never, WherePatternOccurs, Open };
+
+Stage SenderStage(int32_t condition, std::string_view pattern) {
+    switch (condition) {
+        case kSenderContains:
+        case kSenderContainsWord:
+        case kSenderStartsWith:
+            // No empty pattern is ever found in a text or starts one.
+            return pattern.empty() ? Stage::Never : Stage::WherePatternOccurs;
+        case kSenderEquals:
+        case kSenderEndsWith:
+            // An empty pattern equals the empty text and ends every text.
+            return pattern.empty() ? Stage::Open : Stage::WherePatternOccurs;
+        default:
+            return condition >= 0 && condition < kSenderConditionCount ? Stage::Open : Stage::Never;
+    }
+}
+
+Stage SubjectStage(int32_t condition, std::string_view pattern) {
+    switch (condition) {
+        case kSubjectContains:
+        case kSubjectContainsWord:
+        case kSubjectStartsWith:
+            return pattern.empty() ? Stage::Never : Stage::WherePatternOccurs;
+        case kSubjectEquals:
+        case kSubjectEndsWith:
+            return pattern.empty() ? Stage::Open : Stage::WherePatternOccurs;
+        case kSubjectIsBlank:
+        case kSubjectIsUpperCase:
+            return Stage::Open;
+        default:
+            return Stage::Never;
+    }
+}
+
+}  // namespace
+
+void KeptRuleFile::KeyedLines::Add(std::string_view pattern, bool caseMatters, uint32_t line) {
+    // A rule that ignores case compares the upper-cased text with its upper-cased pattern, so that
+    // pattern occurs in the upper-cased text wherever the rule holds.
+    Side& side = caseMatters ? cased_ : uncased_;
+    const uint32_t key = caseMatters ? side.search.Add(pattern) : side.search.Add(UpperCase(pattern));
+    side.filed.emplace_back(key, line);
+}
+
+void KeptRuleFile::KeyedLines::Finish() {
+    Finish(cased_);
+    Finish(uncased_);
+}
+
+void KeptRuleFile::KeyedLines::Finish(Side& side) {
+    side.search.Finish();
+    side.begin.assign(side.search.KeyCount() + 1, 0);
+    for (const auto& [key, line] : side.filed) {
+        ++side.begin[key + 1];
+    }
+    for (size_t k = 1; k < side.begin.size(); ++k) {
+        side.begin[k] += side.begin[k - 1];
+    }
+    side.lines.resize(side.filed.size());
+    std::vector<uint32_t> next(side.begin.begin(), side.begin.end() - 1);
+    for (const auto& [key, line] : side.filed) {
+        side.lines[next[key]++] = line;
+    }
+    side.filed.clear();
+    side.filed.shrink_to_fit();
+}
+
+void KeptRuleFile::KeyedLines::Find(const Side& side, std::string_view text, std::vector<uint32_t>& out) {
+    if (side.search.KeyCount() == 0) {
+        return;
+    }
+    std::vector<uint32_t> keys;
+    side.search.FindIn(text, [&keys](uint32_t key) { keys.push_back(key); });
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    for (uint32_t key : keys) {
+        out.insert(out.end(), side.lines.begin() + side.begin[key], side.lines.begin() + side.begin[key + 1]);
+    }
+}
+
+void KeptRuleFile::KeyedLines::Find(std::string_view text,
+                                    std::string_view upperText,
+                                    std::vector<uint32_t>& out) const {
+    Find(cased_, text, out);
+    Find(uncased_, upperText, out);
+}
+
+size_t KeptRuleFile::KeyedLines::MemoryBytes() const {
+    size_t bytes = 0;
+    for (const Side* side : {&cased_, &uncased_}) {
+        bytes += side->search.Bytes() + (side->begin.capacity() + side->lines.capacity()) * sizeof(uint32_t);
+    }
+    return bytes;
+}
+
+uint32_t KeptRuleFile::AddLine(std::string_view line, size_t end) {
+    lines_.push_back({line, end});
+    return static_cast<uint32_t>(lines_.size() - 1);
+}
+
+void KeptRuleFile::AddSubjectRule(std::string_view line, size_t end) {
+    TSubjectFormatView rule;
+    if (!ParseSubjectLine(line, rule) || rule.Points == 0) {
+        return;
+    }
+    switch (SubjectStage(rule.Condition, rule.Pattern)) {
+        case Stage::Never:
+            return;
+        case Stage::WherePatternOccurs:
+            subject_.Add(rule.Pattern, rule.CaseMatters, AddLine(line, end));
+            return;
+        case Stage::Open:
+            always_.push_back(AddLine(line, end));
+            return;
+    }
+}
+
+void KeptRuleFile::AddSenderRule(std::string_view line, size_t end) {
+    TSenderFormatView rule;
+    if (!ParseSenderLine(line, rule) || rule.Points == 0) {
+        return;
+    }
+    const Stage user = SenderStage(rule.UserCondition, rule.UserPattern);
+    const Stage domain = SenderStage(rule.DomainCondition, rule.DomainPattern);
+    if (user == Stage::Never || domain == Stage::Never) {
+        return;
+    }
+    const uint32_t index = AddLine(line, end);
+    if (user == Stage::WherePatternOccurs) {
+        user_.Add(rule.UserPattern, rule.CaseMatters, index);
+    } else if (domain == Stage::WherePatternOccurs) {
+        domain_.Add(rule.DomainPattern, rule.CaseMatters, index);
+    } else {
+        always_.push_back(index);
+    }
+}
+
+std::shared_ptr<const KeptRuleFile> KeptRuleFile::Build(RuleFile which, std::string bytes, bool wholeFile) {
+    std::shared_ptr<KeptRuleFile> kept(new KeptRuleFile());
+    kept->bytes_ = std::move(bytes);
+    const std::string& data = kept->bytes_;
+    MemorySource source(data, wholeFile);
+    LineReader reader(source);
+
+    // A line counts only when its line end is among the bytes, or the bytes run to the end.
+    const auto complete = [&](size_t end) { return wholeFile || (end > 0 && data[end - 1] == '\n'); };
+    std::string_view line;
+    size_t start = 0;
+    if (reader.Next(line)) {
+        if (!complete(reader.Offset())) {
+            return nullptr;
+        }
+        kept->hasFirstLine_ = true;
+        kept->firstLineEnd_ = reader.Offset();
+        kept->firstLineIsHeader_ = line == RulesFileHeader;
+        start = reader.Offset();
+    } else if (!wholeFile && reader.Offset() == data.size()) {
+        return nullptr;
+    }
+    kept->linesEnd_ = start;
+    for (;;) {
+        if (!kept->hasFirstLine_ || !reader.Next(line)) {
+            if (reader.Offset() < data.size() && data[reader.Offset()] == kEndOfData) {
+                kept->end_ = End::Mark;
+                kept->markOffset_ = reader.Offset();
+            } else {
+                kept->end_ = wholeFile ? End::File : End::Unknown;
+            }
+            break;
+        }
+        const size_t end = reader.Offset();
+        if (!complete(end)) {
+            kept->end_ = End::Unknown;
+            break;
+        }
+        // The line stands in the bytes as read unless the reader dropped lone CRs from it.
+        size_t lineEnd = end;
+        if (lineEnd > start && data[lineEnd - 1] == '\n') {
+            --lineEnd;
+            if (lineEnd > start && data[lineEnd - 1] == '\r') {
+                --lineEnd;
+            }
+        }
+        std::string_view text = line;
+        if (line.size() == lineEnd - start) {
+            text = std::string_view(data).substr(start, line.size());
+        } else {
+            text = kept->copies_.emplace_back(line);
+        }
+        if (which == RuleFile::Subject) {
+            kept->AddSubjectRule(text, end);
+        } else {
+            kept->AddSenderRule(text, end);
+        }
+        kept->linesEnd_ = end;
+        start = end;
+    }
+    kept->subject_.Finish();
+    kept->user_.Finish();
+    kept->domain_.Finish();
+    return kept;
+}
+
+void KeptRuleFile::Merge(std::vector<uint32_t>& out, const std::vector<uint32_t>& always) {
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    if (always.empty()) {
+        return;
+    }
+    std::vector<uint32_t> merged;
+    merged.reserve(out.size() + always.size());
+    std::set_union(out.begin(), out.end(), always.begin(), always.end(), std::back_inserter(merged));
+    out.swap(merged);
+}
+
+void KeptRuleFile::SubjectCandidates(std::string_view subject,
+                                     std::string_view upperSubject,
+                                     std::vector<uint32_t>& out) const {
+    out.clear();
+    subject_.Find(subject, upperSubject, out);
+    Merge(out, always_);
+}
+
+void KeptRuleFile::SenderCandidates(const SenderParts& parts, std::vector<uint32_t>& out) const {
+    out.clear();
+    user_.Find(parts.user, parts.upperUser, out);
+    domain_.Find(parts.domain, parts.upperDomain, out);
+    Merge(out, always_);
+}
+
+size_t KeptRuleFile::MemoryBytes() const {
+    size_t bytes = sizeof(*this) + bytes_.capacity() + lines_.capacity() * sizeof(Line) +
+                   always_.capacity() * sizeof(uint32_t) + subject_.MemoryBytes() + user_.MemoryBytes() +
+                   domain_.MemoryBytes();
+    for (const std::string& copy : copies_) {
+        bytes += copy.capacity();
+    }
+    return bytes;
+}
+
+namespace kept_rule_files {
+
+namespace {
+
+// A few rule files at most: the plug-in reads two; a process that scores the files of many folders
+// keeps the most recently used.
+constexpr size_t kMostFiles = 8;
+
+struct Entry {
+    std::string path;
+    std::shared_ptr<const KeptRuleFile> file;
+    bool building = false;
+    uint64_t lastUse = 0;
+};
+
+struct Store {
+    std::mutex mutex;
+    std::vector<Entry> entries;
+    uint64_t uses = 0;
+
+    // The entry of path, made when missing (in place of the least recently used one not being
+    // built, when the store is full); null when every entry is being built.
+    Entry* At(const std::string& path) {
+        ++uses;
+        Entry* oldest = nullptr;
+        for (Entry& entry : entries) {
+            if (entry.path == path) {
+                entry.lastUse = uses;
+                return &entry;
+            }
+            if (!entry.building && (oldest == nullptr || entry.lastUse < oldest->lastUse)) {
+                oldest = &entry;
+            }
+        }
+        if (entries.size() < kMostFiles) {
+            oldest = &entries.emplace_back();
+        }
+        if (oldest != nullptr) {
+            *oldest = Entry{path, nullptr, false, uses};
+        }
+        return oldest;
+    }
+};
+
+// Made on first use, so that loading the library runs nothing.
+Store& TheStore() {
+    static Store store;
+    return store;
+}
+
+}  // namespace
+
+std::shared_ptr<const KeptRuleFile> Find(const std::string& path) {
+    Store& store = TheStore();
+    const std::lock_guard lock(store.mutex);
+    for (Entry& entry : store.entries) {
+        if (entry.path == path) {
+            entry.lastUse = ++store.uses;
+            return entry.file;
+        }
+    }
+    return nullptr;
+}
+
+BuildClaim::~BuildClaim() {
+    if (held_) {
+        Finish(nullptr);
+    }
+}
+
+bool BuildClaim::Take(const std::string& path) {
+    Store& store = TheStore();
+    const std::lock_guard lock(store.mutex);
+    Entry* entry = store.At(path);
+    if (entry == nullptr || entry->building) {
+        return false;
+    }
+    entry->building = true;
+    path_ = path;
+    held_ = true;
+    return true;
+}
+
+void BuildClaim::Finish(std::shared_ptr<const KeptRuleFile> built) {
+    held_ = false;
+    std::shared_ptr<const KeptRuleFile> replaced;
+    Store& store = TheStore();
+    const std::lock_guard lock(store.mutex);
+    for (Entry& entry : store.entries) {
+        if (entry.path == path_ && entry.building) {
+            entry.building = false;
+            if (built != nullptr) {
+                // The old file goes once the lock is left, with any reader still holding it.
+                replaced = std::exchange(entry.file, std::move(built));
+            }
+            return;
+        }
+    }
+}
+
+}  // namespace kept_rule_files
+
+}  // namespace tarvisk

@@ -1,0 +1,142 @@
+// What a rule file held when the plug-in last read it, with its rules indexed by pattern, so that
+// the next call which reads the same bytes can tell which of its lines may count for a message
+// without cutting and matching every line.
+//
+// A kept file holds the bytes read from the start of the file (whole blocks, as read) and, for the
+// rule lines complete within them, each line that can ever add points, with its text and the offset
+// just past its line end. The index never misses: every such line whose rule holds for a message is
+// among the message's candidates; a candidate may still not hold, which the scorer's own evaluator
+// decides. Lines that can never count (rejected, out-of-table conditions, 0 points, patterns that
+// can never be found) are left out; they add 0 and so can be skipped. Kept files are shared between
+// threads and never change once built.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "rules/RuleFormat.h"
+#include "scoring/KeySearch.h"
+
+namespace tarvisk {
+
+struct SenderParts;
+
+class KeptRuleFile {
+  public:
+    // Where the data of the kept bytes ends.
+    enum class End {
+        Unknown,  // the bytes stop before the end of the file; lines go on past LinesEnd()
+        File,     // the bytes are the whole file
+        Mark,     // a 0x1A byte at MarkOffset() begins a line and ends the data
+    };
+
+    struct Line {
+        std::string_view text;  // the line without its line end
+        size_t end;             // the offset just past its line end
+    };
+
+    // Builds the kept file of which from bytes, the file's first bytes as read; wholeFile tells that
+    // they run to the end of the file. Null when they do not hold the whole first line.
+    static std::shared_ptr<const KeptRuleFile> Build(RuleFile which, std::string bytes, bool wholeFile);
+
+    const std::string& Bytes() const { return bytes_; }
+    // Whether the file has a first line, where it ends, and whether it is RulesFileHeader.
+    bool HasFirstLine() const { return hasFirstLine_; }
+    size_t FirstLineEnd() const { return firstLineEnd_; }
+    bool FirstLineIsHeader() const { return firstLineIsHeader_; }
+
+    End HowItEnds() const { return end_; }
+    size_t MarkOffset() const { return markOffset_; }
+    // The offset just past the last complete line of the bytes.
+    size_t LinesEnd() const { return linesEnd_; }
+
+    const Line& LineAt(uint32_t index) const { return lines_[index]; }
+
+    // The lines (indexes for LineAt, in file order) whose subject rule may hold for the subject.
+    void SubjectCandidates(std::string_view subject, std::string_view upperSubject, std::vector<uint32_t>& out) const;
+    // The lines whose sender rule may hold for the sender's parts.
+    void SenderCandidates(const SenderParts& parts, std::vector<uint32_t>& out) const;
+
+    // The memory held, in bytes.
+    size_t MemoryBytes() const;
+
+  private:
+    // Lines filed under pattern keys that must occur in a text for a rule to hold, one search for
+    // keys whose case matters (found in the raw text) and one for the rest (upper-cased keys,
+    // found in the upper-cased text).
+    class KeyedLines {
+      public:
+        void Add(std::string_view pattern, bool caseMatters, uint32_t line);
+        void Finish();
+        // Appends the lines of every key that occurs.
+        void Find(std::string_view text, std::string_view upperText, std::vector<uint32_t>& out) const;
+        size_t MemoryBytes() const;
+
+      private:
+        struct Side {
+            KeySearch search;
+            std::vector<std::pair<uint32_t, uint32_t>> filed;  // key, line; until Finish
+            std::vector<uint32_t> begin;                       // lines of key k: lines[begin[k], begin[k + 1])
+            std::vector<uint32_t> lines;
+        };
+        static void Finish(Side& side);
+        static void Find(const Side& side, std::string_view text, std::vector<uint32_t>& out);
+        Side cased_;
+        Side uncased_;
+    };
+
+    KeptRuleFile() = default;
+    void AddSubjectRule(std::string_view line, size_t end);
+    void AddSenderRule(std::string_view line, size_t end);
+    uint32_t AddLine(std::string_view line, size_t end);
+    static void Merge(std::vector<uint32_t>& out, const std::vector<uint32_t>& always);
+
+    std::string bytes_;
+    std::deque<std::string> copies_;  // lines that lost lone CRs and so are not in bytes_ as read
+    bool hasFirstLine_ = false;
+    size_t firstLineEnd_ = 0;
+    bool firstLineIsHeader_ = false;
+    End end_ = End::Unknown;
+    size_t markOffset_ = 0;
+    size_t linesEnd_ = 0;
+    std::vector<Line> lines_;
+    std::vector<uint32_t> always_;  // lines that are candidates for every message
+    KeyedLines subject_;            // subject rules by pattern
+    KeyedLines user_;               // sender rules by user pattern
+    KeyedLines domain_;             // sender rules by domain pattern, when the user stage has none
+};
+
+// The kept files of the process, one for each rule file path (a few at most), shared by all threads.
+namespace kept_rule_files {
+
+// The kept file for path; null when there is none.
+std::shared_ptr<const KeptRuleFile> Find(const std::string& path);
+
+// One call's claim to build the kept file of a path, so that one call at a time builds it; a claim
+// not finished is given up when it goes.
+class BuildClaim {
+  public:
+    BuildClaim() = default;
+    ~BuildClaim();
+    BuildClaim(const BuildClaim&) = delete;
+    BuildClaim& operator=(const BuildClaim&) = delete;
+
+    // Claims path; false, holding nothing, when another call builds its kept file.
+    bool Take(const std::string& path);
+    bool Held() const { return held_; }
+    // Ends the claim, keeping built for the path when it is not null.
+    void Finish(std::shared_ptr<const KeptRuleFile> built);
+
+  private:
+    std::string path_;
+    bool held_ = false;
+};
+
+}  // namespace kept_rule_files
+
+}  // namespace tarvisk

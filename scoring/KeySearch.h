@@ -1,0 +1,87 @@
+// Which of many keys occur in a text, found in one pass over the text (an Aho-Corasick automaton),
+// so that a message is matched against thousands of rule patterns at the cost of its own length.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace tarvisk {
+
+class KeySearch {
+  public:
+    static constexpr uint32_t kNone = UINT32_MAX;
+
+    KeySearch();
+
+    // Adds a non-empty key and answers its number; a key added before answers the same number.
+    // Only before Finish.
+    uint32_t Add(std::string_view key);
+
+    // Makes the search ready; no key can be added after it.
+    void Finish();
+
+    size_t KeyCount() const { return keyCount_; }
+
+    // Calls found(number) for every key that occurs in text, once for each place where it ends.
+    template <class Found>
+    void FindIn(std::string_view text, Found found) const {
+        if (keyCount_ == 0) {
+            return;
+        }
+        uint32_t state = 0;
+        for (char c : text) {
+            const auto byte = static_cast<unsigned char>(c);
+            state = Step(state, byte);
+            for (uint32_t at = keyOf_[state] != kNone ? state : output_[state]; at != kNone; at = output_[at]) {
+                found(keyOf_[at]);
+            }
+        }
+    }
+
+    // The memory that the search holds, in bytes.
+    size_t Bytes() const;
+
+  private:
+    struct Edge {
+        uint8_t byte;
+        uint32_t child;
+    };
+
+    // The state after byte in state, following failure links where the trie has no edge.
+    uint32_t Step(uint32_t state, uint8_t byte) const {
+        for (;;) {
+            if (state == 0) {
+                return rootNext_[byte];
+            }
+            const uint32_t child = Child(state, byte);
+            if (child != kNone) {
+                return child;
+            }
+            state = fail_[state];
+        }
+    }
+
+    // The trie child of state for byte; kNone when there is none.
+    uint32_t Child(uint32_t state, uint8_t byte) const;
+
+    // While keys are added: every node's children as a list through their siblings.
+    struct BuildNode {
+        uint32_t firstChild = kNone;
+        uint32_t nextSibling = kNone;
+        uint8_t byte = 0;
+    };
+    std::vector<BuildNode> building_;
+
+    // After Finish: each node's edges, sorted by byte, are edges_[edgeBegin_[n], edgeBegin_[n + 1]).
+    std::vector<uint32_t> edgeBegin_;
+    std::vector<Edge> edges_;
+    std::vector<uint32_t> fail_;
+    std::vector<uint32_t> output_;  // the nearest node down the failure links that ends a key
+    std::vector<uint32_t> keyOf_;   // the number of the key that ends at a node, or kNone
+    std::array<uint32_t, 256> rootNext_{};
+    size_t keyCount_ = 0;
+};
+
+}  // namespace tarvisk

@@ -1,0 +1,273 @@
+#include "scoring/RuleFileLines.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#include "platform/Platform.h"
+
+namespace tarvisk {
+
+namespace {
+
+// Files larger than this are read the plain way on every call instead of being kept, so that
+// memory stays a small multiple of ordinary rule files.
+constexpr size_t kMostKeptBytes = 32 * 1024 * 1024;
+
+void WarnMissing(const RuleFileTexts& texts, const std::string& folder) {
+    std::string text(texts.missingWarning);
+    text.append(folder);
+    platform::ShowDialog(platform::DialogKind::Warning, text);
+}
+
+// Opens the rule file for reading. A missing file is warned about before the error goes on; a file
+// that exists but cannot be opened raises without a word.
+void OpenRuleFile(const std::string& folder,
+                  const std::string& path,
+                  const RuleFileTexts& texts,
+                  const ScoreEffects& effects,
+                  std::optional<InputFile>& file) {
+    try {
+        file.emplace(path);
+    } catch (const std::system_error&) {
+        if (effects.showDialogs && !platform::FileExists(path)) {
+            WarnMissing(texts, folder);
+        }
+        throw;
+    }
+}
+
+// A failed read before the first line is done: a folder of the file's name opens like a file and
+// fails at its first read, so only such a failure asks what the handle is. A folder is warned
+// about as a missing file; a file that fails to read raises without a word.
+[[noreturn]] void FailFirstRead(const InputFile& file,
+                                const std::string& folder,
+                                const RuleFileTexts& texts,
+                                const ScoreEffects& effects) {
+    if (!file.IsRegularFile()) {
+        if (effects.showDialogs) {
+            WarnMissing(texts, folder);
+        }
+        ThrowFileError(EISDIR, "cannot read", file.Path());
+    }
+    throw;
+}
+
+// The version error for a first line that is not RulesFileHeader.
+void ReportWrongVersion(const RuleFileTexts& texts, const ScoreEffects& effects) {
+    if (effects.showDialogs) {
+        platform::ShowDialog(platform::DialogKind::Error, texts.versionError);
+    }
+}
+
+}  // namespace
+
+FileLines::FileLines(const std::string& folder, const RuleFileTexts& texts, const ScoreEffects& effects) {
+    std::string path = folder;
+    path.append(texts.fileName);
+    OpenRuleFile(folder, path, texts, effects, file_);
+    reader_.emplace(*file_, kRuleFileBufferSize);
+    std::string_view line;
+    if (ReadFirstLine(folder, texts, effects, line)) {
+        lineNumber_ = 1;
+        if (line != RulesFileHeader) {
+            ReportWrongVersion(texts, effects);
+        }
+    }
+}
+
+bool FileLines::Next(std::string_view& line) {
+    if (!reader_->Next(line)) {
+        return false;
+    }
+    ++lineNumber_;
+    return true;
+}
+
+bool FileLines::ReadFirstLine(const std::string& folder,
+                              const RuleFileTexts& texts,
+                              const ScoreEffects& effects,
+                              std::string_view& line) {
+    try {
+        return reader_->Next(line);
+    } catch (const std::system_error&) {
+        FailFirstRead(*file_, folder, texts, effects);
+    }
+}
+
+KeptFileLines::KeptFileLines(RuleFile which,
+                             const std::string& folder,
+                             const RuleFileTexts& texts,
+                             const ScoreEffects& effects,
+                             const FindCandidates& findCandidates)
+    : which_(which), folder_(folder), path_(folder + std::string(texts.fileName)), texts_(texts), effects_(effects) {
+    OpenRuleFile(folder_, path_, texts_, effects_, file_);
+    kept_ = kept_rule_files::Find(path_);
+    if (kept_ == nullptr) {
+        GoPlain(0);
+        return;
+    }
+    block_ = std::make_unique_for_overwrite<char[]>(kRuleFileBufferSize);
+    findCandidates(*kept_, candidates_);
+    if (kept_->HasFirstLine()) {
+        if (!Verified(kept_->FirstLineEnd())) {
+            GoPlain(0);
+            return;
+        }
+        firstLineDone_ = true;
+        lastEnd_ = kept_->FirstLineEnd();
+        if (!kept_->FirstLineIsHeader()) {
+            ReportWrongVersion(texts_, effects_);
+        }
+    }
+}
+
+bool KeptFileLines::Next(std::string_view& line) {
+    if (plain_) {
+        return reader_->Next(line);
+    }
+    if (done_) {
+        return false;
+    }
+    if (nextCandidate_ < candidates_.size()) {
+        const KeptRuleFile::Line& kept = kept_->LineAt(candidates_[nextCandidate_]);
+        if (!Verified(kept.end)) {
+            GoPlain(lastEnd_);
+            return reader_->Next(line);
+        }
+        ++nextCandidate_;
+        lastEnd_ = kept.end;
+        line = kept.text;
+        return true;
+    }
+    if (!VerifiedToEnd()) {
+        GoPlain(lastEnd_);
+        return reader_->Next(line);
+    }
+    if (kept_->HowItEnds() == KeptRuleFile::End::Unknown) {
+        // The kept bytes end before the file does: the lines after them are read the plain way.
+        GoPlain(kept_->LinesEnd());
+        return reader_->Next(line);
+    }
+    done_ = true;
+    return false;
+}
+
+void KeptFileLines::Close() {
+    const bool wholeFile = file_->AtEnd();
+    file_->Close();
+    if (claim_.Held()) {
+        claim_.Finish(KeptRuleFile::Build(which_, std::move(seen_), wholeFile));
+    }
+}
+
+size_t KeptFileLines::ReadFile(char* buffer, size_t size) {
+    if (firstLineDone_) {
+        return file_->Read(buffer, size);
+    }
+    try {
+        return file_->Read(buffer, size);
+    } catch (const std::system_error&) {
+        FailFirstRead(*file_, folder_, texts_, effects_);
+    }
+}
+
+bool KeptFileLines::Verified(size_t through) {
+    const std::string& kept = kept_->Bytes();
+    while (verified_ < through) {
+        const size_t got = ReadFile(block_.get(), kRuleFileBufferSize);
+        // A read is whole unless it reaches the end of the file, where the kept bytes must end too.
+        const bool same = verified_ + got <= kept.size() &&
+                          (got == kRuleFileBufferSize || verified_ + got == kept.size()) &&
+                          std::memcmp(block_.get(), kept.data() + verified_, got) == 0;
+        if (!same) {
+            pending_ = got;
+            return false;
+        }
+        verified_ += got;
+    }
+    return true;
+}
+
+bool KeptFileLines::VerifiedToEnd() {
+    switch (kept_->HowItEnds()) {
+        case KeptRuleFile::End::Mark:
+            return Verified(kept_->MarkOffset() + 1);
+        case KeptRuleFile::End::Unknown:
+            return Verified(kept_->LinesEnd());
+        case KeptRuleFile::End::File:
+            if (!Verified(kept_->Bytes().size())) {
+                return false;
+            }
+            // The reader reads once more after a whole last block, and so does this.
+            while (!file_->AtEnd()) {
+                const size_t got = ReadFile(block_.get(), kRuleFileBufferSize);
+                if (got != 0) {
+                    pending_ = got;
+                    return false;
+                }
+            }
+            return true;
+    }
+    return false;
+}
+
+void KeptFileLines::GoPlain(size_t from) {
+    plain_ = true;
+    claim_.Take(path_);
+    std::string_view replay;
+    if (kept_ != nullptr) {
+        replay = std::string_view(kept_->Bytes()).substr(from, verified_ - from);
+        if (claim_.Held()) {
+            seen_.assign(kept_->Bytes(), 0, verified_);
+        }
+    }
+    source_.emplace(*this, replay);
+    reader_.emplace(*source_, kRuleFileBufferSize);
+    if (!firstLineDone_) {
+        std::string_view line;
+        const bool hasFirstLine = reader_->Next(line);
+        firstLineDone_ = true;
+        if (hasFirstLine && line != RulesFileHeader) {
+            ReportWrongVersion(texts_, effects_);
+        }
+    }
+}
+
+void KeptFileLines::Record(const char* bytes, size_t size) {
+    if (!claim_.Held()) {
+        return;
+    }
+    if (seen_.size() + size > kMostKeptBytes) {
+        claim_.Finish(nullptr);
+        seen_ = std::string();
+        return;
+    }
+    seen_.append(bytes, size);
+}
+
+size_t KeptFileLines::PlainSource::Read(char* buffer, size_t size) {
+    if (!replay_.empty()) {
+        const size_t n = std::min(size, replay_.size());
+        std::memcpy(buffer, replay_.data(), n);
+        replay_.remove_prefix(n);
+        return n;
+    }
+    if (pendingAt_ < owner_.pending_) {
+        const size_t n = std::min(size, owner_.pending_ - pendingAt_);
+        std::memcpy(buffer, owner_.block_.get() + pendingAt_, n);
+        pendingAt_ += n;
+        owner_.Record(buffer, n);
+        return n;
+    }
+    const size_t n = owner_.ReadFile(buffer, size);
+    owner_.Record(buffer, n);
+    return n;
+}
+
+bool KeptFileLines::PlainSource::AtEnd() const {
+    return replay_.empty() && pendingAt_ == owner_.pending_ && owner_.file_->AtEnd();
+}
+
+}  // namespace tarvisk
