@@ -108,7 +108,6 @@ KeptFileLines::KeptFileLines(RuleFile which,
         GoPlain(0);
         return;
     }
-    block_ = std::make_unique_for_overwrite<char[]>(kRuleFileBufferSize);
     findCandidates(*kept_, candidates_);
     if (kept_->HasFirstLine()) {
         if (!Verified(kept_->FirstLineEnd())) {
@@ -176,11 +175,11 @@ size_t KeptFileLines::ReadFile(char* buffer, size_t size) {
 bool KeptFileLines::Verified(size_t through) {
     const std::string& kept = kept_->Bytes();
     while (verified_ < through) {
-        const size_t got = ReadFile(block_.get(), kRuleFileBufferSize);
+        const size_t got = ReadFile(block_.data(), kRuleFileBufferSize);
         // A read is whole unless it reaches the end of the file, where the kept bytes must end too.
         const bool same = verified_ + got <= kept.size() &&
                           (got == kRuleFileBufferSize || verified_ + got == kept.size()) &&
-                          std::memcmp(block_.get(), kept.data() + verified_, got) == 0;
+                          std::memcmp(block_.data(), kept.data() + verified_, got) == 0;
         if (!same) {
             pending_ = got;
             return false;
@@ -202,7 +201,7 @@ bool KeptFileLines::VerifiedToEnd() {
             }
             // The reader reads once more after a whole last block, and so does this.
             while (!file_->AtEnd()) {
-                const size_t got = ReadFile(block_.get(), kRuleFileBufferSize);
+                const size_t got = ReadFile(block_.data(), kRuleFileBufferSize);
                 if (got != 0) {
                     pending_ = got;
                     return false;
@@ -256,7 +255,7 @@ size_t KeptFileLines::PlainSource::Read(char* buffer, size_t size) {
     }
     if (pendingAt_ < owner_.pending_) {
         const size_t n = std::min(size, owner_.pending_ - pendingAt_);
-        std::memcpy(buffer, owner_.block_.get() + pendingAt_, n);
+        std::memcpy(buffer, owner_.block_.data() + pendingAt_, n);
         pendingAt_ += n;
         owner_.Record(buffer, n);
         return n;

@@ -11,6 +11,7 @@
 // no block beyond the one that holds its stopping line.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -132,7 +133,8 @@ class KeptFileLines {
     std::shared_ptr<const KeptRuleFile> kept_;
     std::vector<uint32_t> candidates_;
     size_t nextCandidate_ = 0;
-    std::unique_ptr<char[]> block_;
+    // One read of the file; left uninitialised, since only bytes that a read wrote are looked at.
+    std::array<char, kRuleFileBufferSize> block_;
     size_t pending_ = 0;   // bytes in block_ of a read that differed
     size_t verified_ = 0;  // bytes of the file read and found equal to the kept ones
     size_t lastEnd_ = 0;   // the offset past the last line handed out (or the first line)

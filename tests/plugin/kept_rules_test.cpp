@@ -39,7 +39,7 @@ TEST(KeptRules, ScoreAsThePlainWalkOnRandomFilesEditsAndMessages) {
             if (pick(3) == 0) {
                 const uint32_t f = pick(2);
                 EditFile(files[f], pick);
-                folder.Write(names[f], files[f]);
+                RewriteKeepingTime(folder, names[f], files[f]);
             }
             const std::string subject = CheckSubject(pick);
             const std::string sender = CheckSender(pick);

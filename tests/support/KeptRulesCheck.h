@@ -63,7 +63,8 @@ inline std::string CheckLine(RuleFile which, const Chooser& pick) {
                             caseMatters, CheckPoints(pick));
 }
 
-inline std::string CheckFile(RuleFile which, const Chooser& pick) {
+// A random rule file of up to a few thousand lines, most of them short.
+inline std::string CheckFile(RuleFile which, const Chooser& pick, uint32_t mostLines = 2000) {
     std::string file;
     switch (pick(8)) {
         case 0:
@@ -75,7 +76,7 @@ inline std::string CheckFile(RuleFile which, const Chooser& pick) {
             file = RulesFileHeader;
             break;
     }
-    const uint32_t lines = pick(3) == 0 ? pick(2000) : pick(40);
+    const uint32_t lines = pick(3) == 0 ? pick(mostLines) : pick(40);
     for (uint32_t i = 0; i <= lines; ++i) {
         const uint32_t end = pick(20);
         file += end == 0 ? "\n" : end == 1 ? "\r" : end == 2 ? "\x1A" : "\r\n";
@@ -104,6 +105,16 @@ inline void EditFile(std::string& file, const Chooser& pick) {
     }
     for (uint32_t n = 1 + pick(3); n > 0; --n) {
         file[pick(static_cast<uint32_t>(file.size()))] = kBytes[pick(static_cast<uint32_t>(kBytes.size()))];
+    }
+}
+
+// Rewrites a file in place, keeping its time stamp, so that nothing but its bytes tells the edit.
+inline void RewriteKeepingTime(const TempFolder& folder, const char* name, const std::string& bytes) {
+    std::error_code error;
+    const auto time = std::filesystem::last_write_time(folder.PathOf(name), error);
+    folder.Write(name, bytes);
+    if (!error) {
+        std::filesystem::last_write_time(folder.PathOf(name), time, error);
     }
 }
 
