@@ -112,7 +112,8 @@ void KeptRuleFile::KeyedLines::Find(const Side& side, std::string_view text, std
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     for (uint32_t key : keys) {
-        out.insert(out.end(), side.lines.begin() + side.begin[key], side.lines.begin() + side.begin[key + 1]);
+        const uint32_t* const lines = side.lines.data();
+        out.insert(out.end(), lines + side.begin[key], lines + side.begin[key + 1]);
     }
 }
 
