@@ -5,14 +5,15 @@
 //
 //   wine_bench DLL [REPETITIONS]
 //
-// Each repetition times the floor and then the call for at least 0.1 s each; the fastest repetition
-// of each is the one least disturbed by the rest of the machine.
+// Each repetition runs the floor and the call in turn for 0.2 s; the fastest repetition of each is
+// the one least disturbed by the rest of the machine.
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "bench/BenchRules.h"
 #include "plugin/TarviskExports.h"
@@ -36,18 +37,24 @@ double Seconds() {
     return static_cast<double>(now.QuadPart) / frequency;
 }
 
-// The mean time of one run of work, in microseconds, over as many runs as fill 0.1 s.
-template <class Work>
-double MicrosecondsPerRun(Work work) {
+// The mean times of one floor run and one scoring call, in microseconds, over as many runs of the
+// two in turn as fill 0.2 s, so that both see the same state of the machine.
+template <class Floor, class Score>
+std::pair<double, double> MicrosecondsPerRun(Floor floor, Score score) {
     const double start = Seconds();
+    double floorTime = 0;
+    double scoreTime = 0;
     long runs = 0;
-    double elapsed = 0;
     do {
-        work();
+        const double t0 = Seconds();
+        floor();
+        const double t1 = Seconds();
+        score();
+        scoreTime += Seconds() - t1;
+        floorTime += t1 - t0;
         ++runs;
-        elapsed = Seconds() - start;
-    } while (elapsed < 0.1);
-    return elapsed * 1e6 / static_cast<double>(runs);
+    } while (Seconds() - start < 0.2);
+    return {floorTime * 1e6 / static_cast<double>(runs), scoreTime * 1e6 / static_cast<double>(runs)};
 }
 
 }  // namespace
@@ -82,8 +89,9 @@ int main(int argc, char** argv) {
         double floorTime = 1e300;
         double scoreTime = 1e300;
         for (int r = 0; r < repetitions; ++r) {
-            floorTime = std::min(floorTime, MicrosecondsPerRun([&] { floor.Run(); }));
-            scoreTime = std::min(scoreTime, MicrosecondsPerRun([&] { score(1, Serve); }));
+            const auto [floorRun, scoreRun] = MicrosecondsPerRun([&] { floor.Run(); }, [&] { score(1, Serve); });
+            floorTime = std::min(floorTime, floorRun);
+            scoreTime = std::min(scoreTime, scoreRun);
         }
         // Both files hold count rules, so a call walks 2 * count lines.
         const double perRule = (scoreTime - floorTime) * 1000.0 / (2.0 * count);

@@ -1,10 +1,12 @@
-// The byte searches that cut rule files into lines and lines into fields, sixteen bytes at a time
-// with SSE2 where the compiler targets it (every x86-64 build, and the 32-bit Windows build, which
-// asks for it), eight bytes at a time elsewhere. They never call the C library's memchr, which the
-// Windows C runtime runs a byte at a time.
+// The byte searches that cut rule files into lines and lines into fields, and the comparison of a
+// block read with the bytes kept from an earlier read: sixteen bytes at a time with SSE2 where the
+// compiler targets it (every x86-64 build, and the 32-bit Windows build, which asks for it), eight
+// bytes at a time elsewhere. They never call the C library's memchr or memcmp, which the Windows C
+// runtime runs a byte at a time.
 #pragma once
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -94,6 +96,22 @@ inline const char* FindSeparatorByWords(const char* begin, const char* end) {
     return end;
 }
 
+// Whether the size bytes at a and at b are the same.
+inline bool SameBytesByWords(const char* a, const char* b, size_t size) {
+    size_t at = 0;
+    for (; size - at >= 8; at += 8) {
+        if (LoadWord(a + at) != LoadWord(b + at)) {
+            return false;
+        }
+    }
+    for (; at < size; ++at) {
+        if (a[at] != b[at]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 #if defined(__SSE2__)
 inline __m128i Load16(const char* bytes) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
@@ -130,6 +148,21 @@ inline const char* FindSeparatorBy16(const char* begin, const char* end) {
     }
     return FindSeparatorByWords(at, end);
 }
+
+inline bool SameBytesBy16(const char* a, const char* b, size_t size) {
+    size_t at = 0;
+    // Four vectors a round, so that one test of the mask serves 64 bytes.
+    for (; size - at >= 64; at += 64) {
+        const __m128i same = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(Load16(a + at), Load16(b + at)),
+                                                         _mm_cmpeq_epi8(Load16(a + at + 16), Load16(b + at + 16))),
+                                           _mm_and_si128(_mm_cmpeq_epi8(Load16(a + at + 32), Load16(b + at + 32)),
+                                                         _mm_cmpeq_epi8(Load16(a + at + 48), Load16(b + at + 48))));
+        if (Mask(same) != 0xFFFF) {
+            return false;
+        }
+    }
+    return SameBytesByWords(a + at, b + at, size - at);
+}
 #endif
 
 }  // namespace bytesearch
@@ -151,6 +184,15 @@ inline const char* FindSeparator(const char* begin, const char* end) {
     return bytesearch::FindSeparatorBy16(begin, end);
 #else
     return bytesearch::FindSeparatorByWords(begin, end);
+#endif
+}
+
+// Whether the size bytes at a and at b are the same.
+inline bool SameBytes(const char* a, const char* b, size_t size) {
+#if defined(__SSE2__)
+    return bytesearch::SameBytesBy16(a, b, size);
+#else
+    return bytesearch::SameBytesByWords(a, b, size);
 #endif
 }
 

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "platform/Platform.h"
+#include "rules/ByteSearch.h"
 
 namespace tarvisk {
 
@@ -179,7 +180,7 @@ bool KeptFileLines::Verified(size_t through) {
         // A read is whole unless it reaches the end of the file, where the kept bytes must end too.
         const bool same = verified_ + got <= kept.size() &&
                           (got == kRuleFileBufferSize || verified_ + got == kept.size()) &&
-                          std::memcmp(block_.data(), kept.data() + verified_, got) == 0;
+                          SameBytes(block_.data(), kept.data() + verified_, got);
         if (!same) {
             pending_ = got;
             return false;

@@ -68,5 +68,22 @@ TEST(ByteSearch, FindsWhatAByteByByteSearchFinds) {
     }
 }
 
+TEST(ByteSearch, SameBytesFindsEveryDifference) {
+    std::mt19937 random(11);
+    for (int round = 0; round < 2000; ++round) {
+        const std::string a = RandomBytes(random, random() % 300);
+        std::string b = a;
+        const bool differ = !b.empty() && random() % 2 == 0;
+        if (differ) {
+            b[random() % b.size()] ^= static_cast<char>(1 + random() % 255);
+        }
+        const size_t from = a.empty() ? 0 : random() % a.size();
+        const size_t size = a.size() - from;
+        const bool same = a.compare(from, size, b, from, size) == 0;
+        ASSERT_EQ(SameBytes(a.data() + from, b.data() + from, size), same) << "round " << round;
+        ASSERT_EQ(bytesearch::SameBytesByWords(a.data() + from, b.data() + from, size), same) << "round " << round;
+    }
+}
+
 }  // namespace
 }  // namespace tarvisk
