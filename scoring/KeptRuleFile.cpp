@@ -15,10 +15,11 @@ namespace {
 
 constexpr char kEndOfData = '\x1A';
 
-// Bytes in memory as a source for the line reader; atEnd tells that they are all the data there is.
-class MemorySource final : public ByteSource {
+// The bytes read from a file as a source for the line reader; atEnd tells that they are all the
+// file holds, so that a last line without a line end is whole.
+class ReadBytes final : public ByteSource {
   public:
-    MemorySource(std::string_view bytes, bool atEnd) : bytes_(bytes), atEnd_(atEnd) {}
+    ReadBytes(std::string_view bytes, bool atEnd) : bytes_(bytes), atEnd_(atEnd) {}
     size_t Read(char* buffer, size_t size) override {
         const size_t n = std::min(size, bytes_.size() - at_);
         std::copy_n(bytes_.data() + at_, n, buffer);
@@ -178,7 +179,7 @@ std::shared_ptr<const KeptRuleFile> KeptRuleFile::Build(RuleFile which, std::str
     std::shared_ptr<KeptRuleFile> kept(new KeptRuleFile());
     kept->bytes_ = std::move(bytes);
     const std::string& data = kept->bytes_;
-    MemorySource source(data, wholeFile);
+    ReadBytes source(data, wholeFile);
     LineReader reader(source);
 
     // A line counts only when its line end is among the bytes, or the bytes run to the end.
