@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tarvisk::editor {
 
@@ -62,6 +63,16 @@ class CheckBox {
     virtual ~CheckBox() = default;
     virtual bool Checked() const = 0;
     virtual void SetChecked(bool checked) = 0;
+};
+
+// A list of text items, one of which the user may choose.
+class ListBox {
+  public:
+    virtual ~ListBox() = default;
+    // Shows items in place of the earlier ones, none chosen.
+    virtual void SetItems(const std::vector<std::string>& items) = 0;
+    // The chosen item, -1 for none.
+    virtual int32_t ItemIndex() const = 0;
 };
 
 class PageControl {

@@ -247,6 +247,22 @@ void TfrmMain::chkSenderKillClick() {
     Guarded([this] { ApplyKill(c_.chkSenderKill, c_.speSender); });
 }
 
+void TfrmMain::SelectRow(RuleFile file, int32_t row) {
+    const bool subject = file == RuleFile::Subject;
+    StringGrid& grid = subject ? c_.gridAsunto : c_.gridSender;
+    if (row < 1 || row >= grid.RowCount()) {
+        return;
+    }
+    c_.pestanyas.SetActivePageIndex(subject ? kSubjectPage : kSenderPage);
+    grid.SetRow(row);
+    grid.SetFocus();
+    if (subject) {
+        gridAsuntoClick();
+    } else {
+        gridSenderClick();
+    }
+}
+
 const LoadLoss& TfrmMain::DroppedAtLoad(RuleFile file) const {
     return loss_[Index(file)];
 }

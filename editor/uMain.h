@@ -60,9 +60,16 @@ class SenderRuleTarget {
     virtual void ShowSenderRule(const SenderRow& row) = 0;
 };
 
+// Makes a row of a table current in the main window, on its tab, as a click on it does.
+class RowSelector {
+  public:
+    virtual ~RowSelector() = default;
+    virtual void SelectRow(RuleFile file, int32_t row) = 0;
+};
+
 // The handlers of the main window. Each one catches every error that would leave it and shows it
 // in the application's error box, so the program goes on.
-class TfrmMain final : public SenderRuleTarget {
+class TfrmMain final : public SenderRuleTarget, public RowSelector {
   public:
     TfrmMain(const TfrmMainControls& controls, FileStore& files);
 
@@ -89,6 +96,8 @@ class TfrmMain final : public SenderRuleTarget {
 
     // Brings the Sender tab to the front with its edit controls showing row, ready for Add.
     void ShowSenderRule(const SenderRow& row) override;
+    // Brings the file's tab to the front with row current and shown in the edit controls.
+    void SelectRow(RuleFile file, int32_t row) override;
 
     // What the last load left out of a file's table.
     const LoadLoss& DroppedAtLoad(RuleFile file) const;

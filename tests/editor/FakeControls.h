@@ -98,6 +98,17 @@ class FakeCheck final : public CheckBox {
     bool checked = false;
 };
 
+class FakeListBox final : public ListBox {
+  public:
+    void SetItems(const std::vector<std::string>& texts) override {
+        items = texts;
+        index = -1;
+    }
+    int32_t ItemIndex() const override { return index; }
+    std::vector<std::string> items;
+    int32_t index = -1;
+};
+
 class FakePages final : public PageControl {
   public:
     int32_t ActivePageIndex() const override { return active; }

@@ -1,0 +1,92 @@
+#include "editor/uRuleCheck.h"
+
+#include <exception>
+
+#include "editor/Rows.h"
+#include "toolbox/RuleCheck.h"
+
+namespace tarvisk::editor {
+
+namespace {
+
+const char* TableName(RuleFile file) {
+    return file == RuleFile::Subject ? "Subject" : "Sender";
+}
+
+void AddTableFindings(std::vector<CheckItem>& items, RuleFile file, std::vector<std::string> lines) {
+    lines.insert(lines.begin(), std::string(RulesFileHeader));
+    const toolbox::FileCheck check = toolbox::CheckRuleLines(file, lines);
+    for (const toolbox::Finding& finding : check.findings) {
+        const int32_t row = finding.line >= 2 ? RowOfLine(finding.line) : 0;
+        items.push_back(
+            {file, row,
+             std::string(TableName(file)) + (row == 0 ? "" : " " + RowAndLine(row)) + ": " + finding.problem});
+    }
+}
+
+void AddDropped(std::vector<CheckItem>& items, RuleFile file, const LoadLoss& loss) {
+    const std::string name(RuleFileName(file));
+    if (loss.wrongHeader) {
+        items.push_back(
+            {file, 0, name + ": not loaded, its first line is not the header; Save keeps it in " + name + ".bak"});
+    }
+    for (const DroppedLine& dropped : loss.lines) {
+        items.push_back({file, 0, name + " line " + std::to_string(dropped.line) + ", not loaded: " + dropped.reason});
+    }
+}
+
+}  // namespace
+
+std::vector<CheckItem> CheckTables(const StringGrid& gridAsunto,
+                                   const StringGrid& gridSender,
+                                   const LoadLoss& subjectLoss,
+                                   const LoadLoss& senderLoss) {
+    std::vector<CheckItem> items;
+    AddTableFindings(items, RuleFile::Subject, SubjectTableLines(gridAsunto));
+    AddTableFindings(items, RuleFile::Sender, SenderTableLines(gridSender));
+    AddDropped(items, RuleFile::Subject, subjectLoss);
+    AddDropped(items, RuleFile::Sender, senderLoss);
+    return items;
+}
+
+TfrmCheck::TfrmCheck(const TfrmCheckControls& controls,
+                     const StringGrid& gridAsunto,
+                     const StringGrid& gridSender,
+                     const LoadLoss& subjectLoss,
+                     const LoadLoss& senderLoss)
+    : c_(controls),
+      gridAsunto_(gridAsunto),
+      gridSender_(gridSender),
+      subjectLoss_(subjectLoss),
+      senderLoss_(senderLoss) {}
+
+void TfrmCheck::Refresh() {
+    try {
+        items_ = CheckTables(gridAsunto_, gridSender_, subjectLoss_, senderLoss_);
+        std::vector<std::string> texts;
+        texts.reserve(items_.size() + 1);
+        for (const CheckItem& item : items_) {
+            texts.push_back(item.text);
+        }
+        if (texts.empty()) {
+            texts.emplace_back("No problems: every row adds its points as it reads.");
+        }
+        c_.lstFindings.SetItems(texts);
+    } catch (const std::exception& error) {
+        c_.application.ShowError(error.what());
+    }
+}
+
+void TfrmCheck::lstFindingsClick() {
+    try {
+        const int32_t index = c_.lstFindings.ItemIndex();
+        if (index >= 0 && static_cast<size_t>(index) < items_.size() && items_[static_cast<size_t>(index)].row > 0) {
+            const CheckItem& item = items_[static_cast<size_t>(index)];
+            c_.rows.SelectRow(item.file, item.row);
+        }
+    } catch (const std::exception& error) {
+        c_.application.ShowError(error.what());
+    }
+}
+
+}  // namespace tarvisk::editor
