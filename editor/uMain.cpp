@@ -255,7 +255,6 @@ void TfrmMain::SelectRow(RuleFile file, int32_t row) {
     }
     c_.pestanyas.SetActivePageIndex(subject ? kSubjectPage : kSenderPage);
     grid.SetRow(row);
-    grid.SetFocus();
     if (subject) {
         gridAsuntoClick();
     } else {

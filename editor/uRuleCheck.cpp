@@ -1,6 +1,7 @@
 #include "editor/uRuleCheck.h"
 
 #include <exception>
+#include <utility>
 
 #include "editor/Rows.h"
 #include "toolbox/RuleCheck.h"
@@ -18,20 +19,28 @@ void AddTableFindings(std::vector<CheckItem>& items, RuleFile file, std::vector<
     const toolbox::FileCheck check = toolbox::CheckRuleLines(file, lines);
     for (const toolbox::Finding& finding : check.findings) {
         const int32_t row = finding.line >= 2 ? RowOfLine(finding.line) : 0;
-        items.push_back(
-            {file, row,
-             std::string(TableName(file)) + (row == 0 ? "" : " " + RowAndLine(row)) + ": " + finding.problem});
+        std::string text = TableName(file);
+        if (row != 0) {
+            text.append(" ").append(RowAndLine(row));
+        }
+        text.append(": ").append(finding.problem);
+        items.push_back({file, row, std::move(text)});
     }
 }
 
 void AddDropped(std::vector<CheckItem>& items, RuleFile file, const LoadLoss& loss) {
     const std::string name(RuleFileName(file));
     if (loss.wrongHeader) {
-        items.push_back(
-            {file, 0, name + ": not loaded, its first line is not the header; Save keeps it in " + name + ".bak"});
+        std::string text = name;
+        text.append(": not loaded, its first line is not the header; the first Save keeps it in ")
+            .append(name)
+            .append(".bak");
+        items.push_back({file, 0, std::move(text)});
     }
     for (const DroppedLine& dropped : loss.lines) {
-        items.push_back({file, 0, name + " line " + std::to_string(dropped.line) + ", not loaded: " + dropped.reason});
+        std::string text = name;
+        text.append(" line ").append(std::to_string(dropped.line)).append(", not loaded: ").append(dropped.reason);
+        items.push_back({file, 0, std::move(text)});
     }
 }
 

@@ -115,6 +115,9 @@ bool MainWindow::PreTranslateMessage(MSG& msg) {
     if (test_ != nullptr && test_->PreTranslateMessage(msg)) {
         return true;
     }
+    if (check_ != nullptr && check_->PreTranslateMessage(msg)) {
+        return true;
+    }
     if (msg.message == WM_KEYDOWN && msg.wParam == VK_TAB && (msg.hwnd == hwnd_ || ::IsChild(hwnd_, msg.hwnd))) {
         const bool shift = ::GetKeyState(VK_SHIFT) < 0;
         if (::GetKeyState(VK_CONTROL) < 0) {
@@ -156,6 +159,14 @@ void MainWindow::OnCommand(int id, int code) {
                     test_ = std::make_unique<TestDialog>(hwnd_, application_, *form_, *gridAsunto_, *gridSender_);
                 }
                 test_->Open();
+                break;
+            case kIdBtnCheck:
+                if (check_ == nullptr) {
+                    check_ = std::make_unique<CheckDialog>(hwnd_, application_, *form_, *gridAsunto_, *gridSender_,
+                                                           form_->DroppedAtLoad(RuleFile::Subject),
+                                                           form_->DroppedAtLoad(RuleFile::Sender));
+                }
+                check_->Open();
                 break;
             case kIdBtnClose:
                 form_->btnCloseClick();

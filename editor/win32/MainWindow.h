@@ -10,6 +10,7 @@
 #include "editor/win32/AppServices.h"
 #include "editor/win32/BitmapButton.h"
 #include "editor/win32/CheckBox.h"
+#include "editor/win32/CheckDialog.h"
 #include "editor/win32/DropDown.h"
 #include "editor/win32/EditBox.h"
 #include "editor/win32/Grid.h"
@@ -77,7 +78,8 @@ class MainWindow final {
 
     Win32Application application_;
     std::unique_ptr<TfrmMain> form_;
-    std::unique_ptr<TestDialog> test_;  // made when the Test button is first pressed
+    std::unique_ptr<TestDialog> test_;    // made when the Test button is first pressed
+    std::unique_ptr<CheckDialog> check_;  // made when the Check button is first pressed
 };
 
 }  // namespace tarvisk::editor::win32

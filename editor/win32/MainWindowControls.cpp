@@ -103,6 +103,7 @@ void MainWindow::CreateControls() {
         {kIdBtnAdd, "", Picture::Add, Bounds(8, 352, 57, 25), Anchor::TopLeft},
         {kIdBtnDel, "", Picture::Delete, Bounds(64, 352, 57, 25), Anchor::TopLeft},
         {kIdBtnModify, "", Picture::Modify, Bounds(120, 352, 57, 25), Anchor::TopLeft},
+        {kIdBtnCheck, "Chec&k", Picture::Check, Bounds(233, 352, 54, 25), Anchor::RightBottom},
         {kIdBtnTest, "  &Test", Picture::Test, Bounds(288, 352, 99, 25), Anchor::RightBottom},
         {kIdBtnSave, "  &Save", Picture::Save, Bounds(400, 352, 99, 25), Anchor::RightBottom},
         {kIdBtnClose, "  &Close", Picture::Close, Bounds(512, 352, 97, 25), Anchor::RightBottom},
@@ -114,8 +115,8 @@ void MainWindow::CreateControls() {
         ::SetWindowPos(buttons_.back()->Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     }
     const auto button = [this](int id) { return ::GetDlgItem(hwnd_, id); };
-    windowTabOrder_ = {pestanyas_->Handle(), button(kIdBtnClose), button(kIdBtnSave),  button(kIdBtnTest),
-                       button(kIdBtnAdd),    button(kIdBtnDel),   button(kIdBtnModify)};
+    windowTabOrder_ = {pestanyas_->Handle(), button(kIdBtnClose), button(kIdBtnSave), button(kIdBtnTest),
+                       button(kIdBtnCheck),  button(kIdBtnAdd),   button(kIdBtnDel),  button(kIdBtnModify)};
 
     gridAsunto_->OnClick([this] { form_->gridAsuntoClick(); });
     gridSender_->OnClick([this] { form_->gridSenderClick(); });

@@ -6,7 +6,7 @@
 
 namespace tarvisk::editor::win32 {
 
-enum class Picture { Add, Delete, Modify, Save, Close, Test };
+enum class Picture { Add, Delete, Modify, Save, Close, Test, Check, Import };
 
 inline constexpr int kPictureSize = 16;
 

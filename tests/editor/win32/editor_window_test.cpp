@@ -8,6 +8,7 @@
 #include <iterator>
 #include <memory>
 
+#include "editor/win32/CheckDialog.h"
 #include "editor/win32/MainWindow.h"
 #include "editor/win32/Pictures.h"
 #include "editor/win32/TestDialog.h"
@@ -389,6 +390,16 @@ TEST_F(EditorWindowTest, Screenshots) {
     Click(dialog, kIdBtnTestScore);
     ::RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     shoot("test");
+    // The Check window over the tables, with a duplicate added but not saved.
+    Click(dialog, kIdBtnTestClose);
+    Choose(W(), kIdCmbAsunto, 0);
+    Type(W(), kIdTxtAsunto, "viagra");
+    Type(W(), kIdSpeAsunto, "50");
+    Click(W(), kIdBtnAdd);
+    Click(W(), kIdBtnCheck);
+    HWND check = ::FindWindowA(kCheckWindowClass, nullptr);
+    ::RedrawWindow(check, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    shoot("check");
 }
 
 }  // namespace

@@ -1,0 +1,141 @@
+#include "editor/win32/CheckDialog.h"
+
+#include <algorithm>
+
+namespace tarvisk::editor::win32 {
+
+namespace {
+
+// The window's client area, for which the controls' places are given.
+constexpr int kClientWidth = 560;
+constexpr int kClientHeight = 240;
+
+}  // namespace
+
+FindingList::FindingList(HWND parent, int id, const RECT& bounds, HFONT font)
+    : hwnd_(CreateChild(parent,
+                        WC_LISTBOXA,
+                        "",
+                        LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP,
+                        WS_EX_CLIENTEDGE,
+                        id,
+                        bounds,
+                        font)) {}
+
+void FindingList::SetItems(const std::vector<std::string>& items) {
+    ::SendMessageA(hwnd_, WM_SETREDRAW, FALSE, 0);
+    ::SendMessageA(hwnd_, LB_RESETCONTENT, 0, 0);
+    HDC dc = ::GetDC(hwnd_);
+    HGDIOBJ oldFont = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageA(hwnd_, WM_GETFONT, 0, 0)));
+    LONG widest = 0;
+    for (const std::string& item : items) {
+        ::SendMessageA(hwnd_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+        SIZE size{};
+        ::GetTextExtentPoint32A(dc, item.c_str(), static_cast<int>(item.size()), &size);
+        widest = std::max(widest, size.cx);
+    }
+    ::SelectObject(dc, oldFont);
+    ::ReleaseDC(hwnd_, dc);
+    ::SendMessageA(hwnd_, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(widest + 8), 0);
+    ::SendMessageA(hwnd_, WM_SETREDRAW, TRUE, 0);
+    ::InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+int32_t FindingList::ItemIndex() const {
+    const LRESULT index = ::SendMessageA(hwnd_, LB_GETCURSEL, 0, 0);
+    return index == LB_ERR ? -1 : static_cast<int32_t>(index);
+}
+
+CheckDialog::CheckDialog(HWND owner,
+                         Application& application,
+                         RowSelector& rows,
+                         const Grid& gridAsunto,
+                         const Grid& gridSender,
+                         const LoadLoss& subjectLoss,
+                         const LoadLoss& senderLoss)
+    : owner_(owner), font_(CreateUiFont(11, false)) {
+    RegisterWindowClass(kCheckWindowClass, OwnedWindowProc<CheckDialog>, ClassLook::kFace);
+    constexpr DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    constexpr DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
+    RECT frame{0, 0, kClientWidth, kClientHeight};
+    ::AdjustWindowRectEx(&frame, style, FALSE, exStyle);
+    hwnd_ = ::CreateWindowExA(exStyle, kCheckWindowClass, kCheckWindowCaption, style, CW_USEDEFAULT, CW_USEDEFAULT,
+                              frame.right - frame.left, frame.bottom - frame.top, owner, nullptr,
+                              ::GetModuleHandleA(nullptr), this);
+    lstFindings_ = std::make_unique<FindingList>(hwnd_, kIdLstFindings, Bounds(8, 8, 544, 192), font_);
+    CreateChild(hwnd_, WC_BUTTONA, "Check &again", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, kIdBtnCheckAgain,
+                Bounds(374, 208, 85, 25), font_);
+    CreateChild(hwnd_, WC_BUTTONA, "Close", BS_PUSHBUTTON | WS_TABSTOP, 0, kIdBtnCheckClose, Bounds(467, 208, 85, 25),
+                font_);
+    form_ = std::make_unique<TfrmCheck>(TfrmCheckControls{application, *lstFindings_, rows}, gridAsunto, gridSender,
+                                        subjectLoss, senderLoss);
+}
+
+CheckDialog::~CheckDialog() {
+    DestroyOwnedWindow(hwnd_);
+    ::DeleteObject(font_);
+}
+
+void CheckDialog::Open() {
+    if (!::IsWindowVisible(hwnd_)) {
+        // Below the main window's top edge, centred across it, the first time and whenever it comes back.
+        RECT owner;
+        RECT self;
+        ::GetWindowRect(owner_, &owner);
+        ::GetWindowRect(hwnd_, &self);
+        const int width = self.right - self.left;
+        const int height = self.bottom - self.top;
+        ::SetWindowPos(hwnd_, nullptr, owner.left + (owner.right - owner.left - width) / 2,
+                       owner.top + (owner.bottom - owner.top - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        ::ShowWindow(hwnd_, SW_SHOW);
+    }
+    ::SetForegroundWindow(hwnd_);
+    form_->Refresh();
+    ::SetFocus(lstFindings_->Handle());
+}
+
+bool CheckDialog::PreTranslateMessage(MSG& msg) {
+    if (hwnd_ == nullptr || !::IsWindowVisible(hwnd_) || (msg.hwnd != hwnd_ && !::IsChild(hwnd_, msg.hwnd))) {
+        return false;
+    }
+    return ::IsDialogMessageA(hwnd_, &msg) != FALSE;
+}
+
+LRESULT CheckDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_COMMAND:
+            // Controls report while they are being created, before the handlers exist.
+            if (form_ == nullptr) {
+                break;
+            }
+            if (LOWORD(wParam) == kIdLstFindings && HIWORD(wParam) == LBN_SELCHANGE) {
+                form_->lstFindingsClick();
+                return 0;
+            }
+            if (HIWORD(wParam) == BN_CLICKED || lParam == 0) {
+                switch (LOWORD(wParam)) {
+                    case kIdBtnCheckAgain:
+                    case IDOK:  // Enter
+                        form_->Refresh();
+                        return 0;
+                    case kIdBtnCheckClose:
+                    case IDCANCEL:  // Escape
+                        ::ShowWindow(hwnd_, SW_HIDE);
+                        return 0;
+                    default:
+                        break;
+                }
+            }
+            break;
+        case DM_GETDEFID:
+            return MAKELRESULT(kIdBtnCheckAgain, DC_HASDEFID);
+        case WM_CLOSE:
+            ::ShowWindow(hwnd_, SW_HIDE);
+            return 0;
+        default:
+            break;
+    }
+    return ::DefWindowProcA(hwnd_, message, wParam, lParam);
+}
+
+}  // namespace tarvisk::editor::win32
