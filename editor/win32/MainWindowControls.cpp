@@ -103,8 +103,8 @@ void MainWindow::CreateControls() {
         {kIdBtnAdd, "", Picture::Add, Bounds(8, 352, 57, 25), Anchor::TopLeft},
         {kIdBtnDel, "", Picture::Delete, Bounds(64, 352, 57, 25), Anchor::TopLeft},
         {kIdBtnModify, "", Picture::Modify, Bounds(120, 352, 57, 25), Anchor::TopLeft},
-        {kIdBtnCheck, "Chec&k", Picture::Check, Bounds(233, 352, 54, 25), Anchor::RightBottom},
-        {kIdBtnTest, "  &Test", Picture::Test, Bounds(288, 352, 99, 25), Anchor::RightBottom},
+        {kIdBtnCheck, "Chec&k", Picture::Check, Bounds(243, 352, 60, 25), Anchor::RightBottom},
+        {kIdBtnTest, "  &Test", Picture::Test, Bounds(307, 352, 80, 25), Anchor::RightBottom},
         {kIdBtnSave, "  &Save", Picture::Save, Bounds(400, 352, 99, 25), Anchor::RightBottom},
         {kIdBtnClose, "  &Close", Picture::Close, Bounds(512, 352, 97, 25), Anchor::RightBottom},
     };

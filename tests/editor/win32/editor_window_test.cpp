@@ -295,9 +295,9 @@ TEST_F(EditorWindowTest, WindowPlaceSizeAnchorsAndTabOrder) {
         }
         return ids;
     };
-    EXPECT_EQ(walk(13), (std::vector<int>{kIdGridAsunto, kIdCmbAsunto, kIdTxtAsunto, kIdChkAsuntoMay, kIdSpeAsunto,
-                                          kIdChkAsuntoKill, kIdBtnClose, kIdBtnSave, kIdBtnTest, kIdBtnAdd, kIdBtnDel,
-                                          kIdBtnModify, kIdPestanyas}));
+    EXPECT_EQ(walk(14), (std::vector<int>{kIdGridAsunto, kIdCmbAsunto, kIdTxtAsunto, kIdChkAsuntoMay, kIdSpeAsunto,
+                                          kIdChkAsuntoKill, kIdBtnClose, kIdBtnSave, kIdBtnTest, kIdBtnCheck, kIdBtnAdd,
+                                          kIdBtnDel, kIdBtnModify, kIdPestanyas}));
     ShowPage(W(), kSenderPage);
     EXPECT_EQ(walk(9),
               (std::vector<int>{kIdGridSender, kIdTxtSenderUser, kIdCmbSenderDomain, kIdTxtSenderDomain,
@@ -392,9 +392,7 @@ TEST_F(EditorWindowTest, Screenshots) {
     shoot("test");
     // The Check window over the tables, with a duplicate added but not saved.
     Click(dialog, kIdBtnTestClose);
-    Choose(W(), kIdCmbAsunto, 0);
-    Type(W(), kIdTxtAsunto, "viagra");
-    Type(W(), kIdSpeAsunto, "50");
+    SelectRow(W(), kIdGridAsunto, 1);
     Click(W(), kIdBtnAdd);
     Click(W(), kIdBtnCheck);
     HWND check = ::FindWindowA(kCheckWindowClass, nullptr);
