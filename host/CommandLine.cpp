@@ -50,7 +50,8 @@ std::string Set(Options& options, const std::string&) {
 
 constexpr std::string_view kStatsOnly[] = {"--stats"};
 constexpr std::string_view kLearnOnly[] = {"--learn"};
-constexpr std::string_view kRulesModes[] = {"--explain", "--stats", "--check", "--learn"};
+constexpr std::string_view kRulesModes[] = {"--explain", "--stats", "--check", "--learn", "--import"};
+constexpr std::string_view kOutModes[] = {"--learn", "--import"};
 
 const OptionInfo kOptions[] = {
     {"--plugin", "FILE", "the plug-in library (default: Tarvisk.TBP beside this program)", {}, Store<&Options::plugin>},
@@ -78,10 +79,11 @@ const OptionInfo kOptions[] = {
          o.labelling = Options::Label::Ham;
          return std::string();
      }},
-    {"--out", "DIR", "where --learn writes its subject.rls and sender.rls", kLearnOnly, Store<&Options::out>},
+    {"--out", "DIR", "where --learn and --import write their subject.rls and sender.rls", kOutModes,
+     Store<&Options::out>},
     {"--rules", "DIR",
      "score with the rule files in DIR instead of the plug-in, without log or dialogs\n(--explain, --stats, "
-     "--check); the current rules for --learn (default: beside this program)",
+     "--check); the current rules for --learn and --import (default: beside this program)",
      kRulesModes, Store<&Options::rules>},
     {"--max-rules", "N", "the most rules --learn proposes (default 400)", kLearnOnly,
      [](Options& o, const std::string& v) {

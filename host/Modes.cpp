@@ -7,11 +7,12 @@ extern const ModeInfo kExplainMode;
 extern const ModeInfo kStatsMode;
 extern const ModeInfo kCheckMode;
 extern const ModeInfo kLearnMode;
+extern const ModeInfo kImportMode;
 
 namespace {
 
 constexpr const ModeInfo* kModes[] = {
-    &kScoreMode, &kExplainMode, &kStatsMode, &kCheckMode, &kLearnMode,
+    &kScoreMode, &kExplainMode, &kStatsMode, &kCheckMode, &kLearnMode, &kImportMode,
 };
 
 }  // namespace

@@ -114,6 +114,10 @@ bool AddressGlobRule(std::string_view glob, std::optional<PartTest>& user, std::
     return true;
 }
 
+std::string Text(std::string_view utf8) {
+    return ToWindows1252(utf8);
+}
+
 std::string Quoted(std::string_view utf8) {
     std::string quoted;
     quoted.append(1, '"').append(ToWindows1252(utf8)).append(1, '"');

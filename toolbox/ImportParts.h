@@ -53,7 +53,8 @@ class Builder {
 // "*@example.com", "*@*.example.com", "*.example.com"; none for other shapes.
 bool AddressGlobRule(std::string_view glob, std::optional<PartTest>& user, std::optional<PartTest>& domain);
 
-// Text for a note, quoting a UTF-8 source value.
+// A UTF-8 source text for a note, in Windows-1252, and quoted.
+std::string Text(std::string_view utf8);
 std::string Quoted(std::string_view utf8);
 
 // Whether text holds "junk" or "spam", in any case: the folders that mail tools keep junk in.

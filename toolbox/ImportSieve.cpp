@@ -285,9 +285,9 @@ bool HeadersAndKeys(const Test& test, std::vector<std::string>& headers, std::ve
 }
 
 std::string Describe(const Test& test) {
-    std::string text = test.name;
+    std::string text = Text(test.name);
     for (const std::string& tag : test.tags) {
-        text += " " + tag;
+        text += " " + Text(tag);
     }
     for (const auto& list : test.lists) {
         text += " ";

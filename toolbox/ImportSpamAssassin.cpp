@@ -141,7 +141,7 @@ ImportResult ImportSpamAssassin(std::string_view text) {
             for (size_t i = 1; i < words.size(); ++i) {
                 std::optional<PartTest> user;
                 std::optional<PartTest> domain;
-                const std::string what = command + " " + words[i];
+                const std::string what = Text(command + " " + words[i]);
                 if (AddressGlobRule(words[i], user, domain)) {
                     builder.Sender(lineNumber, user, domain, false, block ? kBlockPoints : kAllowPoints, what);
                 } else {
@@ -158,21 +158,21 @@ ImportResult ImportSpamAssassin(std::string_view text) {
             try {
                 scores[words[1]] = std::stod(words[2]);
             } catch (const std::exception&) {
-                builder.NotConverted(lineNumber, "score " + words[1] + ": " + Quoted(words[2]) + " is no number");
+                builder.NotConverted(lineNumber, "score " + Text(words[1]) + ": " + Quoted(words[2]) + " is no number");
             }
         } else {
             builder.NotConverted(lineNumber, Quoted(command) + " is not a sender list or a subject rule");
         }
     }
     for (const HeaderRule& rule : headers) {
-        const std::string what = "header " + rule.name;
+        const std::string what = "header " + Text(rule.name);
         if (!rule.wellFormed) {
             builder.NotConverted(rule.line, what + ": only Subject =~ /.../ tests can be rules");
             continue;
         }
         const std::optional<PartTest> test = LiteralTest(rule.pattern);
         if (!test || rule.flags.find_first_not_of("i") != std::string::npos) {
-            builder.NotConverted(rule.line, what + ": /" + rule.pattern + "/" + rule.flags +
+            builder.NotConverted(rule.line, what + ": /" + Text(rule.pattern) + "/" + Text(rule.flags) +
                                                 " is a regular expression, not a plain text or a whole word");
             continue;
         }

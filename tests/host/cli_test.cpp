@@ -81,7 +81,8 @@ TEST_F(HostCli, FailsClearlyOnBadInput) {
         {"unknown short option", "-x x.mbox", 2, "unknown option -x"},
         {"missing value", "--subject x --threshold", 2, "--threshold needs a value"},
         {"value for an option that takes none", "--csv=yes --stats x", 2, "--csv takes no value"},
-        {"rules for plain scoring", "--rules . --subject x", 2, "--rules goes with --explain, --stats, --check or --learn"},
+        {"rules for plain scoring", "--rules . --subject x", 2,
+         "--rules goes with --explain, --stats, --check, --learn or --import"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

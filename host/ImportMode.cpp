@@ -1,0 +1,140 @@
+// --import: rules from Thunderbird filters, SpamAssassin user_prefs and Sieve scripts, written as the
+// two rule files of --out DIR after the rules of --rules DIR (when given), with a summary of what was
+// converted and what was not.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "host/Modes.h"
+#include "rules/RuleFormat.h"
+#include "rules/TextFile.h"
+#include "toolbox/Import.h"
+#include "toolbox/RuleCheck.h"
+#include "toolbox/RuleWords.h"
+
+namespace tarvisk::host {
+
+namespace {
+
+struct RuleLines {
+    std::vector<std::string> subject;
+    std::vector<std::string> sender;
+};
+
+// The rule lines of a file of --rules DIR after its header, as they stand; none for a missing file.
+std::vector<std::string> ExistingLines(const std::string& path) {
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) {
+        return {};
+    }
+    std::vector<std::string> lines = toolbox::ReadRuleFileLines(path);
+    if (!lines.empty() && lines.front() != RulesFileHeader) {
+        throw std::runtime_error(path + " does not begin with the rule files' header");
+    }
+    std::vector<std::string> rules;
+    std::copy_if(lines.begin() + (lines.empty() ? 0 : 1), lines.end(), std::back_inserter(rules),
+                 [](const std::string& line) { return !line.empty(); });
+    return rules;
+}
+
+void WriteRuleFile(const std::string& path, const std::vector<std::string>& lines) {
+    OutputFile file(path);
+    file.WriteLine(RulesFileHeader);
+    for (const std::string& line : lines) {
+        file.WriteLine(line);
+    }
+    file.Close();
+}
+
+// The summary in UTF-8 with LF line ends, for the terminal.
+std::string ForTerminal(const std::string& summary) {
+    std::string text;
+    for (size_t start = 0; start < summary.size();) {
+        const size_t end = std::min(summary.find("\r\n", start), summary.size());
+        text += toolbox::Shown(summary.substr(start, end - start)) + "\n";
+        start = end + 2;
+    }
+    return text;
+}
+
+int Import(const Options& options) {
+    RuleLines lines;
+    size_t existingSubject = 0;
+    size_t existingSender = 0;
+    if (options.rules) {
+        const std::string folder = *options.rules + "/";
+        lines.subject = ExistingLines(folder + std::string(SubjectRulesFileName));
+        lines.sender = ExistingLines(folder + std::string(SenderRulesFileName));
+        existingSubject = lines.subject.size();
+        existingSender = lines.sender.size();
+    }
+    bool allRead = true;
+    for (const std::string& input : options.inputs) {
+        std::string text;
+        try {
+            InputFile file(input);
+            text = ReadAllBytes(file);
+            file.Close();
+        } catch (const std::system_error& error) {
+            std::fprintf(stderr, "tarvisk-host: %s\n", error.what());
+            allRead = false;
+            continue;
+        }
+        const std::optional<toolbox::ImportFormat> format = toolbox::DetectImportFormat(input, text);
+        if (!format) {
+            std::fprintf(stderr,
+                         "tarvisk-host: %s: not Thunderbird filters (msgFilterRules.dat), SpamAssassin user_prefs or "
+                         "a Sieve script\n",
+                         input.c_str());
+            allRead = false;
+            continue;
+        }
+        const toolbox::ImportResult result = toolbox::ImportRules(*format, text);
+        for (const TSubjectFormat& r : result.subjectRules) {
+            lines.subject.push_back(FormatSubjectLine(r.Condition, r.Pattern, r.CaseMatters, std::to_string(r.Points)));
+        }
+        for (const TSenderFormat& r : result.senderRules) {
+            lines.sender.push_back(FormatSenderLine(r.UserCondition, r.UserPattern, r.DomainCondition, r.DomainPattern,
+                                                    r.CaseMatters, std::to_string(r.Points)));
+        }
+        std::fputs(ForTerminal(toolbox::ImportSummary(input, *format, result)).c_str(), stdout);
+    }
+    std::filesystem::create_directories(options.out);
+    const std::string out = options.out + "/";
+    WriteRuleFile(out + std::string(SubjectRulesFileName), lines.subject);
+    WriteRuleFile(out + std::string(SenderRulesFileName), lines.sender);
+    std::printf("Wrote %s%s (%zu rules, %zu imported) and %s%s (%zu rules, %zu imported)\n", out.c_str(),
+                std::string(SubjectRulesFileName).c_str(), lines.subject.size(), lines.subject.size() - existingSubject,
+                out.c_str(), std::string(SenderRulesFileName).c_str(), lines.sender.size(),
+                lines.sender.size() - existingSender);
+    return allRead ? kExitOk : kExitFailure;
+}
+
+std::string CheckOptions(const Options& options) {
+    if (options.HasCommandLineMessage()) {
+        return "--import reads rule files of other mail tools, not mail";
+    }
+    if (options.inputs.empty()) {
+        return "--import needs at least one FILE";
+    }
+    if (options.out.empty()) {
+        return "--import needs --out DIR";
+    }
+    return "";
+}
+
+}  // namespace
+
+extern const ModeInfo kImportMode{
+    "--import",
+    "--import FILE... --out DIR [--rules DIR]",
+    "convert Thunderbird filters (msgFilterRules.dat), SpamAssassin user_prefs and\n"
+    "Sieve scripts into rules; write them to --out DIR after the rules of --rules DIR",
+    CheckOptions,
+    Import,
+};
+
+}  // namespace tarvisk::host
