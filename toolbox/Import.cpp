@@ -60,7 +60,8 @@ std::optional<std::string> Cp1252Pattern(std::string_view utf8) {
 }
 
 std::string PointsText(int32_t points) {
-    return (points > 0 ? "+" : "") + std::to_string(points);
+    std::string text = points > 0 ? "+" : "";
+    return text.append(std::to_string(points));
 }
 
 }  // namespace

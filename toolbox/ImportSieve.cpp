@@ -287,12 +287,12 @@ bool HeadersAndKeys(const Test& test, std::vector<std::string>& headers, std::ve
 std::string Describe(const Test& test) {
     std::string text = Text(test.name);
     for (const std::string& tag : test.tags) {
-        text += " " + Text(tag);
+        text.append(" ").append(Text(tag));
     }
     for (const auto& list : test.lists) {
-        text += " ";
+        text.append(" ");
         for (size_t i = 0; i < list.size(); ++i) {
-            text += (i == 0 ? "" : ",") + Quoted(list[i]);
+            text.append(i == 0 ? "" : ",").append(Quoted(list[i]));
         }
     }
     return text;
