@@ -30,6 +30,7 @@ MainWindow::MainWindow(FileStore& files, HWND owner, HICON bigIcon, HICON smallI
       labelFont_(CreateUiFont(13, true)),
       windowLayout_(kDesignClientWidth, kDesignClientHeight),
       sheetLayouts_{{kDesignSheetWidth, kDesignSheetHeight}, {kDesignSheetWidth, kDesignSheetHeight}},
+      files_(files),
       application_(kApplicationTitle.data()) {
     RegisterWindowClass(kMainWindowClass, OwnedWindowProc<MainWindow>, ClassLook::kFace, bigIcon, smallIcon);
     const std::string caption(kMainWindowCaption);
@@ -118,6 +119,9 @@ bool MainWindow::PreTranslateMessage(MSG& msg) {
     if (check_ != nullptr && check_->PreTranslateMessage(msg)) {
         return true;
     }
+    if (import_ != nullptr && import_->PreTranslateMessage(msg)) {
+        return true;
+    }
     if (msg.message == WM_KEYDOWN && msg.wParam == VK_TAB && (msg.hwnd == hwnd_ || ::IsChild(hwnd_, msg.hwnd))) {
         const bool shift = ::GetKeyState(VK_SHIFT) < 0;
         if (::GetKeyState(VK_CONTROL) < 0) {
@@ -167,6 +171,12 @@ void MainWindow::OnCommand(int id, int code) {
                                                            form_->DroppedAtLoad(RuleFile::Sender));
                 }
                 check_->Open();
+                break;
+            case kIdBtnImport:
+                if (import_ == nullptr) {
+                    import_ = std::make_unique<ImportDialog>(hwnd_, application_, files_, *gridAsunto_, *gridSender_);
+                }
+                import_->Open();
                 break;
             case kIdBtnClose:
                 form_->btnCloseClick();

@@ -14,6 +14,7 @@
 #include "editor/win32/DropDown.h"
 #include "editor/win32/EditBox.h"
 #include "editor/win32/Grid.h"
+#include "editor/win32/ImportDialog.h"
 #include "editor/win32/Layout.h"
 #include "editor/win32/Pages.h"
 #include "editor/win32/TestDialog.h"
@@ -76,10 +77,12 @@ class MainWindow final {
     std::vector<HWND> windowTabOrder_;
     std::vector<HWND> sheetTabOrders_[Pages::kPageCount];
 
+    FileStore& files_;
     Win32Application application_;
     std::unique_ptr<TfrmMain> form_;
-    std::unique_ptr<TestDialog> test_;    // made when the Test button is first pressed
-    std::unique_ptr<CheckDialog> check_;  // made when the Check button is first pressed
+    std::unique_ptr<TestDialog> test_;      // made when the Test button is first pressed
+    std::unique_ptr<CheckDialog> check_;    // made when the Check button is first pressed
+    std::unique_ptr<ImportDialog> import_;  // made when the Import button is first pressed
 };
 
 }  // namespace tarvisk::editor::win32

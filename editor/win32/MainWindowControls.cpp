@@ -103,6 +103,7 @@ void MainWindow::CreateControls() {
         {kIdBtnAdd, "", Picture::Add, Bounds(8, 352, 57, 25), Anchor::TopLeft},
         {kIdBtnDel, "", Picture::Delete, Bounds(64, 352, 57, 25), Anchor::TopLeft},
         {kIdBtnModify, "", Picture::Modify, Bounds(120, 352, 57, 25), Anchor::TopLeft},
+        {kIdBtnImport, "&Import", Picture::Import, Bounds(181, 352, 60, 25), Anchor::RightBottom},
         {kIdBtnCheck, "Chec&k", Picture::Check, Bounds(243, 352, 60, 25), Anchor::RightBottom},
         {kIdBtnTest, "  &Test", Picture::Test, Bounds(307, 352, 80, 25), Anchor::RightBottom},
         {kIdBtnSave, "  &Save", Picture::Save, Bounds(400, 352, 99, 25), Anchor::RightBottom},

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "editor/win32/CheckDialog.h"
+#include "editor/win32/ImportDialog.h"
 #include "editor/win32/MainWindow.h"
 #include "tests/editor/EditorFixture.h"
 #include "tests/editor/win32/WindowDriver.h"
@@ -91,6 +92,30 @@ TEST_F(CheckDialogWindowTest, ListsTheFindingsAndAChosenOneSelectsItsRow) {
     Click(dialog, kIdBtnCheckAgain);
     EXPECT_EQ(Items(list).size(), 2u);
     Click(dialog, kIdBtnCheckClose);
+    EXPECT_FALSE(::IsWindowVisible(dialog));
+}
+
+TEST_F(CheckDialogWindowTest, ImportAddsTheConvertedRowsUnsaved) {
+    Open();
+    WriteFile("msgFilterRules.dat",
+              "version=\"9\"\nname=\"Junk\"\nenabled=\"yes\"\ntype=\"17\"\naction=\"JunkScore\"\n"
+              "actionValue=\"100\"\ncondition=\"OR (subject,contains,lottery) OR (from,is,win@prize.example)\"\n");
+    Click(W(), kIdBtnImport);
+    HWND dialog = ::FindWindowA(kImportWindowClass, nullptr);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(WindowText(dialog), "Import");
+    Type(dialog, kIdTxtImportFile, "msgFilterRules.dat");
+    Click(dialog, kIdBtnImportRun);
+    EXPECT_EQ(GridRows(W(), kIdGridAsunto),
+              (std::vector<std::vector<std::string>>{{"Contains", "lottery", "N", "100"}}));
+    EXPECT_EQ(GridRows(W(), kIdGridSender),
+              (std::vector<std::vector<std::string>>{{"Equals", "win", "Equals", "prize.example", "N", "100"}}));
+    EXPECT_NE(Text(dialog, kIdTxtImportResult).find("2 rules converted, 0 not converted"), std::string::npos)
+        << Text(dialog, kIdTxtImportResult);
+    EXPECT_EQ(ReadFile("subject.rls"), RuleFile({})) << "nothing is saved";
+    MSG escape{Control(dialog, kIdTxtImportFile), WM_KEYDOWN, VK_ESCAPE, 0, 0, {}};
+    EXPECT_TRUE(window_->PreTranslateMessage(escape));
+    Pump();
     EXPECT_FALSE(::IsWindowVisible(dialog));
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "editor/win32/CheckDialog.h"
+#include "editor/win32/ImportDialog.h"
 #include "editor/win32/MainWindow.h"
 #include "editor/win32/Pictures.h"
 #include "editor/win32/TestDialog.h"
@@ -295,9 +296,9 @@ TEST_F(EditorWindowTest, WindowPlaceSizeAnchorsAndTabOrder) {
         }
         return ids;
     };
-    EXPECT_EQ(walk(14), (std::vector<int>{kIdGridAsunto, kIdCmbAsunto, kIdTxtAsunto, kIdChkAsuntoMay, kIdSpeAsunto,
-                                          kIdChkAsuntoKill, kIdBtnClose, kIdBtnSave, kIdBtnTest, kIdBtnCheck, kIdBtnAdd,
-                                          kIdBtnDel, kIdBtnModify, kIdPestanyas}));
+    EXPECT_EQ(walk(15), (std::vector<int>{kIdGridAsunto, kIdCmbAsunto, kIdTxtAsunto, kIdChkAsuntoMay, kIdSpeAsunto,
+                                          kIdChkAsuntoKill, kIdBtnClose, kIdBtnSave, kIdBtnTest, kIdBtnCheck,
+                                          kIdBtnImport, kIdBtnAdd, kIdBtnDel, kIdBtnModify, kIdPestanyas}));
     ShowPage(W(), kSenderPage);
     EXPECT_EQ(walk(9),
               (std::vector<int>{kIdGridSender, kIdTxtSenderUser, kIdCmbSenderDomain, kIdTxtSenderDomain,
@@ -398,6 +399,18 @@ TEST_F(EditorWindowTest, Screenshots) {
     HWND check = ::FindWindowA(kCheckWindowClass, nullptr);
     ::RedrawWindow(check, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     shoot("check");
+    // The Import window after a Sieve script was imported.
+    Click(check, kIdBtnCheckClose);
+    WriteFile("filters.sieve",
+              "if header :contains \"subject\" [\"lottery\", \"winner\"] { fileinto \"Junk\"; }\n"
+              "if address :domain :is \"from\" \"bulk.example\" { discard; }\n"
+              "if header :contains \"to\" \"undisclosed\" { discard; }\n");
+    Click(W(), kIdBtnImport);
+    HWND import = ::FindWindowA(kImportWindowClass, nullptr);
+    Type(import, kIdTxtImportFile, "filters.sieve");
+    Click(import, kIdBtnImportRun);
+    ::RedrawWindow(import, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    shoot("import");
 }
 
 }  // namespace

@@ -1,0 +1,125 @@
+#include "editor/win32/ImportDialog.h"
+
+#include <commdlg.h>
+
+namespace tarvisk::editor::win32 {
+
+namespace {
+
+// The window's client area, for which the controls' places are given.
+constexpr int kClientWidth = 560;
+constexpr int kClientHeight = 260;
+
+}  // namespace
+
+ImportDialog::ImportDialog(HWND owner, Application& application, FileStore& files, Grid& gridAsunto, Grid& gridSender)
+    : owner_(owner), font_(CreateUiFont(11, false)), gridAsunto_(gridAsunto), gridSender_(gridSender) {
+    RegisterWindowClass(kImportWindowClass, OwnedWindowProc<ImportDialog>, ClassLook::kFace);
+    constexpr DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    constexpr DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
+    RECT frame{0, 0, kClientWidth, kClientHeight};
+    ::AdjustWindowRectEx(&frame, style, FALSE, exStyle);
+    hwnd_ = ::CreateWindowExA(exStyle, kImportWindowClass, kImportWindowCaption, style, CW_USEDEFAULT, CW_USEDEFAULT,
+                              frame.right - frame.left, frame.bottom - frame.top, owner, nullptr,
+                              ::GetModuleHandleA(nullptr), this);
+    CreateChild(hwnd_, WC_STATICA,
+                "Thunderbird's msgFilterRules.dat, SpamAssassin's user_prefs or a Sieve script:", SS_LEFT, 0, -1,
+                Bounds(8, 8, 544, 16), font_);
+    CreateChild(hwnd_, WC_STATICA, "&File:", SS_LEFT, 0, -1, Bounds(8, 33, 40, 16), font_);
+    txtImportFile_ = std::make_unique<Edit>(hwnd_, kIdTxtImportFile, Bounds(48, 30, 318, 21), font_);
+    CreateChild(hwnd_, WC_BUTTONA, "&Browse...", BS_PUSHBUTTON | WS_TABSTOP, 0, kIdBtnImportBrowse,
+                Bounds(374, 28, 85, 25), font_);
+    CreateChild(hwnd_, WC_BUTTONA, "&Import", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, kIdBtnImportRun,
+                Bounds(467, 28, 85, 25), font_);
+    txtImportResult_ = std::make_unique<ResultBox>(hwnd_, kIdTxtImportResult, Bounds(8, 60, 544, 160), font_);
+    CreateChild(hwnd_, WC_BUTTONA, "Close", BS_PUSHBUTTON | WS_TABSTOP, 0, kIdBtnImportClose, Bounds(467, 228, 85, 25),
+                font_);
+    form_ = std::make_unique<TfrmImport>(
+        TfrmImportControls{application, *txtImportFile_, *txtImportResult_, gridAsunto, gridSender}, files);
+}
+
+ImportDialog::~ImportDialog() {
+    DestroyOwnedWindow(hwnd_);
+    ::DeleteObject(font_);
+}
+
+void ImportDialog::Open() {
+    if (!::IsWindowVisible(hwnd_)) {
+        RECT owner;
+        RECT self;
+        ::GetWindowRect(owner_, &owner);
+        ::GetWindowRect(hwnd_, &self);
+        const int width = self.right - self.left;
+        const int height = self.bottom - self.top;
+        ::SetWindowPos(hwnd_, nullptr, owner.left + (owner.right - owner.left - width) / 2,
+                       owner.top + (owner.bottom - owner.top - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        ::ShowWindow(hwnd_, SW_SHOW);
+    }
+    ::SetForegroundWindow(hwnd_);
+    ::SetFocus(txtImportFile_->Handle());
+}
+
+void ImportDialog::Browse() {
+    char path[MAX_PATH] = {};
+    OPENFILENAMEA open{};
+    open.lStructSize = sizeof open;
+    open.hwndOwner = hwnd_;
+    open.lpstrFilter = "Rule files of mail tools\0msgFilterRules.dat;user_prefs;*.sieve;*.siv;*.cf\0All files\0*.*\0";
+    open.lpstrFile = path;
+    open.nMaxFile = sizeof path;
+    open.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+    if (::GetOpenFileNameA(&open) != FALSE) {
+        txtImportFile_->SetText(path);
+    }
+}
+
+void ImportDialog::Import() {
+    // The tables show the new rows once they are all in.
+    gridAsunto_.BeginUpdate();
+    gridSender_.BeginUpdate();
+    form_->btnImportClick();
+    gridAsunto_.EndUpdate();
+    gridSender_.EndUpdate();
+}
+
+bool ImportDialog::PreTranslateMessage(MSG& msg) {
+    if (hwnd_ == nullptr || !::IsWindowVisible(hwnd_) || (msg.hwnd != hwnd_ && !::IsChild(hwnd_, msg.hwnd))) {
+        return false;
+    }
+    return ::IsDialogMessageA(hwnd_, &msg) != FALSE;
+}
+
+LRESULT ImportDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_COMMAND:
+            // Controls report while they are being created, before the handlers exist.
+            if (form_ != nullptr && (HIWORD(wParam) == BN_CLICKED || lParam == 0)) {
+                switch (LOWORD(wParam)) {
+                    case kIdBtnImportRun:
+                    case IDOK:  // Enter
+                        Import();
+                        return 0;
+                    case kIdBtnImportBrowse:
+                        Browse();
+                        return 0;
+                    case kIdBtnImportClose:
+                    case IDCANCEL:  // Escape
+                        ::ShowWindow(hwnd_, SW_HIDE);
+                        return 0;
+                    default:
+                        break;
+                }
+            }
+            break;
+        case DM_GETDEFID:
+            return MAKELRESULT(kIdBtnImportRun, DC_HASDEFID);
+        case WM_CLOSE:
+            ::ShowWindow(hwnd_, SW_HIDE);
+            return 0;
+        default:
+            break;
+    }
+    return ::DefWindowProcA(hwnd_, message, wParam, lParam);
+}
+
+}  // namespace tarvisk::editor::win32

@@ -1,0 +1,61 @@
+// The Import window on the Windows API: the user names (or browses to) another mail tool's rule
+// file, presses Import, and reads what was converted; the new rows are in the main window's tables,
+// unsaved until Save.
+#pragma once
+
+#include <memory>
+
+#include "editor/FileStore.h"
+#include "editor/uImport.h"
+#include "editor/win32/EditBox.h"
+#include "editor/win32/Grid.h"
+#include "editor/win32/TestDialog.h"
+#include "editor/win32/Win32.h"
+
+namespace tarvisk::editor::win32 {
+
+// Identifiers of the Import button on the main window and of the window's controls.
+enum ImportControlId : int {
+    kIdBtnImport = 340,
+    kIdTxtImportFile,
+    kIdBtnImportBrowse,
+    kIdBtnImportRun,
+    kIdTxtImportResult,
+    kIdBtnImportClose,
+};
+
+inline constexpr const char* kImportWindowClass = "TfrmImport";
+inline constexpr const char* kImportWindowCaption = "Import";
+
+class ImportDialog final {
+  public:
+    // A window owned by the main window, adding rows to its two grids; not shown yet.
+    ImportDialog(HWND owner, Application& application, FileStore& files, Grid& gridAsunto, Grid& gridSender);
+    ~ImportDialog();
+    ImportDialog(const ImportDialog&) = delete;
+    ImportDialog& operator=(const ImportDialog&) = delete;
+
+    HWND Handle() const { return hwnd_; }
+    // Shows the window over the main window, with the path of the last time.
+    void Open();
+    // Keyboard navigation inside the window (Tab, Enter, Escape, Alt+letter); true when handled.
+    bool PreTranslateMessage(MSG& msg);
+
+  private:
+    friend LRESULT CALLBACK OwnedWindowProc<ImportDialog>(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    // Lets the user pick the file in the system's Open dialog.
+    void Browse();
+    void Import();
+
+    HWND owner_;
+    HWND hwnd_ = nullptr;
+    HFONT font_;
+    Grid& gridAsunto_;
+    Grid& gridSender_;
+    std::unique_ptr<Edit> txtImportFile_;
+    std::unique_ptr<ResultBox> txtImportResult_;
+    std::unique_ptr<TfrmImport> form_;
+};
+
+}  // namespace tarvisk::editor::win32
