@@ -116,8 +116,9 @@ void MainWindow::CreateControls() {
         ::SetWindowPos(buttons_.back()->Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     }
     const auto button = [this](int id) { return ::GetDlgItem(hwnd_, id); };
-    windowTabOrder_ = {pestanyas_->Handle(), button(kIdBtnClose), button(kIdBtnSave), button(kIdBtnTest),
-                       button(kIdBtnCheck),  button(kIdBtnAdd),   button(kIdBtnDel),  button(kIdBtnModify)};
+    windowTabOrder_ = {pestanyas_->Handle(), button(kIdBtnClose), button(kIdBtnSave),
+                       button(kIdBtnTest),   button(kIdBtnCheck), button(kIdBtnImport),
+                       button(kIdBtnAdd),    button(kIdBtnDel),   button(kIdBtnModify)};
 
     gridAsunto_->OnClick([this] { form_->gridAsuntoClick(); });
     gridSender_->OnClick([this] { form_->gridSenderClick(); });
