@@ -153,6 +153,8 @@ inline bool SameBytesBy16(const char* a, const char* b, size_t size) {
     size_t at = 0;
     // Four vectors a round, so that one test of the mask serves 64 bytes.
     for (; size - at >= 64; at += 64) {
+        // b is the side read long ago, likely out of the caches: ask for it ahead.
+        _mm_prefetch(b + at + 1024, _MM_HINT_T0);
         const __m128i same = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(Load16(a + at), Load16(b + at)),
                                                          _mm_cmpeq_epi8(Load16(a + at + 16), Load16(b + at + 16))),
                                            _mm_and_si128(_mm_cmpeq_epi8(Load16(a + at + 32), Load16(b + at + 32)),
