@@ -50,10 +50,12 @@ int32_t SenderCondition(Match match) {
     return kSenderContains;
 }
 
-// The pattern in Windows-1252, or none when that code page lacks one of its characters.
+// The pattern in Windows-1252, or none when that code page lacks one of its characters or the
+// pattern holds what a rule line cannot: a line end or the field separator.
 std::optional<std::string> Cp1252Pattern(std::string_view utf8) {
     std::string converted = ToWindows1252(utf8);
-    if (std::count(converted.begin(), converted.end(), '?') != std::count(utf8.begin(), utf8.end(), '?')) {
+    if (std::count(converted.begin(), converted.end(), '?') != std::count(utf8.begin(), utf8.end(), '?') ||
+        converted.find_first_of("\r\n") != std::string::npos || converted.find(FieldSeparator) != std::string::npos) {
         return std::nullopt;
     }
     return converted;
@@ -135,7 +137,9 @@ bool IsJunkFolder(std::string_view text) {
 void Builder::Subject(size_t line, const PartTest& test, bool caseMatters, int32_t points, const std::string& what) {
     const std::optional<std::string> pattern = Cp1252Pattern(test.pattern);
     if (!pattern) {
-        NotConverted(line, what + ": " + Quoted(test.pattern) + " has characters that the rule files cannot hold");
+        NotConverted(line, what + ": " + Quoted(test.pattern) +
+                               " has characters that the rule files cannot hold (a line end, the field separator, "
+                               "or one that Windows-1252 lacks)");
         return;
     }
     TSubjectFormat rule;
@@ -162,8 +166,9 @@ void Builder::Sender(size_t line,
         }
         const std::optional<std::string> converted = Cp1252Pattern((*test)->pattern);
         if (!converted) {
-            NotConverted(line,
-                         what + ": " + Quoted((*test)->pattern) + " has characters that the rule files cannot hold");
+            NotConverted(line, what + ": " + Quoted((*test)->pattern) +
+                                   " has characters that the rule files cannot hold (a line end, the field "
+                                   "separator, or one that Windows-1252 lacks)");
             return;
         }
         *condition = SenderCondition((*test)->match);

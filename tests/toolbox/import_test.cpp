@@ -111,6 +111,15 @@ TEST(Import, UnreadableSieveIsReportedNotGuessed) {
     EXPECT_THAT(NotConvertedLines(result), ElementsAre(2));
 }
 
+TEST(Import, PatternsThatNoRuleLineCanHoldAreReported) {
+    const ImportResult sieve =
+        ImportRules(ImportFormat::Sieve,
+                    "if header :contains \"subject\" [\"two\nlines\", \"\xE2\x80\x9E\xC3\x85\x03\"] { discard; }");
+    EXPECT_TRUE(sieve.subjectRules.empty()) << "a line end and the field separator";
+    EXPECT_THAT(NotConvertedLines(sieve), ElementsAre(1, 1));
+    EXPECT_THAT(sieve.notes[0].text, HasSubstr("cannot hold (a line end, the field separator"));
+}
+
 TEST(Import, FormatFromTheNameOrElseTheContent) {
     EXPECT_EQ(DetectImportFormat("C:\\Profiles\\x\\msgFilterRules.dat", ""), ImportFormat::Thunderbird);
     EXPECT_EQ(DetectImportFormat("/home/u/.spamassassin/user_prefs", ""), ImportFormat::SpamAssassin);

@@ -1,0 +1,232 @@
+#include "toolbox/SieveScript.h"
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
+#include <utility>
+
+namespace tarvisk::toolbox::sieve {
+
+namespace {
+
+enum class Kind { Word, Tag, String, Number, Punct, End };
+
+struct Token {
+    Kind kind;
+    std::string text;
+    size_t line;
+};
+
+std::vector<Token> Tokens(std::string_view text) {
+    std::vector<Token> tokens;
+    size_t line = 1;
+    for (size_t at = 0; at < text.size();) {
+        const char c = text[at];
+        if (c == '\n') {
+            ++line;
+            ++at;
+        } else if (std::isspace(static_cast<unsigned char>(c)) != 0) {
+            ++at;
+        } else if (c == '#') {
+            at = std::min(text.find('\n', at), text.size());
+        } else if (text.substr(at, 2) == "/*") {
+            const size_t end = std::min(text.find("*/", at + 2), text.size());
+            line += static_cast<size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(at),
+                                                   text.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
+            at = std::min(end + 2, text.size());
+        } else if (c == '"') {
+            Token token{Kind::String, {}, line};
+            for (++at; at < text.size() && text[at] != '"'; ++at) {
+                if (text[at] == '\\' && at + 1 < text.size()) {
+                    ++at;
+                }
+                line += text[at] == '\n' ? 1u : 0u;
+                token.text.push_back(text[at]);
+            }
+            ++at;
+            tokens.push_back(std::move(token));
+        } else if (std::string_view("()[]{},;").find(c) != std::string_view::npos) {
+            tokens.push_back({Kind::Punct, std::string(1, c), line});
+            ++at;
+        } else {
+            const size_t start = at;
+            while (at < text.size() &&
+                   std::string_view("()[]{},;\"# \t\r\n").find(text[at]) == std::string_view::npos) {
+                ++at;
+            }
+            const std::string word(text.substr(start, at - start));
+            const Kind kind = word.front() == ':'                                           ? Kind::Tag
+                              : std::isdigit(static_cast<unsigned char>(word.front())) != 0 ? Kind::Number
+                                                                                            : Kind::Word;
+            tokens.push_back({kind, word, line});
+        }
+    }
+    tokens.push_back({Kind::End, {}, line});
+    return tokens;
+}
+
+class Parser {
+  public:
+    explicit Parser(std::vector<Token> tokens) : tokens_(std::move(tokens)) {}
+
+    // The if and elsif commands of the script, in order; false when the script cannot be read.
+    bool Script(std::vector<IfCommand>& ifs) {
+        while (Peek().kind != Kind::End) {
+            if (!Command(ifs, nullptr)) {
+                return false;
+            }
+        }
+        return true;
+    }
+    size_t Line() const { return Peek().line; }
+
+  private:
+    const Token& Peek() const { return tokens_[std::min(at_, tokens_.size() - 1)]; }
+    const Token& Next() { return tokens_[std::min(at_++, tokens_.size() - 1)]; }
+    bool IsPunct(const char* p) const { return Peek().kind == Kind::Punct && Peek().text == p; }
+
+    std::optional<std::vector<std::string>> StringList() {
+        std::vector<std::string> list;
+        if (Peek().kind == Kind::String) {
+            list.push_back(Next().text);
+            return list;
+        }
+        Next();  // "["
+        while (Peek().kind == Kind::String) {
+            list.push_back(Next().text);
+            if (!IsPunct(",")) {
+                break;
+            }
+            Next();
+        }
+        if (!IsPunct("]")) {
+            return std::nullopt;
+        }
+        Next();
+        return list;
+    }
+
+    bool ParseTest(Test& test) {
+        if (Peek().kind != Kind::Word) {
+            return false;
+        }
+        test.line = Peek().line;
+        test.name = Next().text;
+        std::transform(test.name.begin(), test.name.end(), test.name.begin(),
+                       [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
+        for (;;) {
+            if (Peek().kind == Kind::Tag) {
+                test.tags.push_back(Next().text);
+            } else if (Peek().kind == Kind::String || IsPunct("[")) {
+                std::optional<std::vector<std::string>> list = StringList();
+                if (!list) {
+                    return false;
+                }
+                test.lists.push_back(std::move(*list));
+            } else if (Peek().kind == Kind::Number) {
+                test.lists.push_back({Next().text});
+            } else if (IsPunct("(")) {
+                Next();
+                do {
+                    Test inner;
+                    if (!ParseTest(inner)) {
+                        return false;
+                    }
+                    test.tests.push_back(std::move(inner));
+                } while (IsPunct(",") && (Next(), true));
+                if (!IsPunct(")")) {
+                    return false;
+                }
+                Next();
+            } else if (test.name == "not" && Peek().kind == Kind::Word) {
+                Test inner;
+                if (!ParseTest(inner)) {
+                    return false;
+                }
+                test.tests.push_back(std::move(inner));
+            } else {
+                return true;
+            }
+        }
+    }
+
+    bool Block(std::vector<IfCommand>& ifs, IfCommand* owner) {
+        if (!IsPunct("{")) {
+            return false;
+        }
+        Next();
+        while (!IsPunct("}")) {
+            if (Peek().kind == Kind::End || !Command(ifs, owner)) {
+                return false;
+            }
+        }
+        Next();
+        return true;
+    }
+
+    // One command; actions go to owner, the if command whose block holds them.
+    bool Command(std::vector<IfCommand>& ifs, IfCommand* owner) {
+        if (Peek().kind != Kind::Word) {
+            return false;
+        }
+        const size_t line = Peek().line;
+        std::string name = Next().text;
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
+        if (name == "if" || name == "elsif") {
+            if (owner != nullptr) {
+                owner->nested = true;
+            }
+            IfCommand command{line, {}, {}, false};
+            if (!ParseTest(command.test)) {
+                return false;
+            }
+            std::vector<IfCommand> inner;
+            if (!Block(inner, &command)) {
+                return false;
+            }
+            if (owner == nullptr) {
+                ifs.push_back(std::move(command));
+            }
+            return true;
+        }
+        if (name == "else") {
+            IfCommand ignored{line, {}, {}, false};
+            std::vector<IfCommand> inner;
+            return Block(inner, owner != nullptr ? owner : &ignored);
+        }
+        Action action{name, {}};
+        while (!IsPunct(";")) {
+            if (Peek().kind == Kind::String || IsPunct("[")) {
+                std::optional<std::vector<std::string>> list = StringList();
+                if (!list) {
+                    return false;
+                }
+                action.strings.insert(action.strings.end(), list->begin(), list->end());
+            } else if (Peek().kind == Kind::Tag || Peek().kind == Kind::Number) {
+                Next();
+            } else {
+                return false;
+            }
+        }
+        Next();
+        if (owner != nullptr) {
+            owner->actions.push_back(std::move(action));
+        }
+        return true;
+    }
+
+    std::vector<Token> tokens_;
+    size_t at_ = 0;
+};
+
+}  // namespace
+
+bool ReadScript(std::string_view text, std::vector<IfCommand>& ifs, size_t& line) {
+    Parser parser(Tokens(text));
+    const bool read = parser.Script(ifs);
+    line = parser.Line();
+    return read;
+}
+
+}  // namespace tarvisk::toolbox::sieve
