@@ -7,8 +7,8 @@
 // just past its line end. The index never misses: every such line whose rule holds for a message is
 // among the message's candidates; a candidate may still not hold, which the scorer's own evaluator
 // decides. Lines that can never count (rejected, out-of-table conditions, 0 points, patterns that
-// can never be found) are left out; they add 0 and so can be skipped. Kept files are shared between
-// threads and never change once built.
+// can never be found) are left out; they add 0 and so can be skipped. Kept files never change once
+// built, so threads share them (KeptRuleStore.h).
 #pragma once
 
 #include <cstddef>
@@ -110,33 +110,5 @@ class KeptRuleFile {
     KeyedLines user_;               // sender rules by user pattern
     KeyedLines domain_;             // sender rules by domain pattern, when the user stage has none
 };
-
-// The kept files of the process, one for each rule file path (a few at most), shared by all threads.
-namespace kept_rule_files {
-
-// The kept file for path; null when there is none.
-std::shared_ptr<const KeptRuleFile> Find(const std::string& path);
-
-// One call's claim to build the kept file of a path, so that one call at a time builds it; a claim
-// not finished is given up when it goes.
-class BuildClaim {
-  public:
-    BuildClaim() = default;
-    ~BuildClaim();
-    BuildClaim(const BuildClaim&) = delete;
-    BuildClaim& operator=(const BuildClaim&) = delete;
-
-    // Claims path; false, holding nothing, when another call builds its kept file.
-    bool Take(const std::string& path);
-    bool Held() const { return held_; }
-    // Ends the claim, keeping built for the path when it is not null.
-    void Finish(std::shared_ptr<const KeptRuleFile> built);
-
-  private:
-    std::string path_;
-    bool held_ = false;
-};
-
-}  // namespace kept_rule_files
 
 }  // namespace tarvisk

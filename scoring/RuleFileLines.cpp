@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <system_error>
 
 #include "platform/Platform.h"
@@ -109,7 +110,13 @@ KeptFileLines::KeptFileLines(RuleFile which,
         GoPlain(0);
         return;
     }
-    findCandidates(*kept_, candidates_);
+    try {
+        findCandidates(*kept_, candidates_);
+    } catch (const std::bad_alloc&) {
+        // The kept walk is only for speed; without memory for it the plain one still scores.
+        GoPlain(0);
+        return;
+    }
     if (kept_->HasFirstLine()) {
         if (!Verified(kept_->FirstLineEnd())) {
             GoPlain(0);
@@ -158,7 +165,13 @@ void KeptFileLines::Close() {
     const bool wholeFile = file_->AtEnd();
     file_->Close();
     if (claim_.Held()) {
-        claim_.Finish(KeptRuleFile::Build(which_, std::move(seen_), wholeFile));
+        // Keeping is only for speed: a call that cannot keep what it read still has its result.
+        std::shared_ptr<const KeptRuleFile> built;
+        try {
+            built = KeptRuleFile::Build(which_, std::move(seen_), wholeFile);
+        } catch (const std::bad_alloc&) {
+        }
+        claim_.Finish(std::move(built));
     }
 }
 
@@ -219,9 +232,7 @@ void KeptFileLines::GoPlain(size_t from) {
     std::string_view replay;
     if (kept_ != nullptr) {
         replay = std::string_view(kept_->Bytes()).substr(from, verified_ - from);
-        if (claim_.Held()) {
-            seen_.assign(kept_->Bytes(), 0, verified_);
-        }
+        Record(kept_->Bytes().data(), verified_);
     }
     source_.emplace(*this, replay);
     reader_.emplace(*source_, kRuleFileBufferSize);
@@ -239,12 +250,16 @@ void KeptFileLines::Record(const char* bytes, size_t size) {
     if (!claim_.Held()) {
         return;
     }
-    if (seen_.size() + size > kMostKeptBytes) {
-        claim_.Finish(nullptr);
-        seen_ = std::string();
-        return;
+    try {
+        if (seen_.size() + size <= kMostKeptBytes) {
+            seen_.append(bytes, size);
+            return;
+        }
+    } catch (const std::bad_alloc&) {
     }
-    seen_.append(bytes, size);
+    // Too large to keep, or no memory for it: this call keeps nothing.
+    claim_.Finish(nullptr);
+    seen_ = std::string();
 }
 
 size_t KeptFileLines::PlainSource::Read(char* buffer, size_t size) {

@@ -24,6 +24,7 @@
 #include "rules/LineReader.h"
 #include "rules/TextFile.h"
 #include "scoring/KeptRuleFile.h"
+#include "scoring/KeptRuleStore.h"
 #include "scoring/uCheck.h"
 
 namespace tarvisk {
