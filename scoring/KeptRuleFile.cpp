@@ -124,14 +124,6 @@ void KeptRuleFile::KeyedLines::Find(std::string_view text,
     Find(uncased_, upperText, out);
 }
 
-size_t KeptRuleFile::KeyedLines::MemoryBytes() const {
-    size_t bytes = 0;
-    for (const Side* side : {&cased_, &uncased_}) {
-        bytes += side->search.Bytes() + (side->begin.capacity() + side->lines.capacity()) * sizeof(uint32_t);
-    }
-    return bytes;
-}
-
 uint32_t KeptRuleFile::AddLine(std::string_view line, size_t end) {
     lines_.push_back({line, end});
     return static_cast<uint32_t>(lines_.size() - 1);
@@ -265,16 +257,6 @@ void KeptRuleFile::SenderCandidates(const SenderParts& parts, std::vector<uint32
     user_.Find(parts.user, parts.upperUser, out);
     domain_.Find(parts.domain, parts.upperDomain, out);
     Merge(out, always_);
-}
-
-size_t KeptRuleFile::MemoryBytes() const {
-    size_t bytes = sizeof(*this) + bytes_.capacity() + lines_.capacity() * sizeof(Line) +
-                   always_.capacity() * sizeof(uint32_t) + subject_.MemoryBytes() + user_.MemoryBytes() +
-                   domain_.MemoryBytes();
-    for (const std::string& copy : copies_) {
-        bytes += copy.capacity();
-    }
-    return bytes;
 }
 
 }  // namespace tarvisk

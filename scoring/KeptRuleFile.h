@@ -62,9 +62,6 @@ class KeptRuleFile {
     // The lines whose sender rule may hold for the sender's parts.
     void SenderCandidates(const SenderParts& parts, std::vector<uint32_t>& out) const;
 
-    // The memory held, in bytes.
-    size_t MemoryBytes() const;
-
   private:
     // Lines filed under pattern keys that must occur in a text for a rule to hold, one search for
     // keys whose case matters (found in the raw text) and one for the rest (upper-cased keys,
@@ -75,7 +72,6 @@ class KeptRuleFile {
         void Finish();
         // Appends the lines of every key that occurs.
         void Find(std::string_view text, std::string_view upperText, std::vector<uint32_t>& out) const;
-        size_t MemoryBytes() const;
 
       private:
         struct Side {

@@ -80,10 +80,4 @@ void KeySearch::Finish() {
     output_[0] = kNone;
 }
 
-size_t KeySearch::Bytes() const {
-    return edgeBegin_.capacity() * sizeof(uint32_t) + edges_.capacity() * sizeof(Edge) +
-           fail_.capacity() * sizeof(uint32_t) + output_.capacity() * sizeof(uint32_t) +
-           keyOf_.capacity() * sizeof(uint32_t) + sizeof(rootNext_);
-}
-
 }  // namespace tarvisk

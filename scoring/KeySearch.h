@@ -40,9 +40,6 @@ class KeySearch {
         }
     }
 
-    // The memory that the search holds, in bytes.
-    size_t Bytes() const;
-
   private:
     struct Edge {
         uint8_t byte;
