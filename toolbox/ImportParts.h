@@ -2,6 +2,8 @@
 // that the rule files can express. Internal to the toolbox.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,6 +54,21 @@ class Builder {
 // The sender rule of a whole address glob as SpamAssassin and Sieve write them: "joe@example.com",
 // "*@example.com", "*@*.example.com", "*.example.com"; none for other shapes.
 bool AddressGlobRule(std::string_view glob, std::optional<PartTest>& user, std::optional<PartTest>& domain);
+
+// Calls each(lineNumber, line) for every line of text, from 1, without its line end.
+template <typename Each>
+void ForEachLine(std::string_view text, Each each) {
+    size_t lineNumber = 0;
+    for (size_t at = 0; at <= text.size();) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        std::string_view line = text.substr(at, end - at);
+        at = end + 1;
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        each(++lineNumber, line);
+    }
+}
 
 // A UTF-8 source text for a note, in Windows-1252, and quoted.
 std::string Text(std::string_view utf8);

@@ -121,18 +121,13 @@ ImportResult ImportSpamAssassin(std::string_view text) {
     Builder builder(result);
     std::vector<HeaderRule> headers;
     std::map<std::string, double> scores;
-    size_t lineNumber = 0;
-    for (size_t at = 0; at <= text.size();) {
-        const size_t end = std::min(text.find('\n', at), text.size());
-        std::string_view line = text.substr(at, end - at);
-        at = end + 1;
-        ++lineNumber;
+    ForEachLine(text, [&](size_t lineNumber, std::string_view line) {
         if (const size_t hash = line.find('#'); hash != std::string_view::npos) {
             line = line.substr(0, hash);
         }
         const std::vector<std::string> words = Words(line);
         if (words.empty()) {
-            continue;
+            return;
         }
         const std::string& command = words[0];
         const bool block = command == "blocklist_from" || command == "blacklist_from";
@@ -163,7 +158,7 @@ ImportResult ImportSpamAssassin(std::string_view text) {
         } else {
             builder.NotConverted(lineNumber, Quoted(command) + " is not a sender list or a subject rule");
         }
-    }
+    });
     for (const HeaderRule& rule : headers) {
         const std::string what = "header " + Text(rule.name);
         if (!rule.wellFormed) {

@@ -47,25 +47,17 @@ std::string Unescaped(std::string_view quoted) {
 
 std::vector<Filter> ReadFilters(std::string_view text) {
     std::vector<Filter> filters;
-    size_t lineNumber = 0;
-    for (size_t at = 0; at <= text.size();) {
-        const size_t end = std::min(text.find('\n', at), text.size());
-        std::string_view line = text.substr(at, end - at);
-        at = end + 1;
-        ++lineNumber;
-        if (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
-        }
+    ForEachLine(text, [&filters](size_t lineNumber, std::string_view line) {
         const size_t equals = line.find("=\"");
         if (equals == std::string_view::npos || line.back() != '"' || line.size() < equals + 3) {
-            continue;
+            return;
         }
         const std::string_view key = line.substr(0, equals);
         const std::string value = Unescaped(line.substr(equals + 2, line.size() - equals - 3));
         if (key == "name") {
             filters.push_back({lineNumber, value, true, {}, {}});
         } else if (filters.empty()) {
-            continue;  // version= and logging= come before the first filter
+            return;  // version= and logging= come before the first filter
         } else if (key == "enabled") {
             filters.back().enabled = value == "yes";
         } else if (key == "action") {
@@ -75,7 +67,7 @@ std::vector<Filter> ReadFilters(std::string_view text) {
         } else if (key == "condition") {
             filters.back().condition = value;
         }
-    }
+    });
     return filters;
 }
 

@@ -54,14 +54,7 @@ CheckDialog::CheckDialog(HWND owner,
                          const LoadLoss& subjectLoss,
                          const LoadLoss& senderLoss)
     : owner_(owner), font_(CreateUiFont(11, false)) {
-    RegisterWindowClass(kCheckWindowClass, OwnedWindowProc<CheckDialog>, ClassLook::kFace);
-    constexpr DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
-    constexpr DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
-    RECT frame{0, 0, kClientWidth, kClientHeight};
-    ::AdjustWindowRectEx(&frame, style, FALSE, exStyle);
-    hwnd_ = ::CreateWindowExA(exStyle, kCheckWindowClass, kCheckWindowCaption, style, CW_USEDEFAULT, CW_USEDEFAULT,
-                              frame.right - frame.left, frame.bottom - frame.top, owner, nullptr,
-                              ::GetModuleHandleA(nullptr), this);
+    hwnd_ = CreateToolWindow(kCheckWindowClass, kCheckWindowCaption, kClientWidth, kClientHeight, owner, this);
     lstFindings_ = std::make_unique<FindingList>(hwnd_, kIdLstFindings, Bounds(8, 8, 544, 192), font_);
     CreateChild(hwnd_, WC_BUTTONA, "Check &again", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, kIdBtnCheckAgain,
                 Bounds(374, 208, 85, 25), font_);
@@ -77,28 +70,13 @@ CheckDialog::~CheckDialog() {
 }
 
 void CheckDialog::Open() {
-    if (!::IsWindowVisible(hwnd_)) {
-        // Below the main window's top edge, centred across it, the first time and whenever it comes back.
-        RECT owner;
-        RECT self;
-        ::GetWindowRect(owner_, &owner);
-        ::GetWindowRect(hwnd_, &self);
-        const int width = self.right - self.left;
-        const int height = self.bottom - self.top;
-        ::SetWindowPos(hwnd_, nullptr, owner.left + (owner.right - owner.left - width) / 2,
-                       owner.top + (owner.bottom - owner.top - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-        ::ShowWindow(hwnd_, SW_SHOW);
-    }
-    ::SetForegroundWindow(hwnd_);
+    ShowOver(owner_, hwnd_);
     form_->Refresh();
     ::SetFocus(lstFindings_->Handle());
 }
 
 bool CheckDialog::PreTranslateMessage(MSG& msg) {
-    if (hwnd_ == nullptr || !::IsWindowVisible(hwnd_) || (msg.hwnd != hwnd_ && !::IsChild(hwnd_, msg.hwnd))) {
-        return false;
-    }
-    return ::IsDialogMessageA(hwnd_, &msg) != FALSE;
+    return ToolWindowKeys(hwnd_, msg);
 }
 
 LRESULT CheckDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {

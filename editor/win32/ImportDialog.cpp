@@ -14,14 +14,7 @@ constexpr int kClientHeight = 260;
 
 ImportDialog::ImportDialog(HWND owner, Application& application, FileStore& files, Grid& gridAsunto, Grid& gridSender)
     : owner_(owner), font_(CreateUiFont(11, false)), gridAsunto_(gridAsunto), gridSender_(gridSender) {
-    RegisterWindowClass(kImportWindowClass, OwnedWindowProc<ImportDialog>, ClassLook::kFace);
-    constexpr DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
-    constexpr DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
-    RECT frame{0, 0, kClientWidth, kClientHeight};
-    ::AdjustWindowRectEx(&frame, style, FALSE, exStyle);
-    hwnd_ = ::CreateWindowExA(exStyle, kImportWindowClass, kImportWindowCaption, style, CW_USEDEFAULT, CW_USEDEFAULT,
-                              frame.right - frame.left, frame.bottom - frame.top, owner, nullptr,
-                              ::GetModuleHandleA(nullptr), this);
+    hwnd_ = CreateToolWindow(kImportWindowClass, kImportWindowCaption, kClientWidth, kClientHeight, owner, this);
     CreateChild(hwnd_, WC_STATICA,
                 "Thunderbird's msgFilterRules.dat, SpamAssassin's user_prefs or a Sieve script:", SS_LEFT, 0, -1,
                 Bounds(8, 8, 544, 16), font_);
@@ -44,18 +37,7 @@ ImportDialog::~ImportDialog() {
 }
 
 void ImportDialog::Open() {
-    if (!::IsWindowVisible(hwnd_)) {
-        RECT owner;
-        RECT self;
-        ::GetWindowRect(owner_, &owner);
-        ::GetWindowRect(hwnd_, &self);
-        const int width = self.right - self.left;
-        const int height = self.bottom - self.top;
-        ::SetWindowPos(hwnd_, nullptr, owner.left + (owner.right - owner.left - width) / 2,
-                       owner.top + (owner.bottom - owner.top - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-        ::ShowWindow(hwnd_, SW_SHOW);
-    }
-    ::SetForegroundWindow(hwnd_);
+    ShowOver(owner_, hwnd_);
     ::SetFocus(txtImportFile_->Handle());
 }
 
@@ -83,10 +65,7 @@ void ImportDialog::Import() {
 }
 
 bool ImportDialog::PreTranslateMessage(MSG& msg) {
-    if (hwnd_ == nullptr || !::IsWindowVisible(hwnd_) || (msg.hwnd != hwnd_ && !::IsChild(hwnd_, msg.hwnd))) {
-        return false;
-    }
-    return ::IsDialogMessageA(hwnd_, &msg) != FALSE;
+    return ToolWindowKeys(hwnd_, msg);
 }
 
 LRESULT ImportDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -39,14 +39,7 @@ TestDialog::TestDialog(HWND owner,
                        const Grid& gridAsunto,
                        const Grid& gridSender)
     : owner_(owner), font_(CreateUiFont(11, false)) {
-    RegisterWindowClass(kTestWindowClass, OwnedWindowProc<TestDialog>, ClassLook::kFace);
-    constexpr DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
-    constexpr DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
-    RECT frame{0, 0, kClientWidth, kClientHeight};
-    ::AdjustWindowRectEx(&frame, style, FALSE, exStyle);
-    hwnd_ = ::CreateWindowExA(exStyle, kTestWindowClass, kTestWindowCaption, style, CW_USEDEFAULT, CW_USEDEFAULT,
-                              frame.right - frame.left, frame.bottom - frame.top, owner, nullptr,
-                              ::GetModuleHandleA(nullptr), this);
+    hwnd_ = CreateToolWindow(kTestWindowClass, kTestWindowCaption, kClientWidth, kClientHeight, owner, this);
 
     CreateChild(hwnd_, WC_STATICA, "&Subject:", SS_LEFT, 0, -1, Bounds(8, 11, 60, 16), font_);
     txtTestSubject_ = std::make_unique<Edit>(hwnd_, kIdTxtTestSubject, Bounds(72, 8, 330, 21), font_);
@@ -76,29 +69,14 @@ TestDialog::~TestDialog() {
 }
 
 void TestDialog::Open() {
-    if (!::IsWindowVisible(hwnd_)) {
-        // Centred over the main window the first time and whenever it comes back.
-        RECT owner;
-        RECT self;
-        ::GetWindowRect(owner_, &owner);
-        ::GetWindowRect(hwnd_, &self);
-        const int width = self.right - self.left;
-        const int height = self.bottom - self.top;
-        ::SetWindowPos(hwnd_, nullptr, owner.left + (owner.right - owner.left - width) / 2,
-                       owner.top + (owner.bottom - owner.top - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-        ::ShowWindow(hwnd_, SW_SHOW);
-    }
-    ::SetForegroundWindow(hwnd_);
+    ShowOver(owner_, hwnd_);
     ::SetFocus(txtTestSubject_->Handle());
     ::SendMessageA(txtTestSubject_->Handle(), EM_SETSEL, 0, -1);
     form_->btnTestScoreClick();
 }
 
 bool TestDialog::PreTranslateMessage(MSG& msg) {
-    if (hwnd_ == nullptr || !::IsWindowVisible(hwnd_) || (msg.hwnd != hwnd_ && !::IsChild(hwnd_, msg.hwnd))) {
-        return false;
-    }
-    return ::IsDialogMessageA(hwnd_, &msg) != FALSE;
+    return ToolWindowKeys(hwnd_, msg);
 }
 
 LRESULT TestDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -94,4 +94,27 @@ LRESULT CallOriginal(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return ::CallWindowProcA(original, hwnd, message, wParam, lParam);
 }
 
+void ShowOver(HWND owner, HWND window) {
+    if (!::IsWindowVisible(window)) {
+        // Centred over the owner the first time and whenever it comes back.
+        RECT over;
+        RECT self;
+        ::GetWindowRect(owner, &over);
+        ::GetWindowRect(window, &self);
+        const int width = self.right - self.left;
+        const int height = self.bottom - self.top;
+        ::SetWindowPos(window, nullptr, over.left + (over.right - over.left - width) / 2,
+                       over.top + (over.bottom - over.top - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        ::ShowWindow(window, SW_SHOW);
+    }
+    ::SetForegroundWindow(window);
+}
+
+bool ToolWindowKeys(HWND window, MSG& msg) {
+    if (window == nullptr || !::IsWindowVisible(window) || (msg.hwnd != window && !::IsChild(window, msg.hwnd))) {
+        return false;
+    }
+    return ::IsDialogMessageA(window, &msg) != FALSE;
+}
+
 }  // namespace tarvisk::editor::win32

@@ -73,6 +73,26 @@ LRESULT CALLBACK OwnedWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
     return owner->HandleMessage(message, wParam, lParam);
 }
 
+// A small window over owner, with a caption and a close box and a client area of width by height,
+// whose messages go to self (see OwnedWindowProc); not shown yet.
+template <class Owner>
+HWND CreateToolWindow(const char* className, const char* caption, int width, int height, HWND owner, Owner* self) {
+    RegisterWindowClass(className, OwnedWindowProc<Owner>, ClassLook::kFace);
+    constexpr DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    constexpr DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
+    RECT frame{0, 0, width, height};
+    ::AdjustWindowRectEx(&frame, style, FALSE, exStyle);
+    return ::CreateWindowExA(exStyle, className, caption, style, CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,
+                             frame.bottom - frame.top, owner, nullptr, ::GetModuleHandleA(nullptr), self);
+}
+
+// Shows a hidden tool window centred over owner, and brings it to the front.
+void ShowOver(HWND owner, HWND window);
+
+// The keyboard of a visible tool window (Tab, Enter, Escape, Alt+letter) for a message to it or one
+// of its controls; true when handled.
+bool ToolWindowKeys(HWND window, MSG& msg);
+
 // Destroys the window if it still exists, first parting it from the object kept in its user data,
 // which is being destroyed and must not hear the window's last messages.
 void DestroyOwnedWindow(HWND hwnd);

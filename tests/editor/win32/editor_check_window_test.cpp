@@ -10,6 +10,7 @@
 #include "editor/win32/ImportDialog.h"
 #include "editor/win32/MainWindow.h"
 #include "tests/editor/EditorFixture.h"
+#include "tests/editor/win32/MainWindowTest.h"
 #include "tests/editor/win32/WindowDriver.h"
 
 namespace tarvisk::editor::win32::testing {
@@ -18,20 +19,8 @@ namespace {
 using editor::testing::Fields;
 using editor::testing::RuleFile;
 
-class CheckDialogWindowTest : public editor::testing::EditorTest {
+class CheckDialogWindowTest : public MainWindowTest {
   protected:
-    void Open() {
-        window_ = std::make_unique<MainWindow>(files_, nullptr, nullptr, nullptr);
-        window_->Show(SW_SHOW);
-        Pump();
-    }
-    void TearDown() override {
-        window_.reset();
-        Pump();
-        EditorTest::TearDown();
-    }
-    HWND W() const { return window_->Handle(); }
-
     static std::vector<std::string> Items(HWND list) {
         std::vector<std::string> items;
         const auto count = static_cast<int>(::SendMessageA(list, LB_GETCOUNT, 0, 0));
@@ -49,8 +38,6 @@ class CheckDialogWindowTest : public editor::testing::EditorTest {
                        reinterpret_cast<LPARAM>(list));
         Pump();
     }
-
-    std::unique_ptr<MainWindow> window_;
 };
 
 TEST_F(CheckDialogWindowTest, ListsTheFindingsAndAChosenOneSelectsItsRow) {

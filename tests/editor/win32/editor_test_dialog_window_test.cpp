@@ -9,6 +9,7 @@
 #include "editor/win32/MainWindow.h"
 #include "editor/win32/TestDialog.h"
 #include "tests/editor/EditorFixture.h"
+#include "tests/editor/win32/MainWindowTest.h"
 #include "tests/editor/win32/WindowDriver.h"
 
 namespace tarvisk::editor::win32::testing {
@@ -17,19 +18,8 @@ namespace {
 using editor::testing::Fields;
 using editor::testing::RuleFile;
 
-class TestDialogWindowTest : public editor::testing::EditorTest {
+class TestDialogWindowTest : public MainWindowTest {
   protected:
-    void Open() {
-        window_ = std::make_unique<MainWindow>(files_, nullptr, nullptr, nullptr);
-        window_->Show(SW_SHOW);
-        Pump();
-    }
-    void TearDown() override {
-        window_.reset();
-        Pump();
-        EditorTest::TearDown();
-    }
-    HWND W() const { return window_->Handle(); }
     RECT Place(int id) const {
         RECT r;
         ::GetWindowRect(Control(W(), id), &r);
@@ -45,8 +35,6 @@ class TestDialogWindowTest : public editor::testing::EditorTest {
         }
         return rows;
     }
-
-    std::unique_ptr<MainWindow> window_;
 };
 
 bool Overlap(const RECT& a, const RECT& b) {

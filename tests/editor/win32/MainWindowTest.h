@@ -1,0 +1,30 @@
+// A test of the editor's real window under Wine, over a fresh temporary folder with its rule files.
+#pragma once
+
+#include <memory>
+
+#include "editor/win32/MainWindow.h"
+#include "tests/editor/EditorFixture.h"
+#include "tests/editor/win32/WindowDriver.h"
+
+namespace tarvisk::editor::win32::testing {
+
+class MainWindowTest : public editor::testing::EditorTest {
+  protected:
+    // Opens the window on the current folder's files, as the program's start does.
+    void Open() {
+        window_ = std::make_unique<MainWindow>(files_, nullptr, nullptr, nullptr);
+        window_->Show(SW_SHOW);
+        Pump();
+    }
+    void TearDown() override {
+        window_.reset();
+        Pump();
+        EditorTest::TearDown();
+    }
+    HWND W() const { return window_->Handle(); }
+
+    std::unique_ptr<MainWindow> window_;
+};
+
+}  // namespace tarvisk::editor::win32::testing
