@@ -124,20 +124,35 @@ void CheckDuplicate(std::vector<Finding>& findings,
     }
 }
 
-// A line that holds UTF-8 multi-byte characters was most likely saved by an editor in UTF-8; the
-// plug-in reads every byte as one Windows-1252 character.
+// A line whose fields are UTF-8 throughout and hold multi-byte characters was most likely saved by
+// an editor in UTF-8; the plug-in reads every byte as one Windows-1252 character. A line with bytes
+// that are no UTF-8 (Windows-1252 text, a binary file) is not.
 void CheckUtf8(std::vector<Finding>& findings, size_t line, std::string_view text) {
-    for (size_t at = 0; at < text.size(); ++at) {
+    std::string_view first;
+    for (size_t at = 0; at < text.size();) {
+        if (static_cast<unsigned char>(text[at]) < 0x80) {
+            ++at;
+            continue;
+        }
+        if (text.substr(at, FieldSeparator.size()) == FieldSeparator) {
+            at += FieldSeparator.size();
+            continue;
+        }
         const size_t length = Utf8MultiByteLength(text.substr(at));
-        if (length != 0) {
-            const std::string_view character = text.substr(at, length);
-            findings.push_back({line,
-                                "holds UTF-8 text: " + Quoted(ToWindows1252(character)) + " is written as the bytes " +
-                                    HexBytes(character) + ", which the plug-in reads as " + Quoted(character) +
-                                    "; save the file as ANSI (Windows-1252)",
-                                FindingKind::Encoding});
+        if (length == 0) {
             return;
         }
+        if (first.empty()) {
+            first = text.substr(at, length);
+        }
+        at += length;
+    }
+    if (!first.empty()) {
+        findings.push_back({line,
+                            "holds UTF-8 text: " + Quoted(ToWindows1252(first)) + " is written as the bytes " +
+                                HexBytes(first) + ", which the plug-in reads as " + Quoted(first) +
+                                "; save the file as ANSI (Windows-1252)",
+                            FindingKind::Encoding});
     }
 }
 
