@@ -78,6 +78,10 @@ void KeySearch::Finish() {
         }
     }
     output_[0] = kNone;
+    report_.resize(nodes);
+    for (size_t n = 0; n < nodes; ++n) {
+        report_[n] = keyOf_[n] != kNone ? static_cast<uint32_t>(n) : output_[n];
+    }
 }
 
 }  // namespace tarvisk

@@ -34,7 +34,7 @@ class KeySearch {
         for (char c : text) {
             const auto byte = static_cast<unsigned char>(c);
             state = Step(state, byte);
-            for (uint32_t at = keyOf_[state] != kNone ? state : output_[state]; at != kNone; at = output_[at]) {
+            for (uint32_t at = report_[state]; at != kNone; at = output_[at]) {
                 found(keyOf_[at]);
             }
         }
@@ -76,6 +76,7 @@ class KeySearch {
     std::vector<Edge> edges_;
     std::vector<uint32_t> fail_;
     std::vector<uint32_t> output_;  // the nearest node down the failure links that ends a key
+    std::vector<uint32_t> report_;  // the node itself when it ends a key, else its output_
     std::vector<uint32_t> keyOf_;   // the number of the key that ends at a node, or kNone
     std::array<uint32_t, 256> rootNext_{};
     size_t keyCount_ = 0;

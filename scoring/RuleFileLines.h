@@ -126,7 +126,7 @@ class KeptFileLines {
     void Record(const char* bytes, size_t size);
 
     RuleFile which_;
-    std::string folder_;
+    const std::string& folder_;  // the rule source's, which outlives the walk
     std::string path_;
     const RuleFileTexts& texts_;
     ScoreEffects effects_;
