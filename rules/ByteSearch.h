@@ -1,8 +1,8 @@
 // The byte searches that cut rule files into lines and lines into fields, and the comparison of a
 // block read with the bytes kept from an earlier read: sixteen bytes at a time with SSE2 where the
 // compiler targets it (every x86-64 build, and the 32-bit Windows build, which asks for it), eight
-// bytes at a time elsewhere. They never call the C library's memchr or memcmp, which the Windows C
-// runtime runs a byte at a time.
+// bytes at a time elsewhere. They never call the C library's memchr, which the Windows C runtime
+// runs a byte at a time, nor its memcmp, so that the Windows build never depends on how fast that is.
 #pragma once
 
 #include <bit>
