@@ -40,15 +40,6 @@ std::vector<std::string> ExistingLines(const std::string& path) {
     return rules;
 }
 
-void WriteRuleFile(const std::string& path, const std::vector<std::string>& lines) {
-    OutputFile file(path);
-    file.WriteLine(RulesFileHeader);
-    for (const std::string& line : lines) {
-        file.WriteLine(line);
-    }
-    file.Close();
-}
-
 // The summary in UTF-8 with LF line ends, for the terminal.
 std::string ForTerminal(const std::string& summary) {
     std::string text;

@@ -99,15 +99,6 @@ bool SameFolder(const std::string& a, const std::string& b) {
     return std::filesystem::equivalent(a.empty() ? "." : a, b.empty() ? "." : b, error);
 }
 
-void WriteRuleFile(const std::string& path, const std::vector<std::string>& lines) {
-    OutputFile file(path);
-    file.WriteLine(RulesFileHeader);
-    for (const std::string& line : lines) {
-        file.WriteLine(line);
-    }
-    file.Close();
-}
-
 std::string ProposedLine(const Candidate& candidate, int32_t points) {
     const std::string text = std::to_string(points);
     if (candidate.file == RuleFile::Subject) {

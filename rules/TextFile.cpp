@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <utility>
 
+#include "rules/RuleFormat.h"
+
 namespace tarvisk {
 
 namespace {
@@ -137,6 +139,15 @@ std::string ReadAllBytes(ByteSource& source) {
         }
     }
     return bytes;
+}
+
+void WriteRuleFile(const std::string& path, const std::vector<std::string>& lines) {
+    OutputFile file(path);
+    file.WriteLine(RulesFileHeader);
+    for (const std::string& line : lines) {
+        file.WriteLine(line);
+    }
+    file.Close();
 }
 
 }  // namespace tarvisk

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace tarvisk {
 
@@ -87,5 +88,9 @@ class OutputFile final {
 };
 
 inline constexpr std::string_view kLineEnd{"\r\n"};
+
+// Writes a rule file at path: the header line, then lines, each ended with CR LF. Raises as
+// OutputFile does.
+void WriteRuleFile(const std::string& path, const std::vector<std::string>& lines);
 
 }  // namespace tarvisk
