@@ -53,8 +53,13 @@ CheckDialog::CheckDialog(HWND owner,
                          const Grid& gridSender,
                          const LoadLoss& subjectLoss,
                          const LoadLoss& senderLoss)
-    : owner_(owner), font_(CreateUiFont(11, false)) {
-    hwnd_ = CreateToolWindow(kCheckWindowClass, kCheckWindowCaption, kClientWidth, kClientHeight, owner, this);
+    : ToolWindow(owner,
+                 kCheckWindowClass,
+                 kCheckWindowCaption,
+                 kClientWidth,
+                 kClientHeight,
+                 kIdBtnCheckAgain,
+                 kIdBtnCheckClose) {
     lstFindings_ = std::make_unique<FindingList>(hwnd_, kIdLstFindings, Bounds(8, 8, 544, 192), font_);
     CreateChild(hwnd_, WC_BUTTONA, "Check &again", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, kIdBtnCheckAgain,
                 Bounds(374, 208, 85, 25), font_);
@@ -62,58 +67,25 @@ CheckDialog::CheckDialog(HWND owner,
                 font_);
     form_ = std::make_unique<TfrmCheck>(TfrmCheckControls{application, *lstFindings_, rows}, gridAsunto, gridSender,
                                         subjectLoss, senderLoss);
-}
-
-CheckDialog::~CheckDialog() {
-    DestroyOwnedWindow(hwnd_);
-    ::DeleteObject(font_);
+    Ready();
 }
 
 void CheckDialog::Open() {
-    ShowOver(owner_, hwnd_);
+    ShowOverOwner();
     form_->Refresh();
     ::SetFocus(lstFindings_->Handle());
 }
 
-bool CheckDialog::PreTranslateMessage(MSG& msg) {
-    return ToolWindowKeys(hwnd_, msg);
+void CheckDialog::OnButton(int id) {
+    if (id == kIdBtnCheckAgain) {
+        form_->Refresh();
+    }
 }
 
-LRESULT CheckDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-        case WM_COMMAND:
-            // Controls report while they are being created, before the handlers exist.
-            if (form_ == nullptr) {
-                break;
-            }
-            if (LOWORD(wParam) == kIdLstFindings && HIWORD(wParam) == LBN_SELCHANGE) {
-                form_->lstFindingsClick();
-                return 0;
-            }
-            if (HIWORD(wParam) == BN_CLICKED || lParam == 0) {
-                switch (LOWORD(wParam)) {
-                    case kIdBtnCheckAgain:
-                    case IDOK:  // Enter
-                        form_->Refresh();
-                        return 0;
-                    case kIdBtnCheckClose:
-                    case IDCANCEL:  // Escape
-                        ::ShowWindow(hwnd_, SW_HIDE);
-                        return 0;
-                    default:
-                        break;
-                }
-            }
-            break;
-        case DM_GETDEFID:
-            return MAKELRESULT(kIdBtnCheckAgain, DC_HASDEFID);
-        case WM_CLOSE:
-            ::ShowWindow(hwnd_, SW_HIDE);
-            return 0;
-        default:
-            break;
+void CheckDialog::OnCommand(int id, int code) {
+    if (id == kIdLstFindings && code == LBN_SELCHANGE) {
+        form_->lstFindingsClick();
     }
-    return ::DefWindowProcA(hwnd_, message, wParam, lParam);
 }
 
 }  // namespace tarvisk::editor::win32

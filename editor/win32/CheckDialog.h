@@ -9,6 +9,7 @@
 #include "editor/Controls.h"
 #include "editor/uRuleCheck.h"
 #include "editor/win32/Grid.h"
+#include "editor/win32/ToolWindow.h"
 #include "editor/win32/Win32.h"
 
 namespace tarvisk::editor::win32 {
@@ -36,7 +37,7 @@ class FindingList final : public ListBox {
     HWND hwnd_;
 };
 
-class CheckDialog final {
+class CheckDialog final : public ToolWindow {
   public:
     // A window owned by the main window, checking its two grids and what its load left out; not
     // shown yet.
@@ -47,23 +48,13 @@ class CheckDialog final {
                 const Grid& gridSender,
                 const LoadLoss& subjectLoss,
                 const LoadLoss& senderLoss);
-    ~CheckDialog();
-    CheckDialog(const CheckDialog&) = delete;
-    CheckDialog& operator=(const CheckDialog&) = delete;
-
-    HWND Handle() const { return hwnd_; }
     // Shows the window over the main window and checks the tables as they are now.
     void Open();
-    // Keyboard navigation inside the window (Tab, Enter, Escape, Alt+letter); true when handled.
-    bool PreTranslateMessage(MSG& msg);
 
   private:
-    friend LRESULT CALLBACK OwnedWindowProc<CheckDialog>(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    void OnButton(int id) override;
+    void OnCommand(int id, int code) override;
 
-    HWND owner_;
-    HWND hwnd_ = nullptr;
-    HFONT font_;
     std::unique_ptr<FindingList> lstFindings_;
     std::unique_ptr<TfrmCheck> form_;
 };

@@ -13,8 +13,15 @@ constexpr int kClientHeight = 260;
 }  // namespace
 
 ImportDialog::ImportDialog(HWND owner, Application& application, FileStore& files, Grid& gridAsunto, Grid& gridSender)
-    : owner_(owner), font_(CreateUiFont(11, false)), gridAsunto_(gridAsunto), gridSender_(gridSender) {
-    hwnd_ = CreateToolWindow(kImportWindowClass, kImportWindowCaption, kClientWidth, kClientHeight, owner, this);
+    : ToolWindow(owner,
+                 kImportWindowClass,
+                 kImportWindowCaption,
+                 kClientWidth,
+                 kClientHeight,
+                 kIdBtnImportRun,
+                 kIdBtnImportClose),
+      gridAsunto_(gridAsunto),
+      gridSender_(gridSender) {
     CreateChild(hwnd_, WC_STATICA,
                 "Thunderbird's msgFilterRules.dat, SpamAssassin's user_prefs or a Sieve script:", SS_LEFT, 0, -1,
                 Bounds(8, 8, 544, 16), font_);
@@ -29,15 +36,11 @@ ImportDialog::ImportDialog(HWND owner, Application& application, FileStore& file
                 font_);
     form_ = std::make_unique<TfrmImport>(
         TfrmImportControls{application, *txtImportFile_, *txtImportResult_, gridAsunto, gridSender}, files);
-}
-
-ImportDialog::~ImportDialog() {
-    DestroyOwnedWindow(hwnd_);
-    ::DeleteObject(font_);
+    Ready();
 }
 
 void ImportDialog::Open() {
-    ShowOver(owner_, hwnd_);
+    ShowOverOwner();
     ::SetFocus(txtImportFile_->Handle());
 }
 
@@ -64,41 +67,14 @@ void ImportDialog::Import() {
     gridSender_.EndUpdate();
 }
 
-bool ImportDialog::PreTranslateMessage(MSG& msg) {
-    return ToolWindowKeys(hwnd_, msg);
+void ImportDialog::OnButton(int id) {
+    if (id == kIdBtnImportRun) {
+        Import();
+    } else if (id == kIdBtnImportBrowse) {
+        Browse();
+    }
 }
 
-LRESULT ImportDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-        case WM_COMMAND:
-            // Controls report while they are being created, before the handlers exist.
-            if (form_ != nullptr && (HIWORD(wParam) == BN_CLICKED || lParam == 0)) {
-                switch (LOWORD(wParam)) {
-                    case kIdBtnImportRun:
-                    case IDOK:  // Enter
-                        Import();
-                        return 0;
-                    case kIdBtnImportBrowse:
-                        Browse();
-                        return 0;
-                    case kIdBtnImportClose:
-                    case IDCANCEL:  // Escape
-                        ::ShowWindow(hwnd_, SW_HIDE);
-                        return 0;
-                    default:
-                        break;
-                }
-            }
-            break;
-        case DM_GETDEFID:
-            return MAKELRESULT(kIdBtnImportRun, DC_HASDEFID);
-        case WM_CLOSE:
-            ::ShowWindow(hwnd_, SW_HIDE);
-            return 0;
-        default:
-            break;
-    }
-    return ::DefWindowProcA(hwnd_, message, wParam, lParam);
-}
+void ImportDialog::OnCommand(int, int) {}
 
 }  // namespace tarvisk::editor::win32

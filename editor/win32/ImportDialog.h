@@ -10,6 +10,7 @@
 #include "editor/win32/EditBox.h"
 #include "editor/win32/Grid.h"
 #include "editor/win32/TestDialog.h"
+#include "editor/win32/ToolWindow.h"
 #include "editor/win32/Win32.h"
 
 namespace tarvisk::editor::win32 {
@@ -27,30 +28,20 @@ enum ImportControlId : int {
 inline constexpr const char* kImportWindowClass = "TfrmImport";
 inline constexpr const char* kImportWindowCaption = "Import";
 
-class ImportDialog final {
+class ImportDialog final : public ToolWindow {
   public:
     // A window owned by the main window, adding rows to its two grids; not shown yet.
     ImportDialog(HWND owner, Application& application, FileStore& files, Grid& gridAsunto, Grid& gridSender);
-    ~ImportDialog();
-    ImportDialog(const ImportDialog&) = delete;
-    ImportDialog& operator=(const ImportDialog&) = delete;
-
-    HWND Handle() const { return hwnd_; }
     // Shows the window over the main window, with the path of the last time.
     void Open();
-    // Keyboard navigation inside the window (Tab, Enter, Escape, Alt+letter); true when handled.
-    bool PreTranslateMessage(MSG& msg);
 
   private:
-    friend LRESULT CALLBACK OwnedWindowProc<ImportDialog>(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    void OnButton(int id) override;
+    void OnCommand(int id, int code) override;
     // Lets the user pick the file in the system's Open dialog.
     void Browse();
     void Import();
 
-    HWND owner_;
-    HWND hwnd_ = nullptr;
-    HFONT font_;
     Grid& gridAsunto_;
     Grid& gridSender_;
     std::unique_ptr<Edit> txtImportFile_;

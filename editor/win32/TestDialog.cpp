@@ -38,9 +38,13 @@ TestDialog::TestDialog(HWND owner,
                        SenderRuleTarget& senderTab,
                        const Grid& gridAsunto,
                        const Grid& gridSender)
-    : owner_(owner), font_(CreateUiFont(11, false)) {
-    hwnd_ = CreateToolWindow(kTestWindowClass, kTestWindowCaption, kClientWidth, kClientHeight, owner, this);
-
+    : ToolWindow(owner,
+                 kTestWindowClass,
+                 kTestWindowCaption,
+                 kClientWidth,
+                 kClientHeight,
+                 kIdBtnTestScore,
+                 kIdBtnTestClose) {
     CreateChild(hwnd_, WC_STATICA, "&Subject:", SS_LEFT, 0, -1, Bounds(8, 11, 60, 16), font_);
     txtTestSubject_ = std::make_unique<Edit>(hwnd_, kIdTxtTestSubject, Bounds(72, 8, 330, 21), font_);
     CreateChild(hwnd_, WC_STATICA, "Se&nder:", SS_LEFT, 0, -1, Bounds(8, 37, 60, 16), font_);
@@ -61,62 +65,35 @@ TestDialog::TestDialog(HWND owner,
     form_ = std::make_unique<TfrmTest>(
         TfrmTestControls{application, senderTab, *txtTestSubject_, *txtTestSender_, *txtTestResult_, *marks_},
         gridAsunto, gridSender);
-}
-
-TestDialog::~TestDialog() {
-    DestroyOwnedWindow(hwnd_);
-    ::DeleteObject(font_);
+    Ready();
 }
 
 void TestDialog::Open() {
-    ShowOver(owner_, hwnd_);
+    ShowOverOwner();
     ::SetFocus(txtTestSubject_->Handle());
     ::SendMessageA(txtTestSubject_->Handle(), EM_SETSEL, 0, -1);
     form_->btnTestScoreClick();
 }
 
-bool TestDialog::PreTranslateMessage(MSG& msg) {
-    return ToolWindowKeys(hwnd_, msg);
-}
-
-LRESULT TestDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-        case WM_COMMAND:
-            // Controls report while they are being created, before the handlers exist.
-            if (form_ != nullptr && (HIWORD(wParam) == BN_CLICKED || lParam == 0)) {
-                switch (LOWORD(wParam)) {
-                    case kIdBtnTestScore:
-                    case IDOK:  // Enter
-                        form_->btnTestScoreClick();
-                        return 0;
-                    case kIdBtnBlockSender:
-                        form_->btnBlockSenderClick();
-                        return 0;
-                    case kIdBtnBlockDomain:
-                        form_->btnBlockDomainClick();
-                        return 0;
-                    case kIdBtnAllowSender:
-                        form_->btnAllowSenderClick();
-                        return 0;
-                    case kIdBtnTestClose:
-                    case IDCANCEL:  // Escape
-                        ::ShowWindow(hwnd_, SW_HIDE);
-                        return 0;
-                    default:
-                        break;
-                }
-            }
+void TestDialog::OnButton(int id) {
+    switch (id) {
+        case kIdBtnTestScore:
+            form_->btnTestScoreClick();
             break;
-        case DM_GETDEFID:
-            return MAKELRESULT(kIdBtnTestScore, DC_HASDEFID);
-        case WM_CLOSE:
-            // The dialog is only hidden, so that it keeps its texts for the next time.
-            ::ShowWindow(hwnd_, SW_HIDE);
-            return 0;
+        case kIdBtnBlockSender:
+            form_->btnBlockSenderClick();
+            break;
+        case kIdBtnBlockDomain:
+            form_->btnBlockDomainClick();
+            break;
+        case kIdBtnAllowSender:
+            form_->btnAllowSenderClick();
+            break;
         default:
             break;
     }
-    return ::DefWindowProcA(hwnd_, message, wParam, lParam);
 }
+
+void TestDialog::OnCommand(int, int) {}
 
 }  // namespace tarvisk::editor::win32

@@ -12,6 +12,7 @@
 #include "editor/uTest.h"
 #include "editor/win32/EditBox.h"
 #include "editor/win32/Grid.h"
+#include "editor/win32/ToolWindow.h"
 #include "editor/win32/Win32.h"
 
 namespace tarvisk::editor::win32 {
@@ -54,7 +55,7 @@ class ResultBox final : public EditBox {
     HWND hwnd_;
 };
 
-class TestDialog final {
+class TestDialog final : public ToolWindow {
   public:
     // A dialog owned by the main window, scoring on its two grids and handing the rules of its
     // Block and Allow buttons to senderTab; not shown yet.
@@ -63,23 +64,13 @@ class TestDialog final {
                SenderRuleTarget& senderTab,
                const Grid& gridAsunto,
                const Grid& gridSender);
-    ~TestDialog();
-    TestDialog(const TestDialog&) = delete;
-    TestDialog& operator=(const TestDialog&) = delete;
-
-    HWND Handle() const { return hwnd_; }
     // Shows the dialog over the main window, with the texts of the last time, and scores them.
     void Open();
-    // Keyboard navigation inside the dialog (Tab, Enter, Escape, Alt+letter); true when handled.
-    bool PreTranslateMessage(MSG& msg);
 
   private:
-    friend LRESULT CALLBACK OwnedWindowProc<TestDialog>(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    void OnButton(int id) override;
+    void OnCommand(int id, int code) override;
 
-    HWND owner_;
-    HWND hwnd_ = nullptr;
-    HFONT font_;
     std::unique_ptr<Edit> txtTestSubject_;
     std::unique_ptr<Edit> txtTestSender_;
     std::unique_ptr<ResultBox> txtTestResult_;

@@ -1,0 +1,50 @@
+#include "editor/win32/ToolWindow.h"
+
+namespace tarvisk::editor::win32 {
+
+ToolWindow::ToolWindow(HWND owner,
+                       const char* className,
+                       const char* caption,
+                       int width,
+                       int height,
+                       int defaultId,
+                       int closeId)
+    : owner_(owner), font_(CreateUiFont(11, false)), defaultId_(defaultId), closeId_(closeId) {
+    hwnd_ = CreateToolWindow(className, caption, width, height, owner, this);
+}
+
+ToolWindow::~ToolWindow() {
+    DestroyOwnedWindow(hwnd_);
+    ::DeleteObject(font_);
+}
+
+LRESULT ToolWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_COMMAND: {
+            // Controls report while they are being created, before the handlers exist.
+            if (!ready_) {
+                break;
+            }
+            const int id = LOWORD(wParam);
+            const bool pressed = HIWORD(wParam) == BN_CLICKED || lParam == 0;
+            if (!pressed) {
+                OnCommand(id, HIWORD(wParam));
+            } else if (id == closeId_ || id == IDCANCEL) {  // IDCANCEL: Escape
+                ::ShowWindow(hwnd_, SW_HIDE);
+            } else {
+                OnButton(id == IDOK ? defaultId_ : id);  // IDOK: Enter
+            }
+            return 0;
+        }
+        case DM_GETDEFID:
+            return MAKELRESULT(defaultId_, DC_HASDEFID);
+        case WM_CLOSE:
+            ::ShowWindow(hwnd_, SW_HIDE);
+            return 0;
+        default:
+            break;
+    }
+    return ::DefWindowProcA(hwnd_, message, wParam, lParam);
+}
+
+}  // namespace tarvisk::editor::win32

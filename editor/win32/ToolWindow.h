@@ -1,0 +1,52 @@
+// What the editor's small windows beside the main window (Test, Check, Import) share: a captioned
+// window over the main window with a default button for Enter and a close button for Escape, shown
+// centred over its owner and only ever hidden, so that it keeps its texts for the next time.
+#pragma once
+
+#include "editor/win32/Win32.h"
+
+namespace tarvisk::editor::win32 {
+
+class ToolWindow {
+  public:
+    ToolWindow(const ToolWindow&) = delete;
+    ToolWindow& operator=(const ToolWindow&) = delete;
+
+    HWND Handle() const { return hwnd_; }
+    // Keyboard navigation inside the window (Tab, Enter, Escape, Alt+letter); true when handled.
+    bool PreTranslateMessage(MSG& msg) { return ToolWindowKeys(hwnd_, msg); }
+
+  protected:
+    // Creates the hidden window, owned by owner, with a client area of width by height; Enter
+    // presses defaultId and Escape closeId.
+    ToolWindow(HWND owner,
+               const char* className,
+               const char* caption,
+               int width,
+               int height,
+               int defaultId,
+               int closeId);
+    virtual ~ToolWindow();
+
+    // A button other than the close button was pressed (defaultId for Enter).
+    virtual void OnButton(int id) = 0;
+    // Another control's notification, such as a list's change of selection.
+    virtual void OnCommand(int id, int code) = 0;
+    // Lets the window's commands through, once the derived window has made its handlers.
+    void Ready() { ready_ = true; }
+    void ShowOverOwner() { ShowOver(owner_, hwnd_); }
+
+    HWND owner_;
+    HWND hwnd_ = nullptr;
+    HFONT font_;
+
+  private:
+    friend LRESULT CALLBACK OwnedWindowProc<ToolWindow>(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+    int defaultId_;
+    int closeId_;
+    bool ready_ = false;
+};
+
+}  // namespace tarvisk::editor::win32
