@@ -9,6 +9,7 @@
 
 #include "generated/TarviskVersion.h"
 #include "plugin/TarviskExports.h"
+#include "scoring/SmallText.h"
 #include "scoring/uCheck.h"
 #include "scoring/uCheckings.h"
 
@@ -77,8 +78,9 @@ int32_t CopyOutString(std::string_view text, char* buffer, int32_t size) {
 }
 
 // One message field through the client's callback: a size query, then a fetch of the whole buffer.
-// Any failure gives the empty text, and scoring goes on with it.
-std::string FetchMessageField(ScoringCall& call, int32_t fieldId) {
+// Any failure gives the empty text, and scoring goes on with it. The text is the buffer's until the
+// next fetch.
+std::string_view FetchMessageField(ScoringCall& call, int32_t fieldId) {
     try {
         if (call.callback == nullptr) {
             return {};
@@ -96,10 +98,26 @@ std::string FetchMessageField(ScoringCall& call, int32_t fieldId) {
         if (got > call.buffer.Capacity()) {
             got = call.buffer.Capacity();
         }
-        return std::string(call.buffer.Data(), static_cast<size_t>(got));
+        return {call.buffer.Data(), static_cast<size_t>(got)};
     } catch (...) {
         return {};
     }
+}
+
+// FetchMessageField as a text of its own; no memory for it gives the empty text too.
+std::string FetchMessageText(ScoringCall& call, int32_t fieldId) {
+    try {
+        return std::string(FetchMessageField(call, fieldId));
+    } catch (...) {
+        return {};
+    }
+}
+
+// The rule files beside the executable, which does not move while the process runs: one look-up
+// of its folder serves every call.
+const RuleSource& HostRules() {
+    static const RuleSource rules = RuleSource::InFolder(HostFolder());
+    return rules;
 }
 
 }  // namespace
@@ -112,12 +130,18 @@ TBP_API int32_t TBP_CALL TBP_GetSpamScore(TBP_MessageHandle message, MessageFiel
     int32_t result = 0;
     try {
         ScoringCall call{message, callback, {}};
-        const std::string subject = FetchMessageField(call, SubjectFieldId);
-        // One look-up of the folder serves the whole call; the executable does not move during it.
-        const RuleSource rules = RuleSource::InFolder(HostFolder());
-        const int32_t score = ScoreMessage(
-                                  subject, [&call] { return FetchMessageField(call, SenderFieldId); }, rules, rules)
-                                  .total;
+        // The sender's fetch reuses the buffer, so the subject is kept apart from it.
+        SmallText<256> subject;
+        try {
+            subject.Append(FetchMessageField(call, SubjectFieldId));
+        } catch (...) {
+            // Like any failed fetch, the empty text.
+        }
+        const RuleSource& rules = HostRules();
+        const int32_t score =
+            ScoreMessage(
+                subject.View(), [&call] { return FetchMessageText(call, SenderFieldId); }, rules, rules)
+                .total;
         result = score;
     } catch (...) {
         result = 0;

@@ -6,6 +6,7 @@
 
 #include "scoring/KeptRuleFile.h"
 #include "scoring/RuleFileLines.h"
+#include "scoring/SmallText.h"
 #include "scoring/uCheckings.h"
 #include "scoring/uFunciones.h"
 
@@ -129,6 +130,15 @@ int32_t SenderViewValue(const TSenderFormatView& rule, const SenderParts& parts)
     return rule.Points;
 }
 
+// A text that one call makes from a message field; fields are nearly always shorter than this.
+using FieldText = SmallText<256>;
+
+// Sets upper to UpperCase(text).
+void UpperCaseOf(std::string_view text, FieldText& upper) {
+    upper.Append(text);
+    UpperCaseInPlace(upper.Data(), upper.Size());
+}
+
 }  // namespace
 
 int32_t SaturatingAdd(int32_t a, int32_t b) {
@@ -189,7 +199,9 @@ int32_t ScoreSubjectRules(const RuleSource& rules,
                           std::string_view subject,
                           ScoreObserver* observer,
                           const ScoreEffects& effects) {
-    const std::string upperSubject = UpperCase(subject);
+    FieldText upperText;
+    UpperCaseOf(subject, upperText);
+    const std::string_view upperSubject = upperText.View();
     return WalkRuleSource<TSubjectFormatView>(
         RuleFile::Subject, rules, kSubjectTexts,
         [&](const TSubjectFormatView& rule) { return SubjectViewValue(rule, subject, upperSubject); },
@@ -215,19 +227,20 @@ int32_t ScoreSenderRules(const RuleSource& rules,
     SenderParts parts;
     SplitAddress(address, parts.user, parts.domain);
     if (appendLog) {
-        std::string partsLine;
-        partsLine.reserve(parts.user.size() + parts.domain.size() + 3);
-        partsLine.append(parts.user).append(" . ").append(parts.domain);
-        AppendLog(rules.Folder(), partsLine);
+        FieldText partsLine;
+        partsLine.Append(parts.user).Append(" . ").Append(parts.domain);
+        AppendLog(rules.Folder(), partsLine.View());
     }
     if (observer != nullptr) {
         observer->SenderCut(address, parts.user, parts.domain);
     }
 
-    const std::string upperUser = UpperCase(parts.user);
-    const std::string upperDomain = UpperCase(parts.domain);
-    parts.upperUser = upperUser;
-    parts.upperDomain = upperDomain;
+    FieldText upperUser;
+    FieldText upperDomain;
+    UpperCaseOf(parts.user, upperUser);
+    UpperCaseOf(parts.domain, upperDomain);
+    parts.upperUser = upperUser.View();
+    parts.upperDomain = upperDomain.View();
     return WalkRuleSource<TSenderFormatView>(
         RuleFile::Sender, rules, kSenderTexts,
         [&](const TSenderFormatView& rule) { return SenderViewValue(rule, parts); },

@@ -2,6 +2,7 @@
 
 #include "platform/Platform.h"
 #include "rules/TextFile.h"
+#include "scoring/SmallText.h"
 
 namespace tarvisk {
 
@@ -19,16 +20,15 @@ void AppendLog(const std::string& folder, std::string_view text) {
     std::string path = folder;
     path.append(LogFileName);
     // One write per line keeps the lines of overlapping calls whole.
-    std::string line;
-    line.reserve(text.size() + kLineEnd.size());
-    line.append(text);
-    for (char& c : line) {
-        if (c == '\r' || c == '\n') {
-            c = ' ';
+    SmallText<256> line;
+    line.Append(text).Append(kLineEnd);
+    char* const bytes = line.Data();
+    for (size_t at = 0; at < text.size(); ++at) {
+        if (bytes[at] == '\r' || bytes[at] == '\n') {
+            bytes[at] = ' ';
         }
     }
-    line.append(kLineEnd);
-    platform::AppendToFile(path, line);
+    platform::AppendToFile(path, line.View());
 }
 
 }  // namespace tarvisk

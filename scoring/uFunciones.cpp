@@ -100,10 +100,14 @@ int32_t If(bool holds, int32_t points) {
 
 std::string UpperCase(std::string_view text) {
     std::string upper(text);
-    for (char& c : upper) {
-        c = UpperByte(c);
-    }
+    UpperCaseInPlace(upper.data(), upper.size());
     return upper;
+}
+
+void UpperCaseInPlace(char* bytes, size_t size) {
+    for (size_t at = 0; at < size; ++at) {
+        bytes[at] = UpperByte(bytes[at]);
+    }
 }
 
 bool IsWordBoundary(std::string_view text, int64_t position) {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -25,6 +26,9 @@ inline constexpr std::array<char, 27> WordDelimiters = {
 
 // The text with every byte a to z made A to Z and every other byte left alone; no locale.
 std::string UpperCase(std::string_view text);
+
+// UpperCase on size bytes where they stand.
+void UpperCaseInPlace(char* bytes, size_t size);
 
 // True when the 1-based position lies outside the text or holds one of WordDelimiters.
 bool IsWordBoundary(std::string_view text, int64_t position);
