@@ -1,7 +1,8 @@
 // The byte searches that cut rule files into lines and lines into fields, and the comparison of a
 // block read with the bytes kept from an earlier read: sixteen bytes at a time with SSE2 where the
 // compiler targets it (every x86-64 build, and the 32-bit Windows build, which asks for it), eight
-// bytes at a time elsewhere. They never call the C library's memchr, which the Windows C runtime
+// bytes at a time elsewhere; the comparison, which runs over every byte of every call, thirty-two at
+// a time on x86-64 processors that have AVX2. They never call the C library's memchr, which the Windows C runtime
 // runs a byte at a time, nor its memcmp, so that the Windows build never depends on how fast that is.
 #pragma once
 
@@ -12,6 +13,10 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define TARVISK_HAS_AVX2_PATH 1
 #endif
 
 #include "rules/RuleFormat.h"
@@ -167,6 +172,35 @@ inline bool SameBytesBy16(const char* a, const char* b, size_t size) {
 }
 #endif
 
+#if defined(TARVISK_HAS_AVX2_PATH)
+// Whether the 32 bytes at a and at b are the same, as a mask of 32 ones.
+__attribute__((target("avx2"))) inline __m256i Same32(const char* a, const char* b) {
+    return _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a)),
+                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b)));
+}
+
+// SameBytesBy16 with 32-byte vectors, 128 bytes a round; only for processors that have AVX2.
+__attribute__((target("avx2"))) inline bool SameBytesBy32(const char* a, const char* b, size_t size) {
+    size_t at = 0;
+    for (; size - at >= 128; at += 128) {
+        _mm_prefetch(b + at + 1024, _MM_HINT_T0);
+        const __m256i same =
+            _mm256_and_si256(_mm256_and_si256(Same32(a + at, b + at), Same32(a + at + 32, b + at + 32)),
+                             _mm256_and_si256(Same32(a + at + 64, b + at + 64), Same32(a + at + 96, b + at + 96)));
+        if (static_cast<unsigned>(_mm256_movemask_epi8(same)) != 0xFFFFFFFFu) {
+            return false;
+        }
+    }
+    return SameBytesBy16(a + at, b + at, size - at);
+}
+
+// Whether this processor runs AVX2, asked once per process.
+inline bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
 }  // namespace bytesearch
 
 // The first LF or CR in [begin, end); end when there is none.
@@ -191,6 +225,11 @@ inline const char* FindSeparator(const char* begin, const char* end) {
 
 // Whether the size bytes at a and at b are the same.
 inline bool SameBytes(const char* a, const char* b, size_t size) {
+#if defined(TARVISK_HAS_AVX2_PATH)
+    if (bytesearch::HasAvx2()) {
+        return bytesearch::SameBytesBy32(a, b, size);
+    }
+#endif
 #if defined(__SSE2__)
     return bytesearch::SameBytesBy16(a, b, size);
 #else

@@ -1,5 +1,9 @@
 #include "scoring/uFunciones.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <cstring>
 
 #include "rules/RuleFormat.h"
@@ -105,7 +109,22 @@ std::string UpperCase(std::string_view text) {
 }
 
 void UpperCaseInPlace(char* bytes, size_t size) {
-    for (size_t at = 0; at < size; ++at) {
+    size_t at = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes a round: a byte is a to z when, less 'a' and seen unsigned, it is below 26.
+    const __m128i a = _mm_set1_epi8('a');
+    const __m128i beyondZ = _mm_set1_epi8(static_cast<char>(26 - 128));
+    const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80));
+    const __m128i caseBit = _mm_set1_epi8('a' - 'A');
+    for (; size - at >= 16; at += 16) {
+        const __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+        // Signed comparison after moving the range to the bottom of the signed bytes.
+        const __m128i shifted = _mm_xor_si128(_mm_sub_epi8(text, a), flip);
+        const __m128i lower = _mm_cmplt_epi8(shifted, beyondZ);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + at), _mm_sub_epi8(text, _mm_and_si128(lower, caseBit)));
+    }
+#endif
+    for (; at < size; ++at) {
         bytes[at] = UpperByte(bytes[at]);
     }
 }

@@ -183,6 +183,18 @@ TEST(Conditions, LongPatternsIgnoreCaseToo) {
 TEST(Conditions, UpperCaseTouchesOnlyAToZ) {
     using namespace std::string_view_literals;
     EXPECT_EQ(UpperCase("az\xE9\xFF{`@[ AZ09\0x"sv), "AZ\xE9\xFF{`@[ AZ09\0X"sv);
+    // Every byte value, and after each a run of a shifted by one, so that every byte is met both
+    // in a full sixteen bytes and in the tail after them.
+    for (size_t shift = 0; shift < 17; ++shift) {
+        std::string text(shift, 'a');
+        std::string expected(shift, 'A');
+        for (int byte = 0; byte < 256; ++byte) {
+            const char c = static_cast<char>(byte);
+            text.push_back(c);
+            expected.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c);
+        }
+        ASSERT_EQ(UpperCase(text), expected) << "shift " << shift;
+    }
 }
 
 TEST(Conditions, WordBoundary) {

@@ -82,6 +82,10 @@ TEST(ByteSearch, SameBytesFindsEveryDifference) {
         const bool same = a.compare(from, size, b, from, size) == 0;
         ASSERT_EQ(SameBytes(a.data() + from, b.data() + from, size), same) << "round " << round;
         ASSERT_EQ(bytesearch::SameBytesByWords(a.data() + from, b.data() + from, size), same) << "round " << round;
+#if defined(__SSE2__)
+        // SameBytes takes the wider vectors where the processor has them; this path must hold too.
+        ASSERT_EQ(bytesearch::SameBytesBy16(a.data() + from, b.data() + from, size), same) << "round " << round;
+#endif
     }
 }
 
