@@ -183,7 +183,9 @@ __attribute__((target("avx2"))) inline __m256i Same32(const char* a, const char*
 __attribute__((target("avx2"))) inline bool SameBytesBy32(const char* a, const char* b, size_t size) {
     size_t at = 0;
     for (; size - at >= 128; at += 128) {
+        // Both cache lines of b that a round takes, ahead, as SameBytesBy16 asks for each.
         _mm_prefetch(b + at + 1024, _MM_HINT_T0);
+        _mm_prefetch(b + at + 1024 + 64, _MM_HINT_T0);
         const __m256i same =
             _mm256_and_si256(_mm256_and_si256(Same32(a + at, b + at), Same32(a + at + 32, b + at + 32)),
                              _mm256_and_si256(Same32(a + at + 64, b + at + 64), Same32(a + at + 96, b + at + 96)));
