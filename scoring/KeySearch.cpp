@@ -31,13 +31,6 @@ uint32_t KeySearch::Add(std::string_view key) {
     return keyOf_[node];
 }
 
-uint32_t KeySearch::Child(uint32_t state, uint8_t byte) const {
-    const Edge* const begin = edges_.data() + edgeBegin_[state];
-    const Edge* const end = edges_.data() + edgeBegin_[state + 1];
-    const Edge* const at = std::lower_bound(begin, end, byte, [](const Edge& e, uint8_t b) { return e.byte < b; });
-    return at != end && at->byte == byte ? at->child : kNone;
-}
-
 void KeySearch::Finish() {
     const size_t nodes = building_.size();
     edgeBegin_.assign(nodes + 1, 0);

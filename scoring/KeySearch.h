@@ -2,7 +2,9 @@
 // so that a message is matched against thousands of rule patterns at the cost of its own length.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -60,8 +62,23 @@ class KeySearch {
         }
     }
 
-    // The trie child of state for byte; kNone when there is none.
-    uint32_t Child(uint32_t state, uint8_t byte) const;
+    // The trie child of state for byte; kNone when there is none. Most nodes below the first bytes
+    // of the keys have one edge or a few, which a scan finds sooner than a binary search.
+    uint32_t Child(uint32_t state, uint8_t byte) const {
+        const Edge* at = edges_.data() + edgeBegin_[state];
+        const Edge* const end = edges_.data() + edgeBegin_[state + 1];
+        if (end - at > kScannedEdges) {
+            at = std::lower_bound(at, end, byte, [](const Edge& e, uint8_t b) { return e.byte < b; });
+            return at != end && at->byte == byte ? at->child : kNone;
+        }
+        for (; at != end; ++at) {
+            if (at->byte == byte) {
+                return at->child;
+            }
+        }
+        return kNone;
+    }
+    static constexpr ptrdiff_t kScannedEdges = 8;
 
     // While keys are added: every node's children as a list through their siblings.
     struct BuildNode {

@@ -23,17 +23,25 @@ void WarnMissing(const RuleFileTexts& texts, const std::string& folder) {
     platform::ShowDialog(platform::DialogKind::Warning, text);
 }
 
-// Opens the rule file for reading. A missing file is warned about before the error goes on; a file
-// that exists but cannot be opened raises without a word.
+// The path of the scorer's file in folder.
+std::string RulePath(const std::string& folder, const RuleFileTexts& texts) {
+    std::string path;
+    path.reserve(folder.size() + texts.fileName.size());
+    path.append(folder).append(texts.fileName);
+    return path;
+}
+
+// Opens the scorer's file in folder for reading. A missing file is warned about before the error
+// goes on; a file that exists but cannot be opened raises without a word.
 void OpenRuleFile(const std::string& folder,
-                  const std::string& path,
                   const RuleFileTexts& texts,
                   const ScoreEffects& effects,
                   std::optional<InputFile>& file) {
     try {
-        file.emplace(path);
+        file.emplace(RulePath(folder, texts));
     } catch (const std::system_error&) {
-        if (effects.showDialogs && !platform::FileExists(path)) {
+        // The path went into the file that failed to open; this rare case makes it again.
+        if (effects.showDialogs && !platform::FileExists(RulePath(folder, texts))) {
             WarnMissing(texts, folder);
         }
         throw;
@@ -66,9 +74,7 @@ void ReportWrongVersion(const RuleFileTexts& texts, const ScoreEffects& effects)
 }  // namespace
 
 FileLines::FileLines(const std::string& folder, const RuleFileTexts& texts, const ScoreEffects& effects) {
-    std::string path = folder;
-    path.append(texts.fileName);
-    OpenRuleFile(folder, path, texts, effects, file_);
+    OpenRuleFile(folder, texts, effects, file_);
     reader_.emplace(*file_, kRuleFileBufferSize);
     std::string_view line;
     if (ReadFirstLine(folder, texts, effects, line)) {
@@ -103,9 +109,9 @@ KeptFileLines::KeptFileLines(RuleFile which,
                              const RuleFileTexts& texts,
                              const ScoreEffects& effects,
                              const FindCandidates& findCandidates)
-    : which_(which), folder_(folder), path_(folder + std::string(texts.fileName)), texts_(texts), effects_(effects) {
-    OpenRuleFile(folder_, path_, texts_, effects_, file_);
-    kept_ = kept_rule_files::Find(path_);
+    : which_(which), folder_(folder), texts_(texts), effects_(effects) {
+    OpenRuleFile(folder_, texts_, effects_, file_);
+    kept_ = kept_rule_files::Find(file_->Path());
     if (kept_ == nullptr) {
         GoPlain(0);
         return;
@@ -228,7 +234,7 @@ bool KeptFileLines::VerifiedToEnd() {
 
 void KeptFileLines::GoPlain(size_t from) {
     plain_ = true;
-    claim_.Take(path_);
+    claim_.Take(file_->Path());
     std::string_view replay;
     if (kept_ != nullptr) {
         replay = std::string_view(kept_->Bytes()).substr(from, verified_ - from);

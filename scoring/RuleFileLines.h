@@ -127,7 +127,6 @@ class KeptFileLines {
 
     RuleFile which_;
     const std::string& folder_;  // the rule source's, which outlives the walk
-    std::string path_;
     const RuleFileTexts& texts_;
     ScoreEffects effects_;
     std::optional<InputFile> file_;

@@ -17,8 +17,9 @@ std::string HostFolder() {
 }
 
 void AppendLog(const std::string& folder, std::string_view text) {
-    std::string path = folder;
-    path.append(LogFileName);
+    std::string path;
+    path.reserve(folder.size() + LogFileName.size());
+    path.append(folder).append(LogFileName);
     // One write per line keeps the lines of overlapping calls whole.
     SmallText<256> line;
     line.Append(text).Append(kLineEnd);
