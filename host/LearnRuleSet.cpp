@@ -97,11 +97,9 @@ int32_t WalkModel::Score(size_t m, const ExistingValues* existing) const {
         }
         return WalkSum(values_);
     };
-    const int32_t subject = walk(existing != nullptr ? &existing->subject[m] : nullptr, subjectHits_);
-    if (subject >= SpamScoreLimit) {
-        return subject;
-    }
-    return SaturatingAdd(subject, walk(existing != nullptr ? &existing->sender[m] : nullptr, senderHits_));
+    return CombineScores(walk(existing != nullptr ? &existing->subject[m] : nullptr, subjectHits_),
+                         [&] { return walk(existing != nullptr ? &existing->sender[m] : nullptr, senderHits_); })
+        .total;
 }
 
 void Outcome::Add(bool spamMessage, bool flagged) {

@@ -257,15 +257,8 @@ MessageScore ScoreMessage(std::string_view subject,
                           const RuleSource& senderRules,
                           ScoreObserver* observer,
                           const ScoreEffects& effects) {
-    MessageScore score;
-    score.subject = ScoreSubjectRules(subjectRules, subject, observer, effects);
-    score.total = score.subject;
-    if (score.subject < SpamScoreLimit) {
-        score.senderScored = true;
-        score.sender = ScoreSenderRules(senderRules, fetchSender(), observer, effects);
-        score.total = AddHeld(score.subject, score.sender);
-    }
-    return score;
+    return CombineScores(ScoreSubjectRules(subjectRules, subject, observer, effects),
+                         [&] { return ScoreSenderRules(senderRules, fetchSender(), observer, effects); });
 }
 
 MessageScore ScoreMessage(std::string_view subject,

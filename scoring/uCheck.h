@@ -77,6 +77,25 @@ struct MessageScore {
     int32_t total = 0;
 };
 
+// a + b, held at the bounds of int32_t instead of wrapping.
+int32_t SaturatingAdd(int32_t a, int32_t b);
+
+// The rule that puts a message's score together: the subject's sum, and only while that is below
+// SpamScoreLimit the sender's, which senderSum() works out only then; the two added saturating.
+// ScoreMessage scores by it, and so does any model of the walk that must agree with it.
+template <class SenderSum>
+MessageScore CombineScores(int32_t subject, SenderSum senderSum) {
+    MessageScore score;
+    score.subject = subject;
+    score.total = subject;
+    if (subject < SpamScoreLimit) {
+        score.senderScored = true;
+        score.sender = senderSum();
+        score.total = SaturatingAdd(subject, score.sender);
+    }
+    return score;
+}
+
 // Scores one message as the plug-in does: the subject on subjectRules; then, only while that is
 // below SpamScoreLimit, the sender, asked of fetchSender only then, on senderRules. Raises
 // std::system_error when a rule file cannot be opened or read or the log cannot be written.
@@ -107,9 +126,6 @@ int32_t ScoreSenderRules(const RuleSource& rules,
                          std::string_view sender,
                          ScoreObserver* observer = nullptr,
                          const ScoreEffects& effects = {});
-
-// a + b, held at the bounds of int32_t instead of wrapping.
-int32_t SaturatingAdd(int32_t a, int32_t b);
 
 // The value of one subject rule for a subject and its upper-cased copy: the rule's points when its
 // condition holds, 0 when it does not or when the condition number names no subject condition.
