@@ -1,12 +1,17 @@
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <new>
 #include <string>
 #include <system_error>
 
+#include "platform/LargeBlock.h"
 #include "platform/Platform.h"
 
 namespace tarvisk::platform {
@@ -107,6 +112,53 @@ void ReplaceFile(const std::string& from, const std::string& to) {
     errno = 0;
     if (std::rename(from.c_str(), to.c_str()) != 0) {
         ThrowErrno("cannot replace " + to + " with", from);
+    }
+}
+
+namespace {
+constexpr size_t kHugePage = size_t{2} << 20;
+constexpr size_t kPage = 4096;
+}  // namespace
+
+LargeBlock::LargeBlock(std::string_view bytes) {
+    if (bytes.empty()) {
+        return;
+    }
+    if (bytes.size() < kHugePage / 2) {
+        data_ = new char[bytes.size()];
+    } else {
+        // Map a huge page more than needed, then give back what lies before the first 2 MiB
+        // boundary and past the last 4 KiB page of the bytes, so that the huge pages line up.
+        const size_t length = (bytes.size() + kPage - 1) / kPage * kPage;
+        void* mapping = mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapping == MAP_FAILED) {
+            throw std::bad_alloc();
+        }
+        char* start = static_cast<char*>(mapping);
+        char* aligned =
+            reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(start) + kHugePage - 1) & ~(kHugePage - 1));
+        if (aligned > start) {
+            munmap(start, static_cast<size_t>(aligned - start));
+        }
+        char* end = aligned + length;
+        char* mappedEnd = start + length + kHugePage;
+        if (mappedEnd > end) {
+            munmap(end, static_cast<size_t>(mappedEnd - end));
+        }
+        // Only a wish: without huge pages the block is ordinary memory.
+        madvise(aligned, length, MADV_HUGEPAGE);
+        data_ = aligned;
+        mapped_ = length;
+    }
+    std::memcpy(data_, bytes.data(), bytes.size());
+    size_ = bytes.size();
+}
+
+LargeBlock::~LargeBlock() {
+    if (mapped_ != 0) {
+        munmap(data_, mapped_);
+    } else {
+        delete[] data_;
     }
 }
 

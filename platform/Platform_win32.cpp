@@ -3,9 +3,11 @@
 #endif
 #include <windows.h>
 
+#include <cstring>
 #include <string>
 #include <system_error>
 
+#include "platform/LargeBlock.h"
 #include "platform/Platform.h"
 
 namespace tarvisk::platform {
@@ -108,13 +110,27 @@ void ReplaceFile(const std::string& from, const std::string& to) {
             return;
         }
         const DWORD error = ::GetLastError();
-        if (attempt == kAttempts || (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED &&
-                                     error != ERROR_LOCK_VIOLATION)) {
+        if (attempt == kAttempts ||
+            (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED && error != ERROR_LOCK_VIOLATION)) {
             ::SetLastError(error);
             ThrowLastError("cannot replace " + to + " with", from);
         }
         ::Sleep(kPauseMs);
     }
+}
+
+// Large pages need a privilege that users' accounts do not hold, so the copy is ordinary memory.
+LargeBlock::LargeBlock(std::string_view bytes) {
+    if (bytes.empty()) {
+        return;
+    }
+    data_ = new char[bytes.size()];
+    std::memcpy(data_, bytes.data(), bytes.size());
+    size_ = bytes.size();
+}
+
+LargeBlock::~LargeBlock() {
+    delete[] data_;
 }
 
 }  // namespace tarvisk::platform

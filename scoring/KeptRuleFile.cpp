@@ -168,8 +168,8 @@ void KeptRuleFile::AddSenderRule(std::string_view line, size_t end) {
 
 std::shared_ptr<const KeptRuleFile> KeptRuleFile::Build(RuleFile which, std::string bytes, bool wholeFile) {
     std::shared_ptr<KeptRuleFile> kept(new KeptRuleFile());
-    kept->bytes_ = std::move(bytes);
-    const std::string& data = kept->bytes_;
+    kept->bytes_ = platform::LargeBlock(bytes);
+    const std::string_view data = kept->bytes_.View();
     ReadBytes source(data, wholeFile);
     LineReader reader(source);
 

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/LargeBlock.h"
 #include "rules/RuleFormat.h"
 #include "scoring/KeySearch.h"
 
@@ -44,7 +45,7 @@ class KeptRuleFile {
     // they run to the end of the file. Null when they do not hold the whole first line.
     static std::shared_ptr<const KeptRuleFile> Build(RuleFile which, std::string bytes, bool wholeFile);
 
-    const std::string& Bytes() const { return bytes_; }
+    std::string_view Bytes() const { return bytes_.View(); }
     // Whether the file has a first line, where it ends, and whether it is RulesFileHeader.
     bool HasFirstLine() const { return hasFirstLine_; }
     size_t FirstLineEnd() const { return firstLineEnd_; }
@@ -92,7 +93,7 @@ class KeptRuleFile {
     uint32_t AddLine(std::string_view line, size_t end);
     static void Merge(std::vector<uint32_t>& out, const std::vector<uint32_t>& always);
 
-    std::string bytes_;
+    platform::LargeBlock bytes_;
     std::deque<std::string> copies_;  // lines that lost lone CRs and so are not in bytes_ as read
     bool hasFirstLine_ = false;
     size_t firstLineEnd_ = 0;

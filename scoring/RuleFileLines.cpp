@@ -193,7 +193,7 @@ size_t KeptFileLines::ReadFile(char* buffer, size_t size) {
 }
 
 bool KeptFileLines::Verified(size_t through) {
-    const std::string& kept = kept_->Bytes();
+    const std::string_view kept = kept_->Bytes();
     while (verified_ < through) {
         const size_t got = ReadFile(block_.data(), kRuleFileBufferSize);
         // A read is whole unless it reaches the end of the file, where the kept bytes must end too.
@@ -237,7 +237,7 @@ void KeptFileLines::GoPlain(size_t from) {
     claim_.Take(file_->Path());
     std::string_view replay;
     if (kept_ != nullptr) {
-        replay = std::string_view(kept_->Bytes()).substr(from, verified_ - from);
+        replay = kept_->Bytes().substr(from, verified_ - from);
         Record(kept_->Bytes().data(), verified_);
     }
     source_.emplace(*this, replay);

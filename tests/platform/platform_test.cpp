@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -11,8 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/FolderTest.h"
+#include "platform/LargeBlock.h"
 #include "platform/Platform.h"
+#include "tests/support/FolderTest.h"
 
 namespace tarvisk::platform {
 namespace {
@@ -116,6 +118,33 @@ TEST_F(PlatformTest, AppendFailuresRaiseSystemErrorsNamingThePath) {
         }
     }
     EXPECT_TRUE(fs::is_directory(folder));
+}
+
+// A large block holds its bytes exactly, whether it is mapped on its own (from 1 MiB, where the
+// mapping is trimmed at both ends to line up with 2 MiB pages) or taken from the heap, and a move
+// hands them over without a copy.
+TEST(LargeBlockTest, HoldsItsBytesAtEverySize) {
+    constexpr size_t kMiB = size_t{1} << 20;
+    for (const size_t size : {size_t{0}, size_t{1}, kMiB - 1, kMiB, 5 * kMiB + 3}) {
+        std::string bytes(size, '\0');
+        for (size_t i = 0; i < size; ++i) {
+            bytes[i] = static_cast<char>(i * 131 + i / 4096);
+        }
+        LargeBlock block(bytes);
+        ASSERT_EQ(block.View(), bytes) << size;
+#ifndef _WIN32
+        if (size >= kMiB) {
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(block.View().data()) % (2 * kMiB), 0u) << size;
+        }
+#endif
+        const char* const at = block.View().data();
+        LargeBlock moved(std::move(block));
+        EXPECT_EQ(moved.View().data(), at);
+        EXPECT_TRUE(block.View().empty());
+        LargeBlock assigned;
+        assigned = std::move(moved);
+        EXPECT_EQ(assigned.View(), bytes) << size;
+    }
 }
 
 TEST_F(PlatformTest, ReplaceFileOverwritesTheTarget) {
