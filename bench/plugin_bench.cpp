@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -23,25 +24,46 @@ int32_t TBP_CALL Serve(TBP_MessageHandle, int32_t fieldId, char* buffer, int32_t
     return ServeField(fieldId, buffer, size);
 }
 
-void BM_Floor(benchmark::State& state) {
-    WriteRules(OwnFolder(), static_cast<int>(state.range(0)));
-    Floor floor(OwnFolder());
-    for (auto _ : state) {
-        floor.Run();
-        benchmark::DoNotOptimize(floor.Bytes());
-    }
-}
+using Clock = std::chrono::steady_clock;
 
 void* gLibrary = nullptr;
 
-void BM_Score(benchmark::State& state) {
+decltype(&TBP_GetSpamScore) ScoreFunction() {
+    return reinterpret_cast<decltype(&TBP_GetSpamScore)>(dlsym(gLibrary, "TBP_GetSpamScore"));
+}
+
+// The floor and the call in turn, each timed on its own, so that both see the same state of the
+// machine however it drifts during the run; the counters are their mean times in microseconds.
+void BM_InTurn(benchmark::State& state) {
     WriteRules(OwnFolder(), static_cast<int>(state.range(0)));
-    auto* score = reinterpret_cast<decltype(&TBP_GetSpamScore)>(dlsym(gLibrary, "TBP_GetSpamScore"));
+    Floor floor(OwnFolder());
+    const auto score = ScoreFunction();
+    Clock::duration floorTime{};
+    Clock::duration scoreTime{};
     for (auto _ : state) {
+        const Clock::time_point t0 = Clock::now();
+        floor.Run();
+        benchmark::DoNotOptimize(floor.Bytes());
+        const Clock::time_point t1 = Clock::now();
         benchmark::DoNotOptimize(score(1, Serve));
+        const Clock::time_point t2 = Clock::now();
+        floorTime += t1 - t0;
+        scoreTime += t2 - t1;
     }
     if (score(1, Serve) != 0) {
         state.SkipWithError("the rules were meant to match nothing");
+    }
+    const auto microseconds = [](Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); };
+    state.counters["floor_us"] = benchmark::Counter(microseconds(floorTime), benchmark::Counter::kAvgIterations);
+    state.counters["score_us"] = benchmark::Counter(microseconds(scoreTime), benchmark::Counter::kAvgIterations);
+}
+
+// The call alone, for profilers (valgrind's --toggle-collect=TBP_GetSpamScore, perf).
+void BM_Score(benchmark::State& state) {
+    WriteRules(OwnFolder(), static_cast<int>(state.range(0)));
+    const auto score = ScoreFunction();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(score(1, Serve));
     }
 }
 
@@ -51,32 +73,29 @@ class SummaryReporter final : public benchmark::ConsoleReporter {
     void ReportRuns(const std::vector<Run>& runs) override {
         // The fastest repetition is the one least disturbed by the rest of the machine.
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "min" && !run.error_occurred) {
-                times_[run.run_name.function_name + "/" + run.run_name.args] =
-                    run.GetAdjustedRealTime();  // microseconds
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "min" && !run.error_occurred &&
+                run.run_name.function_name == "BM_InTurn") {
+                times_[std::stoi(run.run_name.args)] = {run.counters.at("floor_us").value,
+                                                        run.counters.at("score_us").value};
             }
         }
         ConsoleReporter::ReportRuns(runs);
     }
 
     void PrintSummary() const {
-        std::printf("\nfastest of 5 repetitions; ns per rule = (score - floor) / (2 * rules)\n");
+        std::printf(
+            "\nfloor and call in turn, fastest of 5 repetitions; ns per rule = (score - floor) / (2 * rules)\n");
         std::printf("%8s %12s %12s %8s %12s\n", "rules", "floor us", "score us", "ratio", "ns per rule");
-        for (int count : kRuleCounts) {
-            const auto floor = times_.find("BM_Floor/" + std::to_string(count));
-            const auto score = times_.find("BM_Score/" + std::to_string(count));
-            if (floor == times_.end() || score == times_.end()) {
-                continue;
-            }
+        for (const auto& [count, times] : times_) {
+            const auto [floor, score] = times;
             // Both files hold count rules, so a call walks 2 * count lines.
-            const double perRule = (score->second - floor->second) * 1000.0 / (2.0 * count);
-            std::printf("%8d %12.2f %12.2f %8.2f %12.1f\n", count, floor->second, score->second,
-                        score->second / floor->second, perRule);
+            const double perRule = (score - floor) * 1000.0 / (2.0 * count);
+            std::printf("%8d %12.2f %12.2f %8.2f %12.1f\n", count, floor, score, score / floor, perRule);
         }
     }
 
   private:
-    std::map<std::string, double> times_;
+    std::map<int, std::pair<double, double>> times_;  // rules: floor and call, microseconds
 };
 
 }  // namespace
@@ -89,14 +108,15 @@ int main(int argc, char** argv) {
     }
     const auto fastest = [](const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); };
     for (int count : kRuleCounts) {
-        for (auto [name, function] : {std::pair{"BM_Floor", &BM_Floor}, std::pair{"BM_Score", &BM_Score}}) {
-            benchmark::RegisterBenchmark(name, function)
-                ->Arg(count)
-                ->Unit(benchmark::kMicrosecond)
-                ->Repetitions(5)
-                ->ComputeStatistics("min", fastest)
-                ->DisplayAggregatesOnly(true);
-        }
+        benchmark::RegisterBenchmark("BM_InTurn", &BM_InTurn)
+            ->Arg(count)
+            ->Unit(benchmark::kMicrosecond)
+            ->Repetitions(5)
+            ->ComputeStatistics("min", fastest)
+            ->DisplayAggregatesOnly(true);
+    }
+    for (int count : kRuleCounts) {
+        benchmark::RegisterBenchmark("BM_Score", &BM_Score)->Arg(count)->Unit(benchmark::kMicrosecond);
     }
     benchmark::Initialize(&argc, argv);
     SummaryReporter reporter;
