@@ -1,5 +1,5 @@
 // The learner on synthetic labelled mail: finding and deciding the candidates, and the
-// cross-validated search, for a growing number of messages. Counters: candidates kept, and the
+// search validated in folds by sender domain, for a growing number of messages. Counters: candidates kept, and the
 // bytes held per message (its subject, its sender and the candidates that hold on it); the mail's
 // bodies are never held.
 #include <benchmark/benchmark.h>
@@ -46,7 +46,7 @@ void Learn(benchmark::State& state) {
         ExistingValues none;
         none.subject.resize(corpus.mail.size());
         none.sender.resize(corpus.mail.size());
-        const SearchResult result = SearchRules(corpus, table, none, {});
+        const SearchResult result = SearchRules(corpus, table, none, CrossSplits(MakeDomainFolds(corpus, 10)), {});
         benchmark::DoNotOptimize(result.rules.Size());
     }
     size_t held = 0;

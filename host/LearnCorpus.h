@@ -1,8 +1,10 @@
 // Labelled mail for learning rules: for each message only what the plug-in sees, its subject and
-// sender (Windows-1252), and whether the user filed it as spam or as ham.
+// sender (Windows-1252), whether the user filed it as spam or as ham, and when it was sent (for
+// validating on later mail).
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@ struct LabelledMail {
     std::string subject;
     std::string sender;
     bool spam = false;
+    int64_t date = 0;  // seconds since 1970 (UTC); 0 when unknown
 };
 
 struct LearnCorpus {

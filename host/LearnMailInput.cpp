@@ -13,7 +13,7 @@ class LabellingSink final : public MailSink {
         : spam_(spam), corpus_(corpus), skipped_(skipped) {}
 
     bool Message(const MailMessage& message) override {
-        corpus_.mail.push_back({message.subject, message.sender, spam_});
+        corpus_.mail.push_back({message.subject, message.sender, spam_, message.date});
         return true;
     }
     void Skipped(const std::string& where, SkipReason, const std::string& details) override {

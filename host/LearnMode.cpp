@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -17,6 +18,7 @@
 #include "host/LearnMeasure.h"
 #include "host/LearnReport.h"
 #include "host/LearnSearch.h"
+#include "host/LearnValidation.h"
 #include "rules/LineReader.h"
 #include "rules/TextFile.h"
 #include "scoring/uCheck.h"
@@ -25,6 +27,9 @@
 namespace tarvisk::host {
 
 namespace {
+
+constexpr uint32_t kFoldSeed = 7;
+constexpr double kLaterShare = 0.3;  // the later mail held out to see how rules carry forward in time
 
 // Progress on stderr when it is a terminal, at most a few times a second.
 class ProgressLine {
@@ -109,6 +114,23 @@ std::string ProposedLine(const Candidate& candidate, int32_t points) {
     return FormatSenderLine(r.UserCondition, r.UserPattern, r.DomainCondition, r.DomainPattern, r.CaseMatters, text);
 }
 
+// The model in words, for the report.
+std::string ModelWords(const RuleChoice& choice) {
+    char words[160];
+    if (choice.model.robinson > 0) {
+        std::snprintf(words, sizeof words, "spam probabilities pulled to 1/2 by %.1f messages", choice.model.robinson);
+    } else {
+        std::snprintf(words, sizeof words, "smoothing %.1f, on ham x%.1f", choice.model.smoothing,
+                      choice.model.hamSmoothing);
+    }
+    std::string text = words;
+    text += "; raising rules on spam of " + std::to_string(choice.minSpamDomains) + "+ domains";
+    if (!choice.domainRulesRaise) {
+        text += ", none naming a sender domain";
+    }
+    return text;
+}
+
 int Learn(const Options& options) {
     const auto started = std::chrono::steady_clock::now();
     const int32_t threshold = options.threshold.value_or(SpamScoreLimit);
@@ -185,8 +207,14 @@ int Learn(const Options& options) {
     settings.threshold = threshold;
     settings.maxRules = options.maxRules.value_or(settings.maxRules);
     settings.maxHamRate = options.maxHamRate.value_or(settings.maxHamRate);
+    const ExistingValues existing = ValuesOf(corpus, subjectRules, senderRules);
     const SearchResult result =
-        SearchRules(corpus, table, ValuesOf(corpus, subjectRules, senderRules), settings, progress);
+        SearchRules(corpus, table, existing, CrossSplits(MakeDomainFolds(corpus, settings.folds)), settings, progress);
+    // The same choice judged the plain way and on later mail, for comparison.
+    const Outcome byMessage = Validate(
+        corpus, table, existing, CrossSplits(MakeFolds(corpus, settings.folds, kFoldSeed)), result.choice, settings);
+    const Outcome later =
+        Validate(corpus, table, existing, {LaterMailSplit(corpus, kLaterShare)}, result.choice, settings);
 
     RuleLines proposed = current;
     for (const ProposedRule& rule : result.rules.subject) {
@@ -204,19 +232,22 @@ int Learn(const Options& options) {
     WriteRuleFile(out + std::string(SenderRulesFileName), proposed.sender);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
-    std::printf(
-        "\n%s",
-        FormatLearnTable({before.outcome, after.outcome, result.crossValidated, settings.folds, threshold}).c_str());
+    std::printf("\n%s", FormatLearnTable({before.outcome, after.outcome, result.validated, byMessage, later,
+                                          settings.folds, kLaterShare, threshold})
+                            .c_str());
     if (!result.withinHamLimit) {
-        std::printf("  no rule set kept the ham flagged in cross-validation within %.2f%%; these flag the least\n",
-                    100 * settings.maxHamRate);
+        std::printf(
+            "  no rule set kept the ham flagged within %.2f%% in folds by sender domain; these flag the least\n",
+            100 * settings.maxHamRate);
     }
     std::printf(
-        "\nProposed rules: %zu subject, %zu sender, from %zu candidates (smoothing %.1f, on ham x%.1f;\n"
-        "a message needs a summed weight of %.2f; chosen by cross-validation). Hits count the\n"
-        "messages a rule added points to on this mail; rules after a walk's stop at 100 add none:\n%s",
-        result.rules.subject.size(), result.rules.sender.size(), table.candidates.size(), result.model.smoothing,
-        result.model.hamSmoothing, result.theta,
+        "\nProposed rules: %zu subject, %zu sender, from %zu candidates (%s; a message needs a summed\n"
+        "weight of %.2f; subject points x%.2f, at most %d a rule; chosen in folds by sender domain).\n"
+        "Hits count the messages a rule added points to on this mail; rules after a walk's stop at %d\n"
+        "add none:\n%s",
+        result.rules.subject.size(), result.rules.sender.size(), table.candidates.size(),
+        ModelWords(result.choice).c_str(), result.choice.theta, result.choice.subjectScale,
+        static_cast<int>(std::lround(result.choice.subjectCap * threshold)), SpamScoreLimit,
         FormatRuleHits(after, current.subject.size() + 2, current.sender.size() + 2).c_str());
     const std::string falsePositives = FormatFalsePositives(
         "\nHam that the proposed rules score " + std::to_string(threshold) + " or more:", corpus, after);

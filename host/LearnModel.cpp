@@ -22,9 +22,21 @@ std::vector<double> FitWeights(const LearnCorpus& corpus,
             (isSpam ? spamHits : hamHits)[c] += 1;
         }
     }
+    std::vector<double> weights(count);
+    if (settings.robinson > 0) {
+        const double s = settings.robinson;
+        for (size_t c = 0; c < count; ++c) {
+            const double spamShare = spamHits[c] / std::max(spam, 1.0);
+            const double hamShare = hamHits[c] / std::max(ham, 1.0);
+            const double seen = spamHits[c] + hamHits[c];
+            const double p = spamShare + hamShare > 0 ? spamShare / (spamShare + hamShare) : 0.5;
+            const double f = (s * 0.5 + seen * p) / (s + seen);
+            weights[c] = std::log(f / (1 - f));
+        }
+        return weights;
+    }
     const double a = settings.smoothing;
     const double b = settings.smoothing * settings.hamSmoothing;
-    std::vector<double> weights(count);
     for (size_t c = 0; c < count; ++c) {
         weights[c] = std::log((spamHits[c] + a) / (spam + 2 * a)) - std::log((hamHits[c] + b) / (ham + 2 * b));
     }
@@ -34,12 +46,14 @@ std::vector<double> FitWeights(const LearnCorpus& corpus,
 std::vector<double> KeepBest(const CandidateTable& table,
                              std::vector<double> weights,
                              size_t maxRules,
-                             uint32_t minSpamDomains) {
+                             uint32_t minSpamDomains,
+                             bool domainRulesRaise) {
     std::vector<std::pair<double, uint32_t>> raising;
     std::vector<std::pair<double, uint32_t>> lowering;
     for (uint32_t c = 0; c < table.candidates.size(); ++c) {
         const Candidate& candidate = table.candidates[c];
-        if (weights[c] > 0 && candidate.spamDomains >= minSpamDomains) {
+        if (weights[c] > 0 && candidate.spamDomains >= minSpamDomains &&
+            (domainRulesRaise || !candidate.NamesSenderDomain())) {
             raising.emplace_back(-weights[c] * std::sqrt(static_cast<double>(candidate.spamHits)), c);
         } else if (weights[c] < 0) {
             lowering.emplace_back(weights[c] * std::sqrt(static_cast<double>(candidate.hamHits)), c);

@@ -18,6 +18,9 @@ namespace tarvisk::host {
 struct ModelSettings {
     double smoothing = 1.0;     // messages of each kind added to every candidate's counts
     double hamSmoothing = 1.0;  // a further factor on the ham side, which keeps rare words tame
+    // When above 0, the weights are instead those of a candidate's spam probability pulled towards
+    // one half as if this many messages of no leaning had been seen (as Bayesian mail filters do).
+    double robinson = 0;
 };
 
 // Weights per candidate from the messages listed in train (indices into the corpus).
@@ -29,10 +32,13 @@ std::vector<double> FitWeights(const LearnCorpus& corpus,
 // The weights of the candidates worth keeping when only maxRules may be proposed, the others set
 // to 0: those whose weight carries most over the mail they hold on, the ones that lower scores
 // taking at most a quarter of the places. A candidate that raises scores must hold on the spam of
-// at least minSpamDomains senders' registered domains, so that no rule is about one spammer alone.
+// at least minSpamDomains senders' registered domains, so that no rule is about one spammer alone;
+// unless domainRulesRaise, rules naming a sender's domain may only lower scores (a spammer's domain
+// rarely comes back, while a friend's does).
 std::vector<double> KeepBest(const CandidateTable& table,
                              std::vector<double> weights,
                              size_t maxRules,
-                             uint32_t minSpamDomains);
+                             uint32_t minSpamDomains,
+                             bool domainRulesRaise = true);
 
 }  // namespace tarvisk::host

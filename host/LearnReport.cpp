@@ -64,9 +64,18 @@ std::string FormatLearnTable(const LearnTable& table) {
     std::string text = header + Padded("spam caught", 22) + "  " + Padded("ham flagged", 22) + "\n";
     text += Row("before, training", table.beforeTraining);
     text += Row("after, training", table.afterTraining);
-    text += Row("after, cross-validated", table.afterCrossValidated);
-    text += "  (" + std::to_string(table.folds) +
-            "-fold cross-validation by message: each fold scored by rules fitted on the others; the rules "
+    text += Row("after, by sender domain", table.afterByDomain);
+    text += Row("after, by message", table.afterByMessage);
+    text += Row("after, on later mail", table.afterLater);
+    char later[32];
+    std::snprintf(later, sizeof later, "%.0f%%", 100 * table.laterShare);
+    const std::string folds = std::to_string(table.folds);
+    text += "  (by sender domain: cross-validated in " + folds +
+            " folds that keep all the mail of a registered sender domain in one, which chose the settings; "
+            "by message: in " +
+            folds + " folds by message; on later mail: fitted on the earlier mail by date, scoring the latest " +
+            later +
+            " of the spam and of the ham. Each held-out part is scored by rules fitted on the rest; the rules "
             "before are not fitted, so they score the same either way)\n";
     return text;
 }

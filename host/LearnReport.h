@@ -1,5 +1,5 @@
 // The learner's report (UTF-8): false positives first, then the table of spam caught and ham
-// flagged before and after, on the training mail and cross-validated, then the rules with their
+// flagged before and after, on the training mail and on held-out mail, then the rules with their
 // hits and points.
 #pragma once
 
@@ -25,8 +25,11 @@ std::string FormatRuleHits(const Measurement& measurement, size_t firstSubjectLi
 struct LearnTable {
     Outcome beforeTraining;
     Outcome afterTraining;
-    Outcome afterCrossValidated;
+    Outcome afterByDomain;   // folds by sender domain, which chose the settings
+    Outcome afterByMessage;  // folds by message
+    Outcome afterLater;      // fitted on the earlier mail, scoring the later
     size_t folds = 0;
+    double laterShare = 0;
     int32_t threshold = 100;
 };
 

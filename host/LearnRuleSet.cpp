@@ -16,13 +16,15 @@ RuleSet MakeRuleSet(const CandidateTable& table, const std::vector<double>& weig
     };
     std::vector<Ranked> ranked;
     for (uint32_t c = 0; c < table.candidates.size(); ++c) {
-        const double scaled = std::round(weights[c] * settings.scale);
+        const Candidate& candidate = table.candidates[c];
+        const bool subject = candidate.file == RuleFile::Subject;
+        const double scaled = std::round(weights[c] * settings.scale * (subject ? settings.subjectScale : 1.0));
+        const int32_t most = subject ? std::min(settings.maxPoints, settings.maxSubjectPoints) : settings.maxPoints;
         const auto points = static_cast<int32_t>(
-            std::clamp(scaled, -static_cast<double>(settings.maxPoints), static_cast<double>(settings.maxPoints)));
+            std::clamp(scaled, -static_cast<double>(settings.maxPoints), static_cast<double>(most)));
         if (std::abs(points) < settings.minPoints) {
             continue;
         }
-        const Candidate& candidate = table.candidates[c];
         const double support = candidate.spamHits + candidate.hamHits;
         ranked.push_back({c, points, std::abs(weights[c]) * std::sqrt(support)});
     }

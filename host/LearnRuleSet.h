@@ -29,9 +29,13 @@ struct RuleSet {
 
 struct PointSettings {
     double scale = 10.0;      // points per unit of weight
+    double subjectScale = 1;  // a further factor on the subject rules' points
     int32_t minPoints = 5;    // rules worth fewer points (either way) are left out
     int32_t maxPoints = 100;  // no single rule is worth more than this, nor less than its negation
-    size_t maxRules = 100;    // the rules kept, by the weight they carry over the mail they hold on
+    // No subject rule raises the score by more than this: a ham message whose subject shares a few
+    // words with spam then needs more of them, or its sender, to reach the threshold.
+    int32_t maxSubjectPoints = 100;
+    size_t maxRules = 100;  // the rules kept, by the weight they carry over the mail they hold on
 };
 
 RuleSet MakeRuleSet(const CandidateTable& table, const std::vector<double>& weights, const PointSettings& settings);

@@ -1,21 +1,22 @@
 #include "host/LearnSearch.h"
 
+#include <algorithm>
 #include <cmath>
-#include <random>
 #include <utility>
 
 namespace tarvisk::host {
 
 namespace {
 
-constexpr uint32_t kFoldSeed = 7;
-
-PointSettings PointsFor(const SearchSettings& settings, double theta) {
+PointSettings PointsFor(const SearchSettings& settings, const RuleChoice& choice) {
     PointSettings points;
-    points.scale = settings.threshold / theta;
+    points.scale = settings.threshold / choice.theta;
+    points.subjectScale = choice.subjectScale;
     points.minPoints = settings.minPoints;
     points.maxRules = settings.maxRules;
     points.maxPoints = std::max<int32_t>(settings.threshold, 1);
+    points.maxSubjectPoints =
+        std::max<int32_t>(static_cast<int32_t>(std::lround(choice.subjectCap * settings.threshold)), 1);
     return points;
 }
 
@@ -38,101 +39,137 @@ bool Better(const Outcome& a, double thetaA, const Outcome& b, double thetaB) {
     return thetaA > thetaB;
 }
 
-// The weights fitted on train, of the best settings.maxRules candidates only.
-std::vector<double> FitBest(const LearnCorpus& corpus,
+std::vector<double> FitKept(const LearnCorpus& corpus,
                             const CandidateTable& table,
                             const std::vector<uint32_t>& train,
-                            const ModelSettings& model,
+                            const RuleChoice& choice,
                             const SearchSettings& settings) {
-    return KeepBest(table, FitWeights(corpus, table, train, model), settings.maxRules, settings.minSpamDomains);
+    return KeepBest(table, FitWeights(corpus, table, train, choice.model), settings.maxRules, choice.minSpamDomains,
+                    choice.domainRulesRaise);
+}
+
+// Adds to outcome the scores of test by the rules that choice makes from weights.
+void Score(const LearnCorpus& corpus,
+           const CandidateTable& table,
+           const ExistingValues& existing,
+           const std::vector<uint32_t>& test,
+           const std::vector<double>& weights,
+           const RuleChoice& choice,
+           const SearchSettings& settings,
+           Outcome& outcome) {
+    const RuleSet rules = MakeRuleSet(table, weights, PointsFor(settings, choice));
+    const WalkModel walk(table, rules);
+    for (uint32_t m : test) {
+        outcome.Add(corpus.mail[m].spam, walk.Score(m, &existing) >= settings.threshold);
+    }
 }
 
 }  // namespace
 
-void Shuffle(std::vector<uint32_t>& items, uint32_t seed) {
-    std::mt19937 random(seed);  // its output is fixed by the standard; the library's shuffle is not
-    for (size_t i = items.size(); i > 1; --i) {
-        const size_t j = random() % i;
-        std::swap(items[i - 1], items[j]);
-    }
+RuleSet FitRules(const LearnCorpus& corpus,
+                 const CandidateTable& table,
+                 const std::vector<uint32_t>& train,
+                 const RuleChoice& choice,
+                 const SearchSettings& settings) {
+    return MakeRuleSet(table, FitKept(corpus, table, train, choice, settings), PointsFor(settings, choice));
 }
 
-std::vector<std::vector<uint32_t>> MakeFolds(const LearnCorpus& corpus, size_t folds, uint32_t seed) {
-    std::vector<uint32_t> spam;
-    std::vector<uint32_t> ham;
-    for (uint32_t m = 0; m < corpus.mail.size(); ++m) {
-        (corpus.mail[m].spam ? spam : ham).push_back(m);
+Outcome Validate(const LearnCorpus& corpus,
+                 const CandidateTable& table,
+                 const ExistingValues& existing,
+                 const std::vector<Split>& splits,
+                 const RuleChoice& choice,
+                 const SearchSettings& settings) {
+    Outcome outcome;
+    for (const Split& split : splits) {
+        Score(corpus, table, existing, split.test, FitKept(corpus, table, split.train, choice, settings), choice,
+              settings, outcome);
     }
-    Shuffle(spam, seed);
-    Shuffle(ham, seed + 1);
-    std::vector<std::vector<uint32_t>> result(std::max<size_t>(folds, 2));
-    size_t next = 0;
-    for (const std::vector<uint32_t>* group : {&spam, &ham}) {
-        for (uint32_t m : *group) {
-            result[next++ % result.size()].push_back(m);
-        }
-    }
-    return result;
+    return outcome;
 }
 
 SearchResult SearchRules(const LearnCorpus& corpus,
                          const CandidateTable& table,
                          const ExistingValues& existing,
+                         const std::vector<Split>& splits,
                          const SearchSettings& settings,
                          const LearnProgress& progress) {
-    const std::vector<std::vector<uint32_t>> folds = MakeFolds(corpus, settings.folds, kFoldSeed);
     const std::vector<double> thetas = Thetas(settings);
-    const auto hamLimit = static_cast<size_t>(std::floor(settings.maxHamRate * static_cast<double>(corpus.HamCount())));
+    size_t held = 0;
+    for (const Split& split : splits) {
+        for (uint32_t m : split.test) {
+            held += corpus.mail[m].spam ? 0u : 1u;
+        }
+    }
+    const auto hamLimit = static_cast<size_t>(std::floor(settings.maxHamRate * static_cast<double>(held)));
+
+    // Every choice that changes which candidates are kept or how they weigh is fitted once per
+    // split; the choices of points are then tried on those weights.
+    std::vector<RuleChoice> fits;
+    for (const ModelSettings& model : settings.models) {
+        for (uint32_t minDomains : settings.minSpamDomainsChoices) {
+            for (bool domainRulesRaise : settings.domainRulesRaiseChoices) {
+                RuleChoice choice;
+                choice.model = model;
+                choice.minSpamDomains = minDomains;
+                choice.domainRulesRaise = domainRulesRaise;
+                fits.push_back(choice);
+            }
+        }
+    }
+    std::vector<RuleChoice> pointChoices;
+    for (double subjectScale : settings.subjectScaleChoices) {
+        for (double subjectCap : settings.subjectCapChoices) {
+            for (double theta : thetas) {
+                RuleChoice choice;
+                choice.subjectScale = subjectScale;
+                choice.subjectCap = subjectCap;
+                choice.theta = theta;
+                pointChoices.push_back(choice);
+            }
+        }
+    }
 
     SearchResult best;
     bool found = false;
-    const size_t runs = settings.smoothingChoices.size() * settings.hamSmoothingChoices.size() * folds.size();
+    const size_t runs = fits.size() * splits.size();
     size_t run = 0;
-    for (double smoothing : settings.smoothingChoices) {
-        for (double hamSmoothing : settings.hamSmoothingChoices) {
-            ModelSettings model;
-            model.smoothing = smoothing;
-            model.hamSmoothing = hamSmoothing;
-            std::vector<Outcome> outcomes(thetas.size());
-            for (size_t f = 0; f < folds.size(); ++f) {
-                if (progress) {
-                    progress("cross-validating", run++, runs);
-                }
-                std::vector<uint32_t> train;
-                for (size_t g = 0; g < folds.size(); ++g) {
-                    if (g != f) {
-                        train.insert(train.end(), folds[g].begin(), folds[g].end());
-                    }
-                }
-                const std::vector<double> weights = FitBest(corpus, table, train, model, settings);
-                for (size_t t = 0; t < thetas.size(); ++t) {
-                    const RuleSet rules = MakeRuleSet(table, weights, PointsFor(settings, thetas[t]));
-                    const WalkModel walk(table, rules);
-                    for (uint32_t m : folds[f]) {
-                        outcomes[t].Add(corpus.mail[m].spam, walk.Score(m, &existing) >= settings.threshold);
-                    }
-                }
+    for (const RuleChoice& fit : fits) {
+        std::vector<Outcome> outcomes(pointChoices.size());
+        for (const Split& split : splits) {
+            if (progress) {
+                progress("validating", run++, runs);
             }
-            for (size_t t = 0; t < thetas.size(); ++t) {
-                const bool within = outcomes[t].hamFlagged <= hamLimit;
-                // Within the limit beats outside it; outside it, the least ham flagged wins.
-                bool take = !found;
-                if (found && within != best.withinHamLimit) {
-                    take = within;
-                } else if (found && within) {
-                    take = Better(outcomes[t], thetas[t], best.crossValidated, best.theta);
-                } else if (found) {
-                    take = outcomes[t].hamFlagged < best.crossValidated.hamFlagged ||
-                           (outcomes[t].hamFlagged == best.crossValidated.hamFlagged &&
-                            Better(outcomes[t], thetas[t], best.crossValidated, best.theta));
-                }
-                if (take) {
-                    found = true;
-                    best.crossValidated = outcomes[t];
-                    best.model = model;
-                    best.theta = thetas[t];
-                    best.withinHamLimit = within;
-                }
+            const std::vector<double> weights = FitKept(corpus, table, split.train, fit, settings);
+            for (size_t p = 0; p < pointChoices.size(); ++p) {
+                RuleChoice choice = pointChoices[p];
+                choice.model = fit.model;
+                Score(corpus, table, existing, split.test, weights, choice, settings, outcomes[p]);
+            }
+        }
+        for (size_t p = 0; p < pointChoices.size(); ++p) {
+            const Outcome& outcome = outcomes[p];
+            const bool within = outcome.hamFlagged <= hamLimit;
+            const double theta = pointChoices[p].theta;
+            // Within the limit beats outside it; outside it, the least ham flagged wins.
+            bool take = !found;
+            if (found && within != best.withinHamLimit) {
+                take = within;
+            } else if (found && within) {
+                take = Better(outcome, theta, best.validated, best.choice.theta);
+            } else if (found) {
+                take = outcome.hamFlagged < best.validated.hamFlagged ||
+                       (outcome.hamFlagged == best.validated.hamFlagged &&
+                        Better(outcome, theta, best.validated, best.choice.theta));
+            }
+            if (take) {
+                found = true;
+                best.validated = outcome;
+                best.choice = pointChoices[p];
+                best.choice.model = fit.model;
+                best.choice.minSpamDomains = fit.minSpamDomains;
+                best.choice.domainRulesRaise = fit.domainRulesRaise;
+                best.withinHamLimit = within;
             }
         }
     }
@@ -143,8 +180,7 @@ SearchResult SearchRules(const LearnCorpus& corpus,
     for (uint32_t m = 0; m < all.size(); ++m) {
         all[m] = m;
     }
-    const std::vector<double> weights = FitBest(corpus, table, all, best.model, settings);
-    best.rules = MakeRuleSet(table, weights, PointsFor(settings, best.theta));
+    best.rules = FitRules(corpus, table, all, best.choice, settings);
     return best;
 }
 

@@ -1,6 +1,7 @@
-// The search for a rule set: model settings and the weight needed for the threshold are chosen by
-// cross-validation by message, so that the rules proposed are judged on mail they were not fitted
-// on, and the ham flagged stays within a limit.
+// The search for a rule set: the model, which candidates may raise scores, how the subject's
+// points are held back and the weight needed for the threshold are chosen on held-out mail (by
+// default folds by sender domain, host/LearnValidation.h), so that the rules proposed are judged on
+// mail they were not fitted on, and the ham flagged stays within a limit.
 #pragma once
 
 #include <cstddef>
@@ -11,41 +12,65 @@
 #include "host/LearnCorpus.h"
 #include "host/LearnModel.h"
 #include "host/LearnRuleSet.h"
+#include "host/LearnValidation.h"
 
 namespace tarvisk::host {
 
+// What a rule set is made with, apart from the mail it is fitted on.
+struct RuleChoice {
+    ModelSettings model;
+    uint32_t minSpamDomains = 2;   // senders' domains whose spam a rule that raises scores must hold on
+    bool domainRulesRaise = true;  // whether rules naming a sender's domain may raise scores
+    double theta = 10;             // the summed weight that reaches the threshold
+    double subjectScale = 1.0;     // a factor on the subject rules' points
+    double subjectCap = 1.0;       // the most points one subject rule carries, as a share of the threshold
+};
+
 struct SearchSettings {
     int32_t threshold = 100;
-    double maxHamRate = 0.0025;  // the share of ham that may reach the threshold in cross-validation
+    double maxHamRate = 0.0025;  // the share of ham that may reach the threshold on held-out mail
     size_t folds = 10;
     size_t maxRules = 400;
     int32_t minPoints = 5;
-    uint32_t minSpamDomains = 2;  // senders' domains whose spam a rule that raises scores must hold on
-    std::vector<double> smoothingChoices = {0.5, 1.0, 2.0};
-    std::vector<double> hamSmoothingChoices = {1.0, 3.0};
+    std::vector<ModelSettings> models = {{0.5, 1.0}, {0.5, 3.0}, {1.0, 1.0}, {1.0, 3.0}, {2.0, 1.0}, {2.0, 3.0}};
+    std::vector<uint32_t> minSpamDomainsChoices = {2};
+    std::vector<bool> domainRulesRaiseChoices = {true};
+    std::vector<double> subjectScaleChoices = {1.0};
+    std::vector<double> subjectCapChoices = {1.0};
     // The summed weight that must reach the threshold, in steps of thetaStep up to thetaMax.
     double thetaStep = 0.25;
     double thetaMax = 20.0;
 };
 
 struct SearchResult {
-    RuleSet rules;           // fitted on all the mail with the chosen settings
-    Outcome crossValidated;  // those settings on each fold, fitted on the other folds
-    ModelSettings model;
-    double theta = 0;
+    RuleSet rules;      // fitted on all the mail with the chosen settings
+    Outcome validated;  // those settings on each held-out part, fitted on the rest
+    RuleChoice choice;
     bool withinHamLimit = false;  // false when no setting kept the ham flagged within the limit
 };
 
-// A deterministic shuffle, the same on every platform.
-void Shuffle(std::vector<uint32_t>& items, uint32_t seed);
+// The rule set that choice makes from the weights fitted on train.
+RuleSet FitRules(const LearnCorpus& corpus,
+                 const CandidateTable& table,
+                 const std::vector<uint32_t>& train,
+                 const RuleChoice& choice,
+                 const SearchSettings& settings);
 
-// Splits the messages into folds, spam and ham dealt out separately so that every fold holds its
-// share of both; the same corpus always gives the same folds.
-std::vector<std::vector<uint32_t>> MakeFolds(const LearnCorpus& corpus, size_t folds, uint32_t seed);
+// The outcome of choice on the test mail of every split, each scored by rules fitted on its train.
+Outcome Validate(const LearnCorpus& corpus,
+                 const CandidateTable& table,
+                 const ExistingValues& existing,
+                 const std::vector<Split>& splits,
+                 const RuleChoice& choice,
+                 const SearchSettings& settings);
 
+// The choice that catches the most held-out spam with at most settings.maxHamRate of the held-out
+// ham flagged (or, when none does, the one that flags the least ham), and its rules fitted on all
+// the mail.
 SearchResult SearchRules(const LearnCorpus& corpus,
                          const CandidateTable& table,
                          const ExistingValues& existing,
+                         const std::vector<Split>& splits,
                          const SearchSettings& settings,
                          const LearnProgress& progress = {});
 

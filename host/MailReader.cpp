@@ -82,6 +82,8 @@ bool FromGMime(GMimeMessage* message, MailMessage& out) {
     const char* subject = g_mime_message_get_subject(message);
     out.subject = ToWindows1252(subject != nullptr ? subject : "");
     out.sender = ToWindows1252(ShowSender(message));
+    GDateTime* date = g_mime_message_get_date(message);
+    out.date = date != nullptr ? g_date_time_to_unix(date) : 0;
     return true;
 }
 

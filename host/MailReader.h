@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,7 @@ struct MailMessage {
     std::string origin;   // the file, with the message's number in an mbox
     std::string subject;  // Windows-1252
     std::string sender;   // Windows-1252
+    int64_t date = 0;     // the Date header in seconds since 1970 (UTC); 0 when it is missing or unreadable
 };
 
 // Why a part of the input was skipped.

@@ -48,7 +48,7 @@ TEST_F(HostLearn, MeasuresProposesAndWritesRulesThatThePlugInScores) {
     EXPECT_THAT(run.out, HasSubstr("Learning from 12 spam and 12 ham messages"));
     EXPECT_THAT(run.out, HasSubstr("Current rules in " + client_.PathOf("") + ": 1 subject, 0 sender"));
     EXPECT_THAT(run.out, ContainsRegex("before, training +0 of 12 +0.00%"));
-    EXPECT_THAT(run.out, HasSubstr("after, cross-validated"));
+    EXPECT_THAT(run.out, HasSubstr("after, by sender domain"));
     EXPECT_THAT(run.out, HasSubstr("Proposed rules:"));
     ExpectClientUntouched();
 

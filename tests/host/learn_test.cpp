@@ -280,10 +280,10 @@ TEST(LearnSearch, CatchesSpamWithinTheHamLimitOnMailItWasNotFittedOn) {
     none.sender.resize(corpus.mail.size());
     SearchSettings settings;
     settings.maxHamRate = 0.0;
-    const SearchResult result = SearchRules(corpus, table, none, settings);
+    const SearchResult result = SearchRules(corpus, table, none, CrossSplits(MakeDomainFolds(corpus, 10)), settings);
     EXPECT_TRUE(result.withinHamLimit);
-    EXPECT_EQ(result.crossValidated.hamFlagged, 0u);
-    EXPECT_GE(result.crossValidated.spamCaught, 54u);
+    EXPECT_EQ(result.validated.hamFlagged, 0u);
+    EXPECT_GE(result.validated.spamCaught, 54u);
     EXPECT_GT(result.rules.Size(), 0u);
     EXPECT_LE(result.rules.Size(), settings.maxRules);
 }

@@ -1,0 +1,46 @@
+// The ways of holding mail out to judge rules on mail they were not fitted on. Folds by message
+// are the plain kind, but they flatter: the same senders and the same weeks are on both sides, and
+// a user's new mail comes from later weeks and other senders. Folds by sender domain keep all the
+// mail of one registered domain on one side, and the later-mail split fits on the earlier mail and
+// scores the later.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/LearnCorpus.h"
+
+namespace tarvisk::host {
+
+// Mail to fit on and mail to score.
+struct Split {
+    std::vector<uint32_t> train;
+    std::vector<uint32_t> test;
+};
+
+// A deterministic shuffle, the same on every platform.
+void Shuffle(std::vector<uint32_t>& items, uint32_t seed);
+
+// Splits the messages into folds, spam and ham dealt out separately so that every fold holds its
+// share of both; the same corpus always gives the same folds.
+std::vector<std::vector<uint32_t>> MakeFolds(const LearnCorpus& corpus, size_t folds, uint32_t seed);
+
+// The group a sender belongs to for folds by sender domain: its upper-cased registered domain, or
+// the whole domain when it has none to speak of.
+std::string SenderGroup(const std::string& sender);
+
+// Splits the messages into folds so that all the mail of one sender group, spam and ham alike, is
+// in one fold; groups are dealt out largest first, each to the fold that holds the least of its
+// kind of mail, so that the folds' shares of spam and of ham stay near even.
+std::vector<std::vector<uint32_t>> MakeDomainFolds(const LearnCorpus& corpus, size_t folds);
+
+// Each fold scored by the mail of the other folds.
+std::vector<Split> CrossSplits(const std::vector<std::vector<uint32_t>>& folds);
+
+// The earlier mail by date to fit on and the later laterShare of it to score, spam and ham each
+// cut at their own date so that both sides hold both; mail without a date counts as earliest.
+Split LaterMailSplit(const LearnCorpus& corpus, double laterShare);
+
+}  // namespace tarvisk::host
