@@ -170,15 +170,18 @@ CandidateTable FindCandidates(const LearnCorpus& corpus,
         (anchor.empty() ? unanchored : anchored[anchor]).push_back(c);
     }
     std::vector<std::vector<uint32_t>> hits(total);
-    std::vector<std::array<size_t, kDomainsCounted>> domainsSeen(candidates.size());
+    std::vector<std::array<uint32_t, kDomainsCounted>> domainsSeen(candidates.size());
+    std::unordered_map<std::string, uint32_t> groups;
+    std::vector<uint32_t> senderGroups(total);
     for (size_t i = 0; i < total; ++i) {
         const LabelledMail& message = corpus.mail[i];
         const PreparedSubject subject = PrepareSubject(message.subject);
         const PreparedSender sender = PrepareSender(message.sender);
         const SenderParts parts = sender.Parts();
-        const std::string_view registered = RegisteredDomain(sender.upperDomain);
-        const size_t domain =
-            std::hash<std::string_view>()(registered.empty() ? std::string_view(sender.upperDomain) : registered);
+        const uint32_t domain =
+            groups.try_emplace(std::string(SenderGroup(sender.upperDomain)), static_cast<uint32_t>(groups.size()))
+                .first->second;
+        senderGroups[i] = domain;
         const auto decide = [&](uint32_t c) {
             Candidate& candidate = candidates[c];
             const int32_t value = candidate.file == RuleFile::Subject
@@ -230,7 +233,7 @@ CandidateTable FindCandidates(const LearnCorpus& corpus,
         }
         messageHits = std::move(remaining);
     }
-    return {std::move(supported), std::move(hits)};
+    return {std::move(supported), std::move(hits), std::move(senderGroups)};
 }
 
 }  // namespace tarvisk::host

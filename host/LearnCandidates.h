@@ -40,6 +40,8 @@ struct CandidateTable {
     std::vector<Candidate> candidates;
     // For each message of the corpus, in its order, the candidates that hold on it, ascending.
     std::vector<std::vector<uint32_t>> hits;
+    // For each message, a number for its sender's registered domain: the same for the same domain.
+    std::vector<uint32_t> senderGroups;
 };
 
 struct CandidateLimits {

@@ -242,12 +242,11 @@ int Learn(const Options& options) {
     }
     std::printf(
         "\nProposed rules: %zu subject, %zu sender, from %zu candidates (%s; a message needs a summed\n"
-        "weight of %.2f; subject points x%.2f, at most %d a rule; chosen in folds by sender domain).\n"
+        "weight of %.2f, each subject rule's weight less %.2f; chosen in folds by sender domain).\n"
         "Hits count the messages a rule added points to on this mail; rules after a walk's stop at %d\n"
         "add none:\n%s",
         result.rules.subject.size(), result.rules.sender.size(), table.candidates.size(),
-        ModelWords(result.choice).c_str(), result.choice.theta, result.choice.subjectScale,
-        static_cast<int>(std::lround(result.choice.subjectCap * threshold)), SpamScoreLimit,
+        ModelWords(result.choice).c_str(), result.choice.theta, result.choice.subjectMargin, SpamScoreLimit,
         FormatRuleHits(after, current.subject.size() + 2, current.sender.size() + 2).c_str());
     const std::string falsePositives = FormatFalsePositives(
         "\nHam that the proposed rules score " + std::to_string(threshold) + " or more:", corpus, after);

@@ -1,49 +1,64 @@
 #include "host/LearnModel.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <utility>
 
 namespace tarvisk::host {
 
-std::vector<double> FitWeights(const LearnCorpus& corpus,
-                               const CandidateTable& table,
-                               const std::vector<uint32_t>& train,
-                               const ModelSettings& settings) {
+Evidence CountEvidence(const LearnCorpus& corpus, const CandidateTable& table, const std::vector<uint32_t>& train) {
     const size_t count = table.candidates.size();
-    std::vector<double> spamHits(count, 0.0);
-    std::vector<double> hamHits(count, 0.0);
-    double spam = 0;
-    double ham = 0;
+    Evidence evidence;
+    evidence.spamHits.assign(count, 0);
+    evidence.hamHits.assign(count, 0);
+    evidence.spamDomains.assign(count, 0);
+    std::vector<std::array<uint32_t, kDomainsCounted>> seen(count);
     for (uint32_t m : train) {
         const bool isSpam = corpus.mail[m].spam;
-        (isSpam ? spam : ham) += 1;
+        (isSpam ? evidence.spam : evidence.ham) += 1;
         for (uint32_t c : table.hits[m]) {
-            (isSpam ? spamHits : hamHits)[c] += 1;
+            ++(isSpam ? evidence.spamHits : evidence.hamHits)[c];
+            uint32_t& domains = evidence.spamDomains[c];
+            const uint32_t group = table.senderGroups[m];
+            if (isSpam && domains < kDomainsCounted &&
+                std::find(seen[c].begin(), seen[c].begin() + domains, group) == seen[c].begin() + domains) {
+                seen[c][domains++] = group;
+            }
         }
     }
-    std::vector<double> weights(count);
-    if (settings.robinson > 0) {
-        const double s = settings.robinson;
-        for (size_t c = 0; c < count; ++c) {
-            const double spamShare = spamHits[c] / std::max(spam, 1.0);
-            const double hamShare = hamHits[c] / std::max(ham, 1.0);
-            const double seen = spamHits[c] + hamHits[c];
-            const double p = spamShare + hamShare > 0 ? spamShare / (spamShare + hamShare) : 0.5;
-            const double f = (s * 0.5 + seen * p) / (s + seen);
-            weights[c] = std::log(f / (1 - f));
-        }
-        return weights;
-    }
-    const double a = settings.smoothing;
-    const double b = settings.smoothing * settings.hamSmoothing;
+    return evidence;
+}
+
+std::vector<double> FitWeights(const Evidence& evidence, const ModelSettings& settings) {
+    const size_t count = evidence.spamHits.size();
+    const double spam = evidence.spam;
+    const double ham = evidence.ham;
+    std::vector<double> weights(count, 0.0);
     for (size_t c = 0; c < count; ++c) {
-        weights[c] = std::log((spamHits[c] + a) / (spam + 2 * a)) - std::log((hamHits[c] + b) / (ham + 2 * b));
+        const double spamHits = evidence.spamHits[c];
+        const double hamHits = evidence.hamHits[c];
+        if (spamHits + hamHits < settings.minSupport) {
+            continue;
+        }
+        if (settings.robinson > 0) {
+            const double s = settings.robinson;
+            const double spamShare = spamHits / std::max(spam, 1.0);
+            const double hamShare = hamHits / std::max(ham, 1.0);
+            const double p = spamShare / (spamShare + hamShare);
+            const double f = (s * 0.5 + (spamHits + hamHits) * p) / (s + spamHits + hamHits);
+            weights[c] = std::log(f / (1 - f));
+        } else {
+            const double a = settings.smoothing;
+            const double b = settings.smoothing * settings.hamSmoothing;
+            weights[c] = std::log((spamHits + a) / (spam + 2 * a)) - std::log((hamHits + b) / (ham + 2 * b));
+        }
     }
     return weights;
 }
 
 std::vector<double> KeepBest(const CandidateTable& table,
+                             const Evidence& evidence,
                              std::vector<double> weights,
                              size_t maxRules,
                              uint32_t minSpamDomains,
@@ -52,11 +67,11 @@ std::vector<double> KeepBest(const CandidateTable& table,
     std::vector<std::pair<double, uint32_t>> lowering;
     for (uint32_t c = 0; c < table.candidates.size(); ++c) {
         const Candidate& candidate = table.candidates[c];
-        if (weights[c] > 0 && candidate.spamDomains >= minSpamDomains &&
+        if (weights[c] > 0 && evidence.spamDomains[c] >= minSpamDomains &&
             (domainRulesRaise || !candidate.NamesSenderDomain())) {
-            raising.emplace_back(-weights[c] * std::sqrt(static_cast<double>(candidate.spamHits)), c);
+            raising.emplace_back(-weights[c] * std::sqrt(static_cast<double>(evidence.spamHits[c])), c);
         } else if (weights[c] < 0) {
-            lowering.emplace_back(weights[c] * std::sqrt(static_cast<double>(candidate.hamHits)), c);
+            lowering.emplace_back(weights[c] * std::sqrt(static_cast<double>(evidence.hamHits[c])), c);
         }
     }
     std::sort(raising.begin(), raising.end());

@@ -21,13 +21,25 @@ struct ModelSettings {
     // When above 0, the weights are instead those of a candidate's spam probability pulled towards
     // one half as if this many messages of no leaning had been seen (as Bayesian mail filters do).
     double robinson = 0;
+    uint32_t minSupport = 3;  // messages of the training mail a candidate must hold on to weigh anything
 };
 
-// Weights per candidate from the messages listed in train (indices into the corpus).
-std::vector<double> FitWeights(const LearnCorpus& corpus,
-                               const CandidateTable& table,
-                               const std::vector<uint32_t>& train,
-                               const ModelSettings& settings);
+// What one part of the mail says of each candidate: the spam and ham it holds on there, and the
+// registered sender domains of that spam (counted up to kDomainsCounted).
+struct Evidence {
+    std::vector<uint32_t> spamHits;
+    std::vector<uint32_t> hamHits;
+    std::vector<uint32_t> spamDomains;
+    double spam = 0;  // messages of each kind in that part
+    double ham = 0;
+};
+
+// The evidence of the messages listed in train (indices into the corpus).
+Evidence CountEvidence(const LearnCorpus& corpus, const CandidateTable& table, const std::vector<uint32_t>& train);
+
+// Weights per candidate from evidence; a candidate that holds on fewer than settings.minSupport of
+// its messages weighs 0, so that mail held out of the evidence tells nothing through it.
+std::vector<double> FitWeights(const Evidence& evidence, const ModelSettings& settings);
 
 // The weights of the candidates worth keeping when only maxRules may be proposed, the others set
 // to 0: those whose weight carries most over the mail they hold on, the ones that lower scores
@@ -36,6 +48,7 @@ std::vector<double> FitWeights(const LearnCorpus& corpus,
 // unless domainRulesRaise, rules naming a sender's domain may only lower scores (a spammer's domain
 // rarely comes back, while a friend's does).
 std::vector<double> KeepBest(const CandidateTable& table,
+                             const Evidence& evidence,
                              std::vector<double> weights,
                              size_t maxRules,
                              uint32_t minSpamDomains,

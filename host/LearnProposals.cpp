@@ -133,6 +133,11 @@ std::string_view RegisteredDomain(std::string_view domain) {
     return domain.substr(start);
 }
 
+std::string_view SenderGroup(std::string_view domain) {
+    const std::string_view registered = RegisteredDomain(domain);
+    return registered.empty() ? domain : registered;
+}
+
 namespace {
 
 void ProposeSender(std::string_view sender, std::vector<std::string>& out) {

@@ -23,6 +23,10 @@ std::vector<std::string> ProposedBy(const LabelledMail& message);
 // second-level label (EXAMPLE.CO.UK); empty for a domain of one label.
 std::string_view RegisteredDomain(std::string_view domain);
 
+// The group of an upper-cased sender domain, for telling senders apart: its registered domain, or
+// the whole domain when it has none to speak of.
+std::string_view SenderGroup(std::string_view domain);
+
 // Where a word stands in a text: [begin, end).
 struct WordSpan {
     size_t begin;

@@ -18,10 +18,11 @@ RuleSet MakeRuleSet(const CandidateTable& table, const std::vector<double>& weig
     for (uint32_t c = 0; c < table.candidates.size(); ++c) {
         const Candidate& candidate = table.candidates[c];
         const bool subject = candidate.file == RuleFile::Subject;
-        const double scaled = std::round(weights[c] * settings.scale * (subject ? settings.subjectScale : 1.0));
-        const int32_t most = subject ? std::min(settings.maxPoints, settings.maxSubjectPoints) : settings.maxPoints;
+        const double weight =
+            subject && weights[c] > 0 ? std::max(weights[c] - settings.subjectMargin, 0.0) : weights[c];
+        const double scaled = std::round(weight * settings.scale);
         const auto points = static_cast<int32_t>(
-            std::clamp(scaled, -static_cast<double>(settings.maxPoints), static_cast<double>(most)));
+            std::clamp(scaled, -static_cast<double>(settings.maxPoints), static_cast<double>(settings.maxPoints)));
         if (std::abs(points) < settings.minPoints) {
             continue;
         }

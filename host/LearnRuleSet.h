@@ -29,12 +29,14 @@ struct RuleSet {
 
 struct PointSettings {
     double scale = 10.0;      // points per unit of weight
-    double subjectScale = 1;  // a further factor on the subject rules' points
     int32_t minPoints = 5;    // rules worth fewer points (either way) are left out
     int32_t maxPoints = 100;  // no single rule is worth more than this, nor less than its negation
-    // No subject rule raises the score by more than this: a ham message whose subject shares a few
-    // words with spam then needs more of them, or its sender, to reach the threshold.
-    int32_t maxSubjectPoints = 100;
+    // The weight taken off every subject rule that raises scores before it is scaled. Subject words
+    // that spam favours come in crowds ("GET", "GET THE", "!", "FREE"), and their weights, fitted
+    // one by one, count the same evidence many times over: so a subject gains less from each rule
+    // it matches, and a ham subject that shares many weak words with spam stays below the threshold
+    // unless its sender adds to it or one of its words is strong.
+    double subjectMargin = 0;
     size_t maxRules = 100;  // the rules kept, by the weight they carry over the mail they hold on
 };
 

@@ -11,12 +11,10 @@ namespace {
 PointSettings PointsFor(const SearchSettings& settings, const RuleChoice& choice) {
     PointSettings points;
     points.scale = settings.threshold / choice.theta;
-    points.subjectScale = choice.subjectScale;
+    points.subjectMargin = choice.subjectMargin;
     points.minPoints = settings.minPoints;
     points.maxRules = settings.maxRules;
     points.maxPoints = std::max<int32_t>(settings.threshold, 1);
-    points.maxSubjectPoints =
-        std::max<int32_t>(static_cast<int32_t>(std::lround(choice.subjectCap * settings.threshold)), 1);
     return points;
 }
 
@@ -44,7 +42,8 @@ std::vector<double> FitKept(const LearnCorpus& corpus,
                             const std::vector<uint32_t>& train,
                             const RuleChoice& choice,
                             const SearchSettings& settings) {
-    return KeepBest(table, FitWeights(corpus, table, train, choice.model), settings.maxRules, choice.minSpamDomains,
+    const Evidence evidence = CountEvidence(corpus, table, train);
+    return KeepBest(table, evidence, FitWeights(evidence, choice.model), settings.maxRules, choice.minSpamDomains,
                     choice.domainRulesRaise);
 }
 
@@ -117,58 +116,68 @@ SearchResult SearchRules(const LearnCorpus& corpus,
             }
         }
     }
-    std::vector<RuleChoice> pointChoices;
-    for (double subjectScale : settings.subjectScaleChoices) {
-        for (double subjectCap : settings.subjectCapChoices) {
-            for (double theta : thetas) {
-                RuleChoice choice;
-                choice.subjectScale = subjectScale;
-                choice.subjectCap = subjectCap;
-                choice.theta = theta;
-                pointChoices.push_back(choice);
-            }
-        }
+    // A choice is judged by the spam it catches at held-out ham limits from half to twice the
+    // limit, averaged: at the limit alone, one ham message more or less would decide among choices
+    // that are alike. The summed weight is then the one that catches most within the limit.
+    std::vector<size_t> limits;
+    for (size_t k = hamLimit / 2; k <= 2 * hamLimit; ++k) {
+        limits.push_back(k);
     }
 
     SearchResult best;
-    bool found = false;
+    double bestScore = -1;
     const size_t runs = fits.size() * splits.size();
     size_t run = 0;
     for (const RuleChoice& fit : fits) {
-        std::vector<Outcome> outcomes(pointChoices.size());
+        const size_t margins = settings.subjectMarginChoices.size();
+        std::vector<std::vector<Outcome>> outcomes(margins, std::vector<Outcome>(thetas.size()));
         for (const Split& split : splits) {
             if (progress) {
                 progress("validating", run++, runs);
             }
             const std::vector<double> weights = FitKept(corpus, table, split.train, fit, settings);
-            for (size_t p = 0; p < pointChoices.size(); ++p) {
-                RuleChoice choice = pointChoices[p];
-                choice.model = fit.model;
-                Score(corpus, table, existing, split.test, weights, choice, settings, outcomes[p]);
+            for (size_t g = 0; g < margins; ++g) {
+                for (size_t t = 0; t < thetas.size(); ++t) {
+                    RuleChoice choice = fit;
+                    choice.subjectMargin = settings.subjectMarginChoices[g];
+                    choice.theta = thetas[t];
+                    Score(corpus, table, existing, split.test, weights, choice, settings, outcomes[g][t]);
+                }
             }
         }
-        for (size_t p = 0; p < pointChoices.size(); ++p) {
-            const Outcome& outcome = outcomes[p];
-            const bool within = outcome.hamFlagged <= hamLimit;
-            const double theta = pointChoices[p].theta;
-            // Within the limit beats outside it; outside it, the least ham flagged wins.
-            bool take = !found;
-            if (found && within != best.withinHamLimit) {
-                take = within;
-            } else if (found && within) {
-                take = Better(outcome, theta, best.validated, best.choice.theta);
-            } else if (found) {
-                take = outcome.hamFlagged < best.validated.hamFlagged ||
-                       (outcome.hamFlagged == best.validated.hamFlagged &&
-                        Better(outcome, theta, best.validated, best.choice.theta));
+        for (size_t g = 0; g < margins; ++g) {
+            const std::vector<Outcome>& byTheta = outcomes[g];
+            double score = 0;
+            for (size_t limit : limits) {
+                size_t caught = 0;
+                for (const Outcome& outcome : byTheta) {
+                    caught = outcome.hamFlagged <= limit ? std::max(caught, outcome.spamCaught) : caught;
+                }
+                score += static_cast<double>(caught) / static_cast<double>(limits.size());
             }
+            // The summed weight: within the limit, the most spam; when none is, the least ham.
+            size_t pick = 0;
+            for (size_t t = 1; t < thetas.size(); ++t) {
+                const Outcome& a = byTheta[t];
+                const Outcome& b = byTheta[pick];
+                const bool aWithin = a.hamFlagged <= hamLimit;
+                const bool bWithin = b.hamFlagged <= hamLimit;
+                const bool take = aWithin != bWithin ? aWithin
+                                  : aWithin          ? Better(a, thetas[t], b, thetas[pick])
+                                                     : a.hamFlagged < b.hamFlagged || (a.hamFlagged == b.hamFlagged &&
+                                                                              Better(a, thetas[t], b, thetas[pick]));
+                pick = take ? t : pick;
+            }
+            const bool within = byTheta[pick].hamFlagged <= hamLimit;
+            const bool take = bestScore < 0 || (within != best.withinHamLimit ? within
+                                                : within                      ? score > bestScore
+                                                         : byTheta[pick].hamFlagged < best.validated.hamFlagged);
             if (take) {
-                found = true;
-                best.validated = outcome;
-                best.choice = pointChoices[p];
-                best.choice.model = fit.model;
-                best.choice.minSpamDomains = fit.minSpamDomains;
-                best.choice.domainRulesRaise = fit.domainRulesRaise;
+                bestScore = score;
+                best.validated = byTheta[pick];
+                best.choice = fit;
+                best.choice.subjectMargin = settings.subjectMarginChoices[g];
+                best.choice.theta = thetas[pick];
                 best.withinHamLimit = within;
             }
         }

@@ -22,8 +22,7 @@ struct RuleChoice {
     uint32_t minSpamDomains = 2;   // senders' domains whose spam a rule that raises scores must hold on
     bool domainRulesRaise = true;  // whether rules naming a sender's domain may raise scores
     double theta = 10;             // the summed weight that reaches the threshold
-    double subjectScale = 1.0;     // a factor on the subject rules' points
-    double subjectCap = 1.0;       // the most points one subject rule carries, as a share of the threshold
+    double subjectMargin = 0;      // the weight taken off each subject rule that raises scores
 };
 
 struct SearchSettings {
@@ -35,8 +34,7 @@ struct SearchSettings {
     std::vector<ModelSettings> models = {{0.5, 1.0}, {0.5, 3.0}, {1.0, 1.0}, {1.0, 3.0}, {2.0, 1.0}, {2.0, 3.0}};
     std::vector<uint32_t> minSpamDomainsChoices = {2};
     std::vector<bool> domainRulesRaiseChoices = {true};
-    std::vector<double> subjectScaleChoices = {1.0};
-    std::vector<double> subjectCapChoices = {1.0};
+    std::vector<double> subjectMarginChoices = {0};
     // The summed weight that must reach the threshold, in steps of thetaStep up to thetaMax.
     double thetaStep = 0.25;
     double thetaMax = 20.0;

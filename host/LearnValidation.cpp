@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <random>
+#include <string>
 #include <utility>
 
 #include "host/LearnProposals.h"
@@ -36,12 +37,6 @@ std::vector<std::vector<uint32_t>> MakeFolds(const LearnCorpus& corpus, size_t f
     return result;
 }
 
-std::string SenderGroup(const std::string& sender) {
-    const PreparedSender parts = PrepareSender(sender);
-    const std::string_view registered = RegisteredDomain(parts.upperDomain);
-    return std::string(registered.empty() ? std::string_view(parts.upperDomain) : registered);
-}
-
 std::vector<std::vector<uint32_t>> MakeDomainFolds(const LearnCorpus& corpus, size_t folds) {
     struct Group {
         std::vector<uint32_t> messages;
@@ -49,7 +44,7 @@ std::vector<std::vector<uint32_t>> MakeDomainFolds(const LearnCorpus& corpus, si
     };
     std::map<std::string, Group> groups;  // ordered, so that the same mail gives the same folds
     for (uint32_t m = 0; m < corpus.mail.size(); ++m) {
-        Group& group = groups[SenderGroup(corpus.mail[m].sender)];
+        Group& group = groups[std::string(SenderGroup(PrepareSender(corpus.mail[m].sender).upperDomain))];
         group.messages.push_back(m);
         group.spam += corpus.mail[m].spam ? 1u : 0u;
     }

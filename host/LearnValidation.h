@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "host/LearnCorpus.h"
@@ -27,13 +26,10 @@ void Shuffle(std::vector<uint32_t>& items, uint32_t seed);
 // share of both; the same corpus always gives the same folds.
 std::vector<std::vector<uint32_t>> MakeFolds(const LearnCorpus& corpus, size_t folds, uint32_t seed);
 
-// The group a sender belongs to for folds by sender domain: its upper-cased registered domain, or
-// the whole domain when it has none to speak of.
-std::string SenderGroup(const std::string& sender);
-
-// Splits the messages into folds so that all the mail of one sender group, spam and ham alike, is
-// in one fold; groups are dealt out largest first, each to the fold that holds the least of its
-// kind of mail, so that the folds' shares of spam and of ham stay near even.
+// Splits the messages into folds so that all the mail of one registered sender domain (its
+// SenderGroup), spam and ham alike, is in one fold; the domains are dealt out largest first, each
+// to the fold that holds the least mail so far (by its shares of all spam and of all ham), so that
+// the folds stay near even.
 std::vector<std::vector<uint32_t>> MakeDomainFolds(const LearnCorpus& corpus, size_t folds);
 
 // Each fold scored by the mail of the other folds.

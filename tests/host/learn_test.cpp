@@ -232,11 +232,14 @@ TEST(LearnModel, KeepsRulesThatRaiseScoresOnlyWhenSpamFromSeveralDomainsShowsThe
     for (uint32_t m = 0; m < all.size(); ++m) {
         all[m] = m;
     }
-    const std::vector<double> weights = FitWeights(corpus, table, all, {});
+    const Evidence evidence = CountEvidence(corpus, table, all);
+    const std::vector<double> weights = FitWeights(evidence, {});
     const auto index = [&](const Candidate* c) { return static_cast<size_t>(c - table.candidates.data()); };
     EXPECT_GT(weights[index(winner)], 0);
     EXPECT_GT(weights[index(prize)], 0);
-    const std::vector<double> kept = KeepBest(table, weights, 100, 2);
+    EXPECT_EQ(evidence.spamDomains[index(winner)], 1u);
+    EXPECT_EQ(evidence.spamDomains[index(prize)], 3u);
+    const std::vector<double> kept = KeepBest(table, evidence, weights, 100, 2);
     EXPECT_EQ(kept[index(winner)], 0);
     EXPECT_EQ(kept[index(prize)], weights[index(prize)]);
 }
