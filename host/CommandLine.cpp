@@ -85,7 +85,7 @@ const OptionInfo kOptions[] = {
      "score with the rule files in DIR instead of the plug-in, without log or dialogs\n(--explain, --stats, "
      "--check); the current rules for --learn and --import (default: beside this program)",
      kRulesModes, Store<&Options::rules>},
-    {"--max-rules", "N", "the most rules --learn proposes (default 400)", kLearnOnly,
+    {"--max-rules", "N", "the most rules --learn proposes (default 800)", kLearnOnly,
      [](Options& o, const std::string& v) {
          int32_t count = 0;
          if (!ParseInt(v, count) || count < 0) {
@@ -94,8 +94,8 @@ const OptionInfo kOptions[] = {
          o.maxRules = static_cast<size_t>(count);
          return std::string();
      }},
-    {"--max-ham-rate", "PCT", "the share of ham that the proposed rules may flag in cross-validation\n(default 0.25)",
-     kLearnOnly,
+    {"--max-ham-rate", "PCT",
+     "the share of ham that the proposed rules may flag in folds by sender\ndomain (default 0.2)", kLearnOnly,
      [](Options& o, const std::string& v) {
          char* end = nullptr;
          const double percent = std::strtod(v.c_str(), &end);

@@ -45,7 +45,7 @@ struct CandidateTable {
 };
 
 struct CandidateLimits {
-    uint32_t minSupport = 3;       // messages a candidate must hold on
+    uint32_t minSupport = 2;       // messages a candidate must hold on
     size_t maxCandidates = 20000;  // the most supported ones are kept
     size_t maxTracked = 1u << 20;  // proposals counted at once in the first pass
 };

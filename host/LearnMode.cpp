@@ -116,13 +116,9 @@ std::string ProposedLine(const Candidate& candidate, int32_t points) {
 
 // The model in words, for the report.
 std::string ModelWords(const RuleChoice& choice) {
-    char words[160];
-    if (choice.model.robinson > 0) {
-        std::snprintf(words, sizeof words, "spam probabilities pulled to 1/2 by %.1f messages", choice.model.robinson);
-    } else {
-        std::snprintf(words, sizeof words, "smoothing %.1f, on ham x%.1f", choice.model.smoothing,
-                      choice.model.hamSmoothing);
-    }
+    char words[80];
+    std::snprintf(words, sizeof words, "smoothing %.1f, on ham x%.2f", choice.model.smoothing,
+                  choice.model.hamSmoothing);
     std::string text = words;
     text += "; raising rules on spam of " + std::to_string(choice.minSpamDomains) + "+ domains";
     if (!choice.domainRulesRaise) {

@@ -41,18 +41,9 @@ std::vector<double> FitWeights(const Evidence& evidence, const ModelSettings& se
         if (spamHits + hamHits < settings.minSupport) {
             continue;
         }
-        if (settings.robinson > 0) {
-            const double s = settings.robinson;
-            const double spamShare = spamHits / std::max(spam, 1.0);
-            const double hamShare = hamHits / std::max(ham, 1.0);
-            const double p = spamShare / (spamShare + hamShare);
-            const double f = (s * 0.5 + (spamHits + hamHits) * p) / (s + spamHits + hamHits);
-            weights[c] = std::log(f / (1 - f));
-        } else {
-            const double a = settings.smoothing;
-            const double b = settings.smoothing * settings.hamSmoothing;
-            weights[c] = std::log((spamHits + a) / (spam + 2 * a)) - std::log((hamHits + b) / (ham + 2 * b));
-        }
+        const double a = settings.smoothing;
+        const double b = settings.smoothing * settings.hamSmoothing;
+        weights[c] = std::log((spamHits + a) / (spam + 2 * a)) - std::log((hamHits + b) / (ham + 2 * b));
     }
     return weights;
 }

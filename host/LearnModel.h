@@ -18,10 +18,7 @@ namespace tarvisk::host {
 struct ModelSettings {
     double smoothing = 1.0;     // messages of each kind added to every candidate's counts
     double hamSmoothing = 1.0;  // a further factor on the ham side, which keeps rare words tame
-    // When above 0, the weights are instead those of a candidate's spam probability pulled towards
-    // one half as if this many messages of no leaning had been seen (as Bayesian mail filters do).
-    double robinson = 0;
-    uint32_t minSupport = 3;  // messages of the training mail a candidate must hold on to weigh anything
+    uint32_t minSupport = 2;    // messages of the training mail a candidate must hold on to weigh anything
 };
 
 // What one part of the mail says of each candidate: the spam and ham it holds on there, and the

@@ -27,14 +27,14 @@ struct RuleChoice {
 
 struct SearchSettings {
     int32_t threshold = 100;
-    double maxHamRate = 0.0025;  // the share of ham that may reach the threshold on held-out mail
+    double maxHamRate = 0.002;  // the share of ham that may reach the threshold on held-out mail
     size_t folds = 10;
-    size_t maxRules = 400;
+    size_t maxRules = 800;
     int32_t minPoints = 5;
-    std::vector<ModelSettings> models = {{0.5, 1.0}, {0.5, 3.0}, {1.0, 1.0}, {1.0, 3.0}, {2.0, 1.0}, {2.0, 3.0}};
+    std::vector<ModelSettings> models = {{2.0, 0.5}, {2.0, 1.0}, {4.0, 0.5}, {4.0, 1.0}, {8.0, 0.5}, {8.0, 1.0}};
     std::vector<uint32_t> minSpamDomainsChoices = {2};
     std::vector<bool> domainRulesRaiseChoices = {true};
-    std::vector<double> subjectMarginChoices = {0};
+    std::vector<double> subjectMarginChoices = {0.5, 1.0, 1.5, 2.0};
     // The summed weight that must reach the threshold, in steps of thetaStep up to thetaMax.
     double thetaStep = 0.25;
     double thetaMax = 20.0;
