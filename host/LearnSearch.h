@@ -31,7 +31,7 @@ struct SearchSettings {
     size_t folds = 10;
     size_t maxRules = 800;
     int32_t minPoints = 5;
-    std::vector<ModelSettings> models = {{2.0, 0.5}, {2.0, 1.0}, {4.0, 0.5}, {4.0, 1.0}, {8.0, 0.5}, {8.0, 1.0}};
+    std::vector<ModelSettings> models = {{4.0, 0.25}, {4.0, 0.5}, {4.0, 1.0}, {8.0, 0.25}, {8.0, 0.5}, {8.0, 1.0}};
     std::vector<uint32_t> minSpamDomainsChoices = {2};
     std::vector<bool> domainRulesRaiseChoices = {true};
     std::vector<double> subjectMarginChoices = {0.5, 1.0, 1.5, 2.0};

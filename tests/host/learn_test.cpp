@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "host/LearnProposals.h"
 #include "host/LearnRuleSet.h"
 #include "host/LearnSearch.h"
+#include "host/LearnValidation.h"
 #include "rules/RuleFormat.h"
 #include "scoring/uCheck.h"
 
@@ -263,6 +266,169 @@ TEST(LearnSearch, FoldsSplitSpamAndHamEvenlyAndTheSameEachTime) {
     for (uint32_t m = 0; m < all.size(); ++m) {
         EXPECT_EQ(all[m], m);
     }
+}
+
+TEST(LearnValidation, DomainFoldsNeverSplitADomainAndStayNearEven) {
+    LearnCorpus corpus;
+    // 40 domains of 1 to 12 messages each, spam and ham mixed within some; two spellings of one
+    // registered domain must land together.
+    for (int d = 0; d < 40; ++d) {
+        for (int i = 0; i <= d % 12; ++i) {
+            const std::string host = i % 2 == 0 ? "mail." : "smtp.";
+            corpus.mail.push_back(
+                {"s", "u" + std::to_string(i) + "@" + host + "d" + std::to_string(d) + ".co.uk", (d + i) % 3 == 0});
+        }
+    }
+    const auto folds = MakeDomainFolds(corpus, 5);
+    EXPECT_EQ(folds, MakeDomainFolds(corpus, 5));
+    ASSERT_EQ(folds.size(), 5u);
+    std::map<std::string, size_t> foldOf;
+    std::vector<uint32_t> all;
+    for (size_t f = 0; f < folds.size(); ++f) {
+        for (uint32_t m : folds[f]) {
+            const std::string group(SenderGroup(PrepareSender(corpus.mail[m].sender).upperDomain));
+            const auto [where, added] = foldOf.emplace(group, f);
+            EXPECT_EQ(where->second, f) << group << " is split";
+            all.push_back(m);
+        }
+        EXPECT_GE(folds[f].size(), corpus.mail.size() / 5 - 12) << "fold " << f;
+        EXPECT_LE(folds[f].size(), corpus.mail.size() / 5 + 12) << "fold " << f;
+    }
+    EXPECT_EQ(foldOf.size(), 40u);
+    std::sort(all.begin(), all.end());
+    ASSERT_EQ(all.size(), corpus.mail.size());
+    for (uint32_t m = 0; m < all.size(); ++m) {
+        EXPECT_EQ(all[m], m);
+    }
+    for (const Split& split : CrossSplits(folds)) {
+        EXPECT_EQ(split.train.size() + split.test.size(), corpus.mail.size());
+    }
+}
+
+TEST(LearnValidation, LaterMailIsTheLatestOfEachKindAndUndatedMailCountsAsEarliest) {
+    LearnCorpus corpus;
+    // Ten spam and ten ham, dated out of order; one of each undated.
+    for (int i = 0; i < 20; ++i) {
+        corpus.mail.push_back({"s", "a@b.com", i % 2 == 0, i < 2 ? 0 : 1000 + (i * 7919) % 101});
+    }
+    const Split split = LaterMailSplit(corpus, 0.3);
+    ASSERT_EQ(split.test.size(), 6u);
+    ASSERT_EQ(split.train.size(), 14u);
+    for (const bool spam : {true, false}) {
+        int64_t latestTrained = 0;
+        int64_t earliestTested = INT64_MAX;
+        size_t tested = 0;
+        for (uint32_t m : split.train) {
+            latestTrained = corpus.mail[m].spam == spam ? std::max(latestTrained, corpus.mail[m].date) : latestTrained;
+        }
+        for (uint32_t m : split.test) {
+            if (corpus.mail[m].spam == spam) {
+                earliestTested = std::min(earliestTested, corpus.mail[m].date);
+                ++tested;
+                EXPECT_NE(m, spam ? 0u : 1u) << "undated mail is held out";
+            }
+        }
+        EXPECT_EQ(tested, 3u);
+        EXPECT_LE(latestTrained, earliestTested);
+    }
+}
+
+// Mail held out of the evidence must tell nothing: a candidate that holds on held-out mail only,
+// or on too little of the training mail, weighs nothing, and the domains are those of the training.
+TEST(LearnModel, WeighsCandidatesOnTheEvidenceOfTheTrainingMailAlone) {
+    LearnCorpus corpus;
+    const char* senders[] = {"a@one.biz", "b@two.biz", "c@three.biz", "d@four.biz"};
+    for (int i = 0; i < 4; ++i) {
+        corpus.mail.push_back({"prize", senders[i], true});
+        corpus.mail.push_back({"lottery", senders[i], true});
+    }
+    for (int i = 0; i < 12; ++i) {
+        corpus.mail.push_back({"meeting", "colleague@example.org", false});
+    }
+    const CandidateTable table = FindCandidates(corpus, {}, {}, {});
+    const auto index = [&](std::string_view word) {
+        const Candidate* c = FindSubject(table, kSubjectContainsWord, word);
+        EXPECT_NE(c, nullptr) << word;
+        return static_cast<size_t>(c - table.candidates.data());
+    };
+    // Training: all of "prize", one "lottery" message, the ham.
+    std::vector<uint32_t> train = {0, 2, 4, 6, 1};
+    for (uint32_t m = 8; m < corpus.mail.size(); ++m) {
+        train.push_back(m);
+    }
+    const Evidence evidence = CountEvidence(corpus, table, train);
+    EXPECT_EQ(evidence.spam, 5);
+    EXPECT_EQ(evidence.ham, 12);
+    EXPECT_EQ(evidence.spamHits[index("PRIZE")], 4u);
+    EXPECT_EQ(evidence.spamDomains[index("PRIZE")], 4u);
+    EXPECT_EQ(evidence.spamHits[index("LOTTERY")], 1u);
+    EXPECT_EQ(evidence.spamDomains[index("LOTTERY")], 1u);
+    const std::vector<double> weights = FitWeights(evidence, {});
+    EXPECT_GT(weights[index("PRIZE")], 0);
+    EXPECT_EQ(weights[index("LOTTERY")], 0);  // one message is below the support needed
+    EXPECT_LT(weights[index("MEETING")], 0);
+
+    const std::vector<double> none = FitWeights(CountEvidence(corpus, table, {8, 9, 10}), {});
+    EXPECT_EQ(none[index("PRIZE")], 0);  // held out whole
+}
+
+// The margin taken off each subject rule: a subject that shares many weak words with spam stays
+// below the threshold on its own, while one strong word, or weak words and the sender together,
+// still reach it; scored by the plug-in's own scorers.
+TEST(LearnRuleSet, SubjectMarginKeepsManyWeakWordsBelowTheThresholdButNotAStrongOne) {
+    LearnCorpus corpus;
+    const char* subjects[] = {"get the best deals now", "jackpot", "get the best deals now"};
+    const char* senders[] = {"news@shop.example", "x@y.example", "88121@cash.example"};
+    for (int copy = 0; copy < 2; ++copy) {
+        for (int i = 0; i < 3; ++i) {
+            corpus.mail.push_back({subjects[i], senders[i], true});
+        }
+    }
+    const CandidateTable table = FindCandidates(corpus, {}, {}, {});
+    // Every subject word weighs 1.5 but "jackpot", which weighs 6; being all digits weighs 4.5 on
+    // the sender side; the rest nothing.
+    std::vector<double> weights(table.candidates.size(), 0.0);
+    for (size_t c = 0; c < weights.size(); ++c) {
+        const Candidate& candidate = table.candidates[c];
+        if (candidate.file == RuleFile::Subject && candidate.subject.Condition == kSubjectContainsWord &&
+            !candidate.subject.CaseMatters) {
+            weights[c] = candidate.subject.Pattern == "JACKPOT" ? 6.0 : 1.5;
+        } else if (candidate.file == RuleFile::Sender && candidate.sender.UserCondition == kSenderIsNumeric) {
+            weights[c] = 4.5;
+        }
+    }
+    const auto scores = [&](double margin) {
+        PointSettings points;
+        points.scale = 100 / 6.0;
+        points.subjectMargin = margin;
+        const RuleSet rules = MakeRuleSet(table, weights, points);
+        RuleLines lines;
+        for (const ProposedRule& rule : rules.subject) {
+            const TSubjectFormat& r = table.candidates[rule.candidate].subject;
+            lines.subject.push_back(
+                FormatSubjectLine(r.Condition, r.Pattern, r.CaseMatters, std::to_string(rule.points)));
+        }
+        for (const ProposedRule& rule : rules.sender) {
+            const TSenderFormat& r = table.candidates[rule.candidate].sender;
+            lines.sender.push_back(FormatSenderLine(r.UserCondition, r.UserPattern, r.DomainCondition, r.DomainPattern,
+                                                    r.CaseMatters, std::to_string(rule.points)));
+        }
+        std::vector<int32_t> totals;
+        for (size_t m = 0; m < 3; ++m) {
+            totals.push_back(ScoreMessage(corpus.mail[m].subject, corpus.mail[m].sender,
+                                          RuleSource::FromLines(lines.subject), RuleSource::FromLines(lines.sender),
+                                          nullptr, kQuiet)
+                                 .total);
+        }
+        return totals;
+    };
+    // Without a margin four of the five weak words (25 points each) reach the threshold, and the
+    // walk stops there; with a margin of 1 the five make 5 x 8.
+    EXPECT_EQ(scores(0), (std::vector<int32_t>{100, 100, 100}));
+    const std::vector<int32_t> held = scores(1.0);
+    EXPECT_EQ(held[0], 40);       // weak words alone
+    EXPECT_EQ(held[1], 83);       // one strong word: round(5 x 100/6)
+    EXPECT_EQ(held[2], 40 + 75);  // weak words and a sender that spam favours
 }
 
 TEST(LearnSearch, CatchesSpamWithinTheHamLimitOnMailItWasNotFittedOn) {

@@ -69,6 +69,20 @@ TEST_F(Mail, DecodesEncodedWordsInTheSubjectAndTheDisplayName) {
               "e L\xF6we <renee@example.fr>");
 }
 
+TEST_F(Mail, ReadsTheDateInUniversalTimeAndZeroWhenThereIsNone) {
+    const std::pair<std::string, int64_t> cases[] = {
+        {"Date: Wed, 21 Aug 2002 20:31:57 -0400\n", 1029976317},
+        {"Date: Mon, 22 Dec 2025 08:00:00 GMT\n", 1766390400},
+        {"", 0},
+        {"Date: not a date at all\n", 0},
+    };
+    for (const auto& [header, date] : cases) {
+        MailMessage message;
+        ASSERT_TRUE(ParseMessage(header + Message("x"), message)) << header;
+        EXPECT_EQ(message.date, date) << header;
+    }
+}
+
 TEST_F(Mail, ReadsAnMboxToItsEndWhateverLiesInside) {
     const std::string bigHeader = "X-Big: " + std::string(kMaxHeaderBytes, 'x') + "\n";
     struct Case {
