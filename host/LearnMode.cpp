@@ -114,19 +114,6 @@ std::string ProposedLine(const Candidate& candidate, int32_t points) {
     return FormatSenderLine(r.UserCondition, r.UserPattern, r.DomainCondition, r.DomainPattern, r.CaseMatters, text);
 }
 
-// The model in words, for the report.
-std::string ModelWords(const RuleChoice& choice) {
-    char words[80];
-    std::snprintf(words, sizeof words, "smoothing %.1f, on ham x%.2f", choice.model.smoothing,
-                  choice.model.hamSmoothing);
-    std::string text = words;
-    text += "; raising rules on spam of " + std::to_string(choice.minSpamDomains) + "+ domains";
-    if (!choice.domainRulesRaise) {
-        text += ", none naming a sender domain";
-    }
-    return text;
-}
-
 int Learn(const Options& options) {
     const auto started = std::chrono::steady_clock::now();
     const int32_t threshold = options.threshold.value_or(SpamScoreLimit);
@@ -237,12 +224,12 @@ int Learn(const Options& options) {
             100 * settings.maxHamRate);
     }
     std::printf(
-        "\nProposed rules: %zu subject, %zu sender, from %zu candidates (%s; a message needs a summed\n"
-        "weight of %.2f, each subject rule's weight less %.2f; chosen in folds by sender domain).\n"
-        "Hits count the messages a rule added points to on this mail; rules after a walk's stop at %d\n"
-        "add none:\n%s",
-        result.rules.subject.size(), result.rules.sender.size(), table.candidates.size(),
-        ModelWords(result.choice).c_str(), result.choice.theta, result.choice.subjectMargin, SpamScoreLimit,
+        "\nProposed rules: %zu subject, %zu sender, from %zu candidates (smoothing %.1f, on ham x%.2f;\n"
+        "a message needs a summed weight of %.2f, each subject rule's weight less %.2f; chosen in folds by\n"
+        "sender domain). Hits count the messages a rule added points to on this mail; rules after a\n"
+        "walk's stop at %d add none:\n%s",
+        result.rules.subject.size(), result.rules.sender.size(), table.candidates.size(), result.choice.model.smoothing,
+        result.choice.model.hamSmoothing, result.choice.theta, result.choice.subjectMargin, SpamScoreLimit,
         FormatRuleHits(after, current.subject.size() + 2, current.sender.size() + 2).c_str());
     const std::string falsePositives = FormatFalsePositives(
         "\nHam that the proposed rules score " + std::to_string(threshold) + " or more:", corpus, after);

@@ -70,13 +70,15 @@ std::string FormatLearnTable(const LearnTable& table) {
     char later[32];
     std::snprintf(later, sizeof later, "%.0f%%", 100 * table.laterShare);
     const std::string folds = std::to_string(table.folds);
-    text += "  (by sender domain: cross-validated in " + folds +
-            " folds that keep all the mail of a registered sender domain in one, which chose the settings; "
-            "by message: in " +
-            folds + " folds by message; on later mail: fitted on the earlier mail by date, scoring the latest " +
+    text += "  Each held-out part is scored by rules fitted on the rest. By sender domain: " + folds +
+            " folds that keep\n"
+            "  all the mail of a registered sender domain in one (these chose the settings). By message: " +
+            folds +
+            " folds\n"
+            "  by message. On later mail: fitted on the earlier mail by date, scoring the latest " +
             later +
-            " of the spam and of the ham. Each held-out part is scored by rules fitted on the rest; the rules "
-            "before are not fitted, so they score the same either way)\n";
+            " of the spam\n"
+            "  and of the ham. The rules before are not fitted, so they score the same either way.\n";
     return text;
 }
 
