@@ -16,9 +16,10 @@ constexpr size_t kMinWordLength = 2;
 constexpr size_t kMinCapitalsWordLength = 3;
 constexpr size_t kMaxPatternLength = 40;
 
-// Signs that spam leans on; each is proposed as a Contains rule when the subject holds it.
-constexpr std::array<std::string_view, 11> kSubjectSigns = {"!",  "!!",  "!!!", "$", "$$$", "%",
-                                                            "  ", "...", "*",   "?", "#"};
+// Signs that spam leans on; each is proposed as a Contains rule when the subject holds it. Long
+// runs of blanks are where bulk mailers pad a subject before the number they track it by.
+constexpr std::array<std::string_view, 13> kSubjectSigns = {"!", "!!", "!!!", "$",  "$$$",  "%",       "...",
+                                                            "*", "?",  "#",   "  ", "    ", "        "};
 
 // Second-level labels under which a country's registered domains sit (example.co.uk).
 constexpr std::array<std::string_view, 10> kSecondLevelLabels = {"CO",  "COM", "NET", "ORG", "AC",

@@ -31,10 +31,10 @@ struct SearchSettings {
     size_t folds = 10;
     size_t maxRules = 800;
     int32_t minPoints = 5;
-    std::vector<ModelSettings> models = {{4.0, 0.25}, {4.0, 0.5}, {4.0, 1.0}, {8.0, 0.25}, {8.0, 0.5}, {8.0, 1.0}};
+    std::vector<ModelSettings> models = {{4.0, 0.125}, {4.0, 0.25}, {4.0, 0.5}, {8.0, 0.125}, {8.0, 0.25}, {8.0, 0.5}};
     std::vector<uint32_t> minSpamDomainsChoices = {2};
     std::vector<bool> domainRulesRaiseChoices = {true};
-    std::vector<double> subjectMarginChoices = {0.5, 1.0, 1.5, 2.0};
+    std::vector<double> subjectMarginChoices = {1.0, 1.5, 2.0, 2.5};
     // The summed weight that must reach the threshold, in steps of thetaStep up to thetaMax.
     double thetaStep = 0.25;
     double thetaMax = 20.0;

@@ -49,6 +49,8 @@ TEST(LearnCandidates, MessagesProposeRulesTheFormatExpresses) {
         {"Win a FREE cruise!!!", "a@b.com", SubjectKey(kSubjectContains, "WIN A"), true},
         {"Win a FREE cruise!!!", "a@b.com", SubjectKey(kSubjectContains, "!!!"), true},
         {"Win a FREE cruise!!!", "a@b.com", SubjectKey(kSubjectEndsWith, "!"), true},
+        {"Cheap meds        8812", "a@b.com", SubjectKey(kSubjectContains, "    "), true},  // padding
+        {"Cheap  meds", "a@b.com", SubjectKey(kSubjectContains, "    "), false},
         {"Win a FREE cruise!!!", "a@b.com", SubjectKey(kSubjectContainsWord, "A"), false},  // too short
         {"Offer 2002 only", "a@b.com", SubjectKey(kSubjectContainsWord, "2002"), false},    // numbers do not carry
         {"[dev] build broken", "a@b.com", SubjectKey(kSubjectStartsWith, "[DEV]"), true},
