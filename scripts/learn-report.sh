@@ -23,7 +23,7 @@ start=$(date +%s%N)
 "$client/tarvisk-host" --learn --rules "$client/empty" --out "$client/learned" \
     --spam "$data"/spam-1/*.txt --ham "$data"/easy-ham-1/*.txt "$data"/hard-ham-1/*.txt >"$client/report.txt"
 end=$(date +%s%N)
-grep -E 'Learning from|before, training|after, training|after, cross-validated|^Proposed rules' "$client/report.txt"
+grep -E 'Learning from|before, training|after, |^Proposed rules|^a message needs' "$client/report.txt"
 awk -v ns=$((end - start)) 'BEGIN { printf "learning took %.1f s (wall clock, reading the mail included)\n", ns / 1e9 }'
 cp "$client/learned/subject.rls" "$client/learned/sender.rls" "$client/"
 
