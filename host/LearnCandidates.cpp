@@ -113,14 +113,6 @@ std::vector<std::string> AnchorsOf(std::string_view upperSubject, const Prepared
 
 }  // namespace
 
-bool Candidate::NamesSenderDomain() const {
-    if (file != RuleFile::Sender) {
-        return false;
-    }
-    return sender.DomainCondition == kSenderEquals ||
-           (sender.DomainCondition == kSenderEndsWith && !sender.DomainPattern.starts_with("."));
-}
-
 CandidateTable FindCandidates(const LearnCorpus& corpus,
                               const CandidateLimits& limits,
                               const std::vector<TSubjectFormat>& existingSubject,

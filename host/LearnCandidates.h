@@ -28,10 +28,6 @@ struct Candidate {
     // The registered sender domains of the spam it holds on, counted up to kDomainsCounted: a
     // candidate that only one spammer's mail shows is about that spammer, not about spam.
     uint32_t spamDomains = 0;
-
-    // Whether it is about one sender domain: Equals on the domain or the user and domain, EndsWith
-    // a registered domain (not a top-level one).
-    bool NamesSenderDomain() const;
 };
 
 inline constexpr uint32_t kDomainsCounted = 4;

@@ -52,14 +52,11 @@ std::vector<double> KeepBest(const CandidateTable& table,
                              const Evidence& evidence,
                              std::vector<double> weights,
                              size_t maxRules,
-                             uint32_t minSpamDomains,
-                             bool domainRulesRaise) {
+                             uint32_t minSpamDomains) {
     std::vector<std::pair<double, uint32_t>> raising;
     std::vector<std::pair<double, uint32_t>> lowering;
     for (uint32_t c = 0; c < table.candidates.size(); ++c) {
-        const Candidate& candidate = table.candidates[c];
-        if (weights[c] > 0 && evidence.spamDomains[c] >= minSpamDomains &&
-            (domainRulesRaise || !candidate.NamesSenderDomain())) {
+        if (weights[c] > 0 && evidence.spamDomains[c] >= minSpamDomains) {
             raising.emplace_back(-weights[c] * std::sqrt(static_cast<double>(evidence.spamHits[c])), c);
         } else if (weights[c] < 0) {
             lowering.emplace_back(weights[c] * std::sqrt(static_cast<double>(evidence.hamHits[c])), c);

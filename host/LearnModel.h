@@ -41,14 +41,11 @@ std::vector<double> FitWeights(const Evidence& evidence, const ModelSettings& se
 // The weights of the candidates worth keeping when only maxRules may be proposed, the others set
 // to 0: those whose weight carries most over the mail they hold on, the ones that lower scores
 // taking at most a quarter of the places. A candidate that raises scores must hold on the spam of
-// at least minSpamDomains senders' registered domains, so that no rule is about one spammer alone;
-// unless domainRulesRaise, rules naming a sender's domain may only lower scores (a spammer's domain
-// rarely comes back, while a friend's does).
+// at least minSpamDomains senders' registered domains, so that no rule is about one spammer alone.
 std::vector<double> KeepBest(const CandidateTable& table,
                              const Evidence& evidence,
                              std::vector<double> weights,
                              size_t maxRules,
-                             uint32_t minSpamDomains,
-                             bool domainRulesRaise = true);
+                             uint32_t minSpamDomains);
 
 }  // namespace tarvisk::host

@@ -37,14 +37,45 @@ bool Better(const Outcome& a, double thetaA, const Outcome& b, double thetaB) {
     return thetaA > thetaB;
 }
 
+// The spam caught by the best of byTheta within each of the ham limits, averaged.
+double AveragedCatch(const std::vector<Outcome>& byTheta, const std::vector<size_t>& limits) {
+    double sum = 0;
+    for (size_t limit : limits) {
+        size_t caught = 0;
+        for (const Outcome& outcome : byTheta) {
+            caught = outcome.hamFlagged <= limit ? std::max(caught, outcome.spamCaught) : caught;
+        }
+        sum += static_cast<double>(caught);
+    }
+    return sum / static_cast<double>(limits.size());
+}
+
+// The summed weight to take of byTheta: within the ham limit, the one that catches most spam; when
+// none is within it, the one that flags the least ham.
+size_t PickTheta(const std::vector<Outcome>& byTheta, const std::vector<double>& thetas, size_t hamLimit) {
+    size_t pick = 0;
+    for (size_t t = 1; t < thetas.size(); ++t) {
+        const Outcome& a = byTheta[t];
+        const Outcome& b = byTheta[pick];
+        const bool aWithin = a.hamFlagged <= hamLimit;
+        const bool bWithin = b.hamFlagged <= hamLimit;
+        bool take = aWithin;
+        if (aWithin == bWithin) {
+            take = aWithin || a.hamFlagged == b.hamFlagged ? Better(a, thetas[t], b, thetas[pick])
+                                                           : a.hamFlagged < b.hamFlagged;
+        }
+        pick = take ? t : pick;
+    }
+    return pick;
+}
+
 std::vector<double> FitKept(const LearnCorpus& corpus,
                             const CandidateTable& table,
                             const std::vector<uint32_t>& train,
                             const RuleChoice& choice,
                             const SearchSettings& settings) {
     const Evidence evidence = CountEvidence(corpus, table, train);
-    return KeepBest(table, evidence, FitWeights(evidence, choice.model), settings.maxRules, choice.minSpamDomains,
-                    choice.domainRulesRaise);
+    return KeepBest(table, evidence, FitWeights(evidence, choice.model), settings.maxRules, choice.minSpamDomains);
 }
 
 // Adds to outcome the scores of test by the rules that choice makes from weights.
@@ -102,34 +133,24 @@ SearchResult SearchRules(const LearnCorpus& corpus,
     }
     const auto hamLimit = static_cast<size_t>(std::floor(settings.maxHamRate * static_cast<double>(held)));
 
-    // Every choice that changes which candidates are kept or how they weigh is fitted once per
-    // split; the choices of points are then tried on those weights.
-    std::vector<RuleChoice> fits;
-    for (const ModelSettings& model : settings.models) {
-        for (uint32_t minDomains : settings.minSpamDomainsChoices) {
-            for (bool domainRulesRaise : settings.domainRulesRaiseChoices) {
-                RuleChoice choice;
-                choice.model = model;
-                choice.minSpamDomains = minDomains;
-                choice.domainRulesRaise = domainRulesRaise;
-                fits.push_back(choice);
-            }
-        }
-    }
     // A choice is judged by the spam it catches at held-out ham limits from half to twice the
     // limit, averaged: at the limit alone, one ham message more or less would decide among choices
-    // that are alike. The summed weight is then the one that catches most within the limit.
+    // that are alike. Its summed weight is then the one that catches most within the limit.
     std::vector<size_t> limits;
     for (size_t k = hamLimit / 2; k <= 2 * hamLimit; ++k) {
         limits.push_back(k);
     }
 
+    // Each model is fitted once per split; the margins and summed weights are tried on its weights.
     SearchResult best;
     double bestScore = -1;
-    const size_t runs = fits.size() * splits.size();
+    const size_t margins = settings.subjectMarginChoices.size();
+    const size_t runs = settings.models.size() * splits.size();
     size_t run = 0;
-    for (const RuleChoice& fit : fits) {
-        const size_t margins = settings.subjectMarginChoices.size();
+    for (const ModelSettings& model : settings.models) {
+        RuleChoice fit;
+        fit.model = model;
+        fit.minSpamDomains = settings.minSpamDomains;
         std::vector<std::vector<Outcome>> outcomes(margins, std::vector<Outcome>(thetas.size()));
         for (const Split& split : splits) {
             if (progress) {
@@ -146,35 +167,17 @@ SearchResult SearchRules(const LearnCorpus& corpus,
             }
         }
         for (size_t g = 0; g < margins; ++g) {
-            const std::vector<Outcome>& byTheta = outcomes[g];
-            double score = 0;
-            for (size_t limit : limits) {
-                size_t caught = 0;
-                for (const Outcome& outcome : byTheta) {
-                    caught = outcome.hamFlagged <= limit ? std::max(caught, outcome.spamCaught) : caught;
-                }
-                score += static_cast<double>(caught) / static_cast<double>(limits.size());
+            const double score = AveragedCatch(outcomes[g], limits);
+            const size_t pick = PickTheta(outcomes[g], thetas, hamLimit);
+            const Outcome& outcome = outcomes[g][pick];
+            const bool within = outcome.hamFlagged <= hamLimit;
+            bool take = bestScore < 0 || within;
+            if (bestScore >= 0 && within == best.withinHamLimit) {
+                take = within ? score > bestScore : outcome.hamFlagged < best.validated.hamFlagged;
             }
-            // The summed weight: within the limit, the most spam; when none is, the least ham.
-            size_t pick = 0;
-            for (size_t t = 1; t < thetas.size(); ++t) {
-                const Outcome& a = byTheta[t];
-                const Outcome& b = byTheta[pick];
-                const bool aWithin = a.hamFlagged <= hamLimit;
-                const bool bWithin = b.hamFlagged <= hamLimit;
-                const bool take = aWithin != bWithin ? aWithin
-                                  : aWithin          ? Better(a, thetas[t], b, thetas[pick])
-                                                     : a.hamFlagged < b.hamFlagged || (a.hamFlagged == b.hamFlagged &&
-                                                                              Better(a, thetas[t], b, thetas[pick]));
-                pick = take ? t : pick;
-            }
-            const bool within = byTheta[pick].hamFlagged <= hamLimit;
-            const bool take = bestScore < 0 || (within != best.withinHamLimit ? within
-                                                : within                      ? score > bestScore
-                                                         : byTheta[pick].hamFlagged < best.validated.hamFlagged);
             if (take) {
                 bestScore = score;
-                best.validated = byTheta[pick];
+                best.validated = outcome;
                 best.choice = fit;
                 best.choice.subjectMargin = settings.subjectMarginChoices[g];
                 best.choice.theta = thetas[pick];

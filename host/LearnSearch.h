@@ -1,5 +1,5 @@
-// The search for a rule set: the model, which candidates may raise scores, how the subject's
-// points are held back and the weight needed for the threshold are chosen on held-out mail (by
+// The search for a rule set: the model, how far the subject's points are held back and the weight
+// needed for the threshold are chosen on held-out mail (by
 // default folds by sender domain, host/LearnValidation.h), so that the rules proposed are judged on
 // mail they were not fitted on, and the ham flagged stays within a limit.
 #pragma once
@@ -19,10 +19,9 @@ namespace tarvisk::host {
 // What a rule set is made with, apart from the mail it is fitted on.
 struct RuleChoice {
     ModelSettings model;
-    uint32_t minSpamDomains = 2;   // senders' domains whose spam a rule that raises scores must hold on
-    bool domainRulesRaise = true;  // whether rules naming a sender's domain may raise scores
-    double theta = 10;             // the summed weight that reaches the threshold
-    double subjectMargin = 0;      // the weight taken off each subject rule that raises scores
+    uint32_t minSpamDomains = 2;  // senders' domains whose spam a rule that raises scores must hold on
+    double theta = 10;            // the summed weight that reaches the threshold
+    double subjectMargin = 0;     // the weight taken off each subject rule that raises scores
 };
 
 struct SearchSettings {
@@ -32,8 +31,7 @@ struct SearchSettings {
     size_t maxRules = 800;
     int32_t minPoints = 5;
     std::vector<ModelSettings> models = {{4.0, 0.125}, {4.0, 0.25}, {4.0, 0.5}, {8.0, 0.125}, {8.0, 0.25}, {8.0, 0.5}};
-    std::vector<uint32_t> minSpamDomainsChoices = {2};
-    std::vector<bool> domainRulesRaiseChoices = {true};
+    uint32_t minSpamDomains = 2;
     std::vector<double> subjectMarginChoices = {1.0, 1.5, 2.0, 2.5};
     // The summed weight that must reach the threshold, in steps of thetaStep up to thetaMax.
     double thetaStep = 0.25;
