@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 #include <utility>
 
 namespace tarvisk::host {
@@ -141,35 +142,47 @@ SearchResult SearchRules(const LearnCorpus& corpus,
         limits.push_back(k);
     }
 
-    // Each model is fitted once per split; the margins and summed weights are tried on its weights.
-    SearchResult best;
-    double bestScore = -1;
+    // Each model is fitted once per split, and the margins and summed weights are tried on its
+    // weights; the models are judged side by side, one thread each, and chosen from in order.
     const size_t margins = settings.subjectMarginChoices.size();
-    const size_t runs = settings.models.size() * splits.size();
-    size_t run = 0;
-    for (const ModelSettings& model : settings.models) {
-        RuleChoice fit;
-        fit.model = model;
-        fit.minSpamDomains = settings.minSpamDomains;
-        std::vector<std::vector<Outcome>> outcomes(margins, std::vector<Outcome>(thetas.size()));
+    const size_t models = settings.models.size();
+    std::vector<RuleChoice> fits(models);
+    std::vector<std::vector<std::vector<Outcome>>> outcomes(
+        models, std::vector<std::vector<Outcome>>(margins, std::vector<Outcome>(thetas.size())));
+    const auto judge = [&](size_t i) {
+        fits[i].model = settings.models[i];
+        fits[i].minSpamDomains = settings.minSpamDomains;
         for (const Split& split : splits) {
-            if (progress) {
-                progress("validating", run++, runs);
-            }
-            const std::vector<double> weights = FitKept(corpus, table, split.train, fit, settings);
+            const std::vector<double> weights = FitKept(corpus, table, split.train, fits[i], settings);
             for (size_t g = 0; g < margins; ++g) {
                 for (size_t t = 0; t < thetas.size(); ++t) {
-                    RuleChoice choice = fit;
+                    RuleChoice choice = fits[i];
                     choice.subjectMargin = settings.subjectMarginChoices[g];
                     choice.theta = thetas[t];
-                    Score(corpus, table, existing, split.test, weights, choice, settings, outcomes[g][t]);
+                    Score(corpus, table, existing, split.test, weights, choice, settings, outcomes[i][g][t]);
                 }
             }
         }
+    };
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < models; ++i) {
+        threads.emplace_back(judge, i);
+    }
+    for (size_t i = 0; i < models; ++i) {
+        threads[i].join();
+        if (progress) {
+            progress("validating", i + 1, models);
+        }
+    }
+
+    SearchResult best;
+    double bestScore = -1;
+    for (size_t i = 0; i < models; ++i) {
+        const RuleChoice& fit = fits[i];
         for (size_t g = 0; g < margins; ++g) {
-            const double score = AveragedCatch(outcomes[g], limits);
-            const size_t pick = PickTheta(outcomes[g], thetas, hamLimit);
-            const Outcome& outcome = outcomes[g][pick];
+            const double score = AveragedCatch(outcomes[i][g], limits);
+            const size_t pick = PickTheta(outcomes[i][g], thetas, hamLimit);
+            const Outcome& outcome = outcomes[i][g][pick];
             const bool within = outcome.hamFlagged <= hamLimit;
             bool take = bestScore < 0 || within;
             if (bestScore >= 0 && within == best.withinHamLimit) {
@@ -186,7 +199,7 @@ SearchResult SearchRules(const LearnCorpus& corpus,
         }
     }
     if (progress) {
-        progress("fitting on all the mail", runs, runs);
+        progress("fitting on all the mail", models, models);
     }
     std::vector<uint32_t> all(corpus.mail.size());
     for (uint32_t m = 0; m < all.size(); ++m) {
