@@ -1,7 +1,7 @@
-// The learner on synthetic labelled mail: finding and deciding the candidates, and the
-// search validated in folds by sender domain, for a growing number of messages. Counters: candidates kept, and the
-// bytes held per message (its subject, its sender and the candidates that hold on it); the mail's
-// bodies are never held.
+// The learner on synthetic labelled mail: finding and deciding the candidates, and the search
+// validated in folds by sender domain, for a growing number of messages. Counters: candidates
+// kept, and the bytes held per message (its subject, its sender, its date, its sender's domain and
+// the candidates that hold on it); the mail's bodies are never held.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -51,7 +51,8 @@ void Learn(benchmark::State& state) {
     }
     size_t held = 0;
     for (size_t m = 0; m < corpus.mail.size(); ++m) {
-        held += corpus.mail[m].subject.size() + corpus.mail[m].sender.size() + table.hits[m].size() * sizeof(uint32_t);
+        held += corpus.mail[m].subject.size() + corpus.mail[m].sender.size() + sizeof corpus.mail[m].date +
+                (table.hits[m].size() + 1) * sizeof(uint32_t);  // its candidates and its sender's domain
     }
     state.counters["candidates"] = static_cast<double>(table.candidates.size());
     state.counters["bytes_per_message"] = static_cast<double>(held) / static_cast<double>(corpus.mail.size());
