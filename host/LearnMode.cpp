@@ -191,11 +191,15 @@ int Learn(const Options& options) {
     settings.maxRules = options.maxRules.value_or(settings.maxRules);
     settings.maxHamRate = options.maxHamRate.value_or(settings.maxHamRate);
     const ExistingValues existing = ValuesOf(corpus, subjectRules, senderRules);
+    // The settings are chosen in folds by sender domain, unless one domain holds most of one kind of
+    // mail; the choice is then judged the other way too, and on later mail, for comparison.
+    const auto domainFolds = MakeDomainFolds(corpus, settings.folds);
+    const auto messageFolds = MakeFolds(corpus, settings.folds, kFoldSeed);
+    const bool byDomain = !Lopsided(corpus, domainFolds);
     const SearchResult result =
-        SearchRules(corpus, table, existing, CrossSplits(MakeDomainFolds(corpus, settings.folds)), settings, progress);
-    // The same choice judged the plain way and on later mail, for comparison.
-    const Outcome byMessage = Validate(
-        corpus, table, existing, CrossSplits(MakeFolds(corpus, settings.folds, kFoldSeed)), result.choice, settings);
+        SearchRules(corpus, table, existing, CrossSplits(byDomain ? domainFolds : messageFolds), settings, progress);
+    const Outcome otherWay =
+        Validate(corpus, table, existing, CrossSplits(byDomain ? messageFolds : domainFolds), result.choice, settings);
     const Outcome later =
         Validate(corpus, table, existing, {LaterMailSplit(corpus, kLaterShare)}, result.choice, settings);
 
@@ -215,21 +219,22 @@ int Learn(const Options& options) {
     WriteRuleFile(out + std::string(SenderRulesFileName), proposed.sender);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
-    std::printf("\n%s", FormatLearnTable({before.outcome, after.outcome, result.validated, byMessage, later,
-                                          settings.folds, kLaterShare, threshold})
+    const char* chosenIn = byDomain ? "sender domain" : "message";
+    std::printf("\n%s", FormatLearnTable({before.outcome, after.outcome, byDomain ? result.validated : otherWay,
+                                          byDomain ? otherWay : result.validated, later, settings.folds, kLaterShare,
+                                          threshold, byDomain})
                             .c_str());
     if (!result.withinHamLimit) {
-        std::printf(
-            "  no rule set kept the ham flagged within %.2f%% in folds by sender domain; these flag the least\n",
-            100 * settings.maxHamRate);
+        std::printf("  no rule set kept the ham flagged within %.2f%% in folds by %s; these flag the least\n",
+                    100 * settings.maxHamRate, chosenIn);
     }
     std::printf(
         "\nProposed rules: %zu subject, %zu sender, from %zu candidates (smoothing %.1f, on ham x%.2f;\n"
         "a message needs a summed weight of %.2f, each subject rule's weight less %.2f; chosen in folds by\n"
-        "sender domain). Hits count the messages a rule added points to on this mail; rules after a\n"
-        "walk's stop at %d add none:\n%s",
+        "%s). Hits count the messages a rule added points to on this mail; rules after a walk's stop\n"
+        "at %d add none:\n%s",
         result.rules.subject.size(), result.rules.sender.size(), table.candidates.size(), result.choice.model.smoothing,
-        result.choice.model.hamSmoothing, result.choice.theta, result.choice.subjectMargin, SpamScoreLimit,
+        result.choice.model.hamSmoothing, result.choice.theta, result.choice.subjectMargin, chosenIn, SpamScoreLimit,
         FormatRuleHits(after, current.subject.size() + 2, current.sender.size() + 2).c_str());
     const std::string falsePositives = FormatFalsePositives(
         "\nHam that the proposed rules score " + std::to_string(threshold) + " or more:", corpus, after);

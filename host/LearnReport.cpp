@@ -70,15 +70,20 @@ std::string FormatLearnTable(const LearnTable& table) {
     char later[32];
     std::snprintf(later, sizeof later, "%.0f%%", 100 * table.laterShare);
     const std::string folds = std::to_string(table.folds);
-    text += "  Each held-out part is scored by rules fitted on the rest. By sender domain: " + folds +
-            " folds that keep\n"
-            "  all the mail of a registered sender domain in one (these chose the settings). By message: " +
-            folds +
-            " folds\n"
-            "  by message. On later mail: fitted on the earlier mail by date, scoring the latest " +
-            later +
-            " of the spam\n"
-            "  and of the ham. The rules before are not fitted, so they score the same either way.\n";
+    const char* chose = " (chose the settings)";
+    text += "  Each held-out part is scored by rules fitted on the rest of the mail:\n";
+    text += "  by sender domain: " + folds + " folds, all the mail of a registered sender domain in one" +
+            (table.chosenByDomain ? chose : "") + ";\n";
+    text += "  by message: " + folds + " folds by message" + (table.chosenByDomain ? "" : chose) + ";\n";
+    text += "  on later mail: fitted on the earlier mail by date, scoring the latest " + std::string(later) +
+            " of the spam and of the ham.\n";
+    text += "  The rules before are not fitted, so they score the same either way.\n";
+    if (!table.chosenByDomain) {
+        text +=
+            "  One sender domain holds more than half of the spam or of the ham, so the folds by sender "
+            "domain\n"
+            "  would fit rules without most of it: the folds by message chose the settings.\n";
+    }
     return text;
 }
 

@@ -25,12 +25,13 @@ std::string FormatRuleHits(const Measurement& measurement, size_t firstSubjectLi
 struct LearnTable {
     Outcome beforeTraining;
     Outcome afterTraining;
-    Outcome afterByDomain;   // folds by sender domain, which chose the settings
+    Outcome afterByDomain;   // folds by sender domain
     Outcome afterByMessage;  // folds by message
     Outcome afterLater;      // fitted on the earlier mail, scoring the later
     size_t folds = 0;
     double laterShare = 0;
     int32_t threshold = 100;
+    bool chosenByDomain = true;  // which folds chose the settings
 };
 
 std::string FormatLearnTable(const LearnTable& table);

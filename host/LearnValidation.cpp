@@ -72,6 +72,16 @@ std::vector<std::vector<uint32_t>> MakeDomainFolds(const LearnCorpus& corpus, si
     return result;
 }
 
+bool Lopsided(const LearnCorpus& corpus, const std::vector<std::vector<uint32_t>>& folds) {
+    const size_t spam = corpus.SpamCount();
+    const size_t ham = corpus.HamCount();
+    return std::any_of(folds.begin(), folds.end(), [&](const std::vector<uint32_t>& fold) {
+        const auto foldSpam = static_cast<size_t>(
+            std::count_if(fold.begin(), fold.end(), [&](uint32_t m) { return corpus.mail[m].spam; }));
+        return 2 * foldSpam > spam || 2 * (fold.size() - foldSpam) > ham;
+    });
+}
+
 std::vector<Split> CrossSplits(const std::vector<std::vector<uint32_t>>& folds) {
     std::vector<Split> splits(folds.size());
     for (size_t f = 0; f < folds.size(); ++f) {

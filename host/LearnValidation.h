@@ -32,6 +32,10 @@ std::vector<std::vector<uint32_t>> MakeFolds(const LearnCorpus& corpus, size_t f
 // the folds stay near even.
 std::vector<std::vector<uint32_t>> MakeDomainFolds(const LearnCorpus& corpus, size_t folds);
 
+// Whether one of folds holds more than half of all the spam or of all the ham: as when most of a
+// user's ham comes from one domain. Such folds judge rules by fitting them without most of one kind.
+bool Lopsided(const LearnCorpus& corpus, const std::vector<std::vector<uint32_t>>& folds);
+
 // Each fold scored by the mail of the other folds.
 std::vector<Split> CrossSplits(const std::vector<std::vector<uint32_t>>& folds);
 

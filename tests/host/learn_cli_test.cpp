@@ -49,6 +49,9 @@ TEST_F(HostLearn, MeasuresProposesAndWritesRulesThatThePlugInScores) {
     EXPECT_THAT(run.out, HasSubstr("Current rules in " + client_.PathOf("") + ": 1 subject, 0 sender"));
     EXPECT_THAT(run.out, ContainsRegex("before, training +0 of 12 +0.00%"));
     EXPECT_THAT(run.out, HasSubstr("after, by sender domain"));
+    // Most of this ham comes from example.org: folds by sender domain would fit rules without most
+    // of it, so folds by message choose.
+    EXPECT_THAT(run.out, HasSubstr("the folds by message chose the settings"));
     EXPECT_THAT(run.out, HasSubstr("Proposed rules:"));
     ExpectClientUntouched();
 

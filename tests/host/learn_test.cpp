@@ -305,6 +305,14 @@ TEST(LearnValidation, DomainFoldsNeverSplitADomainAndStayNearEven) {
     for (const Split& split : CrossSplits(folds)) {
         EXPECT_EQ(split.train.size() + split.test.size(), corpus.mail.size());
     }
+    EXPECT_FALSE(Lopsided(corpus, folds));
+
+    // When one domain sends most of the ham, its fold holds most of the ham whatever the dealing.
+    for (int i = 0; i < 300; ++i) {
+        corpus.mail.push_back({"s", "colleague" + std::to_string(i) + "@work.example", false});
+    }
+    EXPECT_TRUE(Lopsided(corpus, MakeDomainFolds(corpus, 5)));
+    EXPECT_FALSE(Lopsided(corpus, MakeFolds(corpus, 5, 1)));
 }
 
 TEST(LearnValidation, LaterMailIsTheLatestOfEachKindAndUndatedMailCountsAsEarliest) {
