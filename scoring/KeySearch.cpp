@@ -4,7 +4,7 @@
 
 namespace tarvisk {
 
-KeySearch::KeySearch() : building_(1), keyOf_(1, kNone) {}
+KeySearch::KeySearch(size_t mostTableEntries) : building_(1), keyOf_(1, kNone), mostTableEntries_(mostTableEntries) {}
 
 uint32_t KeySearch::Add(std::string_view key) {
     uint32_t node = 0;
@@ -74,6 +74,60 @@ void KeySearch::Finish() {
     report_.resize(nodes);
     for (size_t n = 0; n < nodes; ++n) {
         report_[n] = keyOf_[n] != kNone ? static_cast<uint32_t>(n) : output_[n];
+    }
+    MakeTable();
+}
+
+void KeySearch::MakeTable() {
+    if (keyCount_ == 0) {
+        return;
+    }
+    // Only bytes on trie edges tell states apart: any other byte leads every state to the root.
+    std::array<bool, 256> used{};
+    for (const Edge& e : edges_) {
+        used[e.byte] = true;
+    }
+    std::array<uint8_t, 256> representative{};
+    uint32_t classes = 1;
+    for (size_t b = 0; b < used.size(); ++b) {
+        if (used[b]) {
+            if (classes == 256) {
+                return;  // every byte is used; such automata are large anyway
+            }
+            representative[classes] = static_cast<uint8_t>(b);
+            classOf_[b] = static_cast<uint8_t>(classes++);
+        }
+    }
+    const size_t nodes = fail_.size();
+    if (nodes * classes > mostTableEntries_ || nodes * classes > size_t{UINT16_MAX} + 1) {
+        classOf_.fill(0);
+        return;
+    }
+    // Rows: the root first, then the other nodes that end no key, then those that report.
+    std::vector<uint32_t> rowOf(nodes);
+    uint32_t next = 0;
+    for (int reporting = 0; reporting < 2; ++reporting) {
+        if (reporting == 1) {
+            firstReportingRow_ = next;
+        }
+        for (size_t n = 0; n < nodes; ++n) {
+            if ((report_[n] != kNone) == (reporting == 1)) {
+                rowOf[n] = next;
+                next += classes;
+                if (reporting == 1) {
+                    nodeOfRow_.push_back(static_cast<uint32_t>(n));
+                }
+            }
+        }
+    }
+    classes_ = classes;
+    table_.resize(nodes * classes);
+    for (size_t n = 0; n < nodes; ++n) {
+        uint16_t* const row = table_.data() + rowOf[n];
+        row[0] = 0;
+        for (uint32_t c = 1; c < classes; ++c) {
+            row[c] = static_cast<uint16_t>(rowOf[Step(static_cast<uint32_t>(n), representative[c])]);
+        }
     }
 }
 

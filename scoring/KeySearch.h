@@ -1,5 +1,7 @@
 // Which of many keys occur in a text, found in one pass over the text (an Aho-Corasick automaton),
 // so that a message is matched against thousands of rule patterns at the cost of its own length.
+// A small automaton is walked through a full transition table, one load a byte; a large one through
+// its trie edges and failure links, whose size follows the keys' bytes.
 #pragma once
 
 #include <algorithm>
@@ -15,7 +17,10 @@ class KeySearch {
   public:
     static constexpr uint32_t kNone = UINT32_MAX;
 
-    KeySearch();
+    // Automata of up to this many states times byte classes are walked through a full table.
+    static constexpr size_t kMostTableEntries = 64 * 1024;
+
+    explicit KeySearch(size_t mostTableEntries = kMostTableEntries);
 
     // Adds a non-empty key and answers its number; a key added before answers the same number.
     // Only before Finish.
@@ -25,11 +30,17 @@ class KeySearch {
     void Finish();
 
     size_t KeyCount() const { return keyCount_; }
+    // Whether Finish made the full transition table.
+    bool HasTable() const { return !table_.empty(); }
 
     // Calls found(number) for every key that occurs in text, once for each place where it ends.
     template <class Found>
     void FindIn(std::string_view text, Found found) const {
         if (keyCount_ == 0) {
+            return;
+        }
+        if (HasTable()) {
+            FindInTable(text, found);
             return;
         }
         uint32_t state = 0;
@@ -43,6 +54,25 @@ class KeySearch {
     }
 
   private:
+    template <class Found>
+    void FindInTable(std::string_view text, Found found) const {
+        const uint16_t* const table = table_.data();
+        const uint8_t* const classOf = classOf_.data();
+        uint32_t row = 0;
+        for (char c : text) {
+            row = table[row + classOf[static_cast<unsigned char>(c)]];
+            if (row >= firstReportingRow_) {
+                for (uint32_t at = report_[nodeOfRow_[(row - firstReportingRow_) / classes_]]; at != kNone;
+                     at = output_[at]) {
+                    found(keyOf_[at]);
+                }
+            }
+        }
+    }
+
+    // Builds the full table when it is small enough.
+    void MakeTable();
+
     struct Edge {
         uint8_t byte;
         uint32_t child;
@@ -97,6 +127,17 @@ class KeySearch {
     std::vector<uint32_t> keyOf_;   // the number of the key that ends at a node, or kNone
     std::array<uint32_t, 256> rootNext_{};
     size_t keyCount_ = 0;
+
+    // The full table, when made: bytes that no key holds share class 0, the others have a class
+    // each. A state is numbered by its row's offset in table_, whose entries are the next state's;
+    // the states that end a key come last, from firstReportingRow_ on, and nodeOfRow_ gives their
+    // trie nodes in that order.
+    size_t mostTableEntries_;
+    std::array<uint8_t, 256> classOf_{};
+    uint32_t classes_ = 0;
+    std::vector<uint16_t> table_;
+    uint32_t firstReportingRow_ = 0;
+    std::vector<uint32_t> nodeOfRow_;
 };
 
 }  // namespace tarvisk
