@@ -104,15 +104,6 @@ std::string_view FetchMessageField(ScoringCall& call, int32_t fieldId) {
     }
 }
 
-// FetchMessageField as a text of its own; no memory for it gives the empty text too.
-std::string FetchMessageText(ScoringCall& call, int32_t fieldId) {
-    try {
-        return std::string(FetchMessageField(call, fieldId));
-    } catch (...) {
-        return {};
-    }
-}
-
 // The rule files beside the executable, which does not move while the process runs: one look-up
 // of its folder serves every call.
 const RuleSource& HostRules() {
@@ -130,7 +121,8 @@ TBP_API int32_t TBP_CALL TBP_GetSpamScore(TBP_MessageHandle message, MessageFiel
     int32_t result = 0;
     try {
         ScoringCall call{message, callback, {}};
-        // The sender's fetch reuses the buffer, so the subject is kept apart from it.
+        // The sender's fetch reuses the buffer, so the subject is kept apart from it; the sender is
+        // the last fetch, and stays in the buffer until the call ends.
         SmallText<256> subject;
         try {
             subject.Append(FetchMessageField(call, SubjectFieldId));
@@ -140,7 +132,7 @@ TBP_API int32_t TBP_CALL TBP_GetSpamScore(TBP_MessageHandle message, MessageFiel
         const RuleSource& rules = HostRules();
         const int32_t score =
             ScoreMessage(
-                subject.View(), [&call] { return FetchMessageText(call, SenderFieldId); }, rules, rules)
+                subject.View(), [&call] { return FetchMessageField(call, SenderFieldId); }, rules, rules)
                 .total;
         result = score;
     } catch (...) {

@@ -141,6 +141,11 @@ void UpperCaseOf(std::string_view text, FieldText& upper) {
 
 }  // namespace
 
+RuleSource RuleSource::InFolder(std::string folder) {
+    std::string logPath = tarvisk::LogPath(folder);
+    return RuleSource(std::move(folder), std::move(logPath), {}, true);
+}
+
 int32_t SaturatingAdd(int32_t a, int32_t b) {
     return AddHeld(a, b);
 }
@@ -221,7 +226,7 @@ int32_t ScoreSenderRules(const RuleSource& rules,
     const bool appendLog = rules.IsFolder() && effects.appendLog;
     const std::string_view address = SenderAddress(sender);
     if (appendLog) {
-        AppendLog(rules.Folder(), address);
+        AppendLog(rules.LogPath(), address);
     }
 
     SenderParts parts;
@@ -229,7 +234,7 @@ int32_t ScoreSenderRules(const RuleSource& rules,
     if (appendLog) {
         FieldText partsLine;
         partsLine.Append(parts.user).Append(" . ").Append(parts.domain);
-        AppendLog(rules.Folder(), partsLine.View());
+        AppendLog(rules.LogPath(), partsLine.View());
     }
     if (observer != nullptr) {
         observer->SenderCut(address, parts.user, parts.domain);
@@ -252,7 +257,7 @@ int32_t ScoreSenderRules(const RuleSource& rules,
 }
 
 MessageScore ScoreMessage(std::string_view subject,
-                          const std::function<std::string()>& fetchSender,
+                          const std::function<std::string_view()>& fetchSender,
                           const RuleSource& subjectRules,
                           const RuleSource& senderRules,
                           ScoreObserver* observer,
@@ -268,7 +273,7 @@ MessageScore ScoreMessage(std::string_view subject,
                           ScoreObserver* observer,
                           const ScoreEffects& effects) {
     return ScoreMessage(
-        subject, [sender] { return std::string(sender); }, subjectRules, senderRules, observer, effects);
+        subject, [sender] { return sender; }, subjectRules, senderRules, observer, effects);
 }
 
 }  // namespace tarvisk

@@ -26,21 +26,24 @@ class RuleSource {
     // The rule file (subject.rls or sender.rls) in folder, which ends with a path separator, read
     // as the plug-in reads it: a missing file is warned about, a first line that is not
     // RulesFileHeader is reported, and the log is written in the same folder.
-    static RuleSource InFolder(std::string folder) { return RuleSource(std::move(folder), {}, true); }
+    static RuleSource InFolder(std::string folder);
 
     // Rule lines held in memory, as Save writes them after the header: lines[0] stands for line 2 of
     // the file. Nothing is warned about or logged. The lines must outlive the scoring.
-    static RuleSource FromLines(std::span<const std::string> lines) { return RuleSource({}, lines, false); }
+    static RuleSource FromLines(std::span<const std::string> lines) { return RuleSource({}, {}, lines, false); }
 
     bool IsFolder() const { return isFolder_; }
     const std::string& Folder() const { return folder_; }
+    // The log's path in the folder, made once for every call that writes it.
+    const std::string& LogPath() const { return logPath_; }
     std::span<const std::string> Lines() const { return lines_; }
 
   private:
-    RuleSource(std::string folder, std::span<const std::string> lines, bool isFolder)
-        : folder_(std::move(folder)), lines_(lines), isFolder_(isFolder) {}
+    RuleSource(std::string folder, std::string logPath, std::span<const std::string> lines, bool isFolder)
+        : folder_(std::move(folder)), logPath_(std::move(logPath)), lines_(lines), isFolder_(isFolder) {}
 
     std::string folder_;
+    std::string logPath_;
     std::span<const std::string> lines_;
     bool isFolder_;
 };
@@ -97,10 +100,11 @@ MessageScore CombineScores(int32_t subject, SenderSum senderSum) {
 }
 
 // Scores one message as the plug-in does: the subject on subjectRules; then, only while that is
-// below SpamScoreLimit, the sender, asked of fetchSender only then, on senderRules. Raises
+// below SpamScoreLimit, the sender, asked of fetchSender only then (its text must last until the
+// scoring ends), on senderRules. Raises
 // std::system_error when a rule file cannot be opened or read or the log cannot be written.
 MessageScore ScoreMessage(std::string_view subject,
-                          const std::function<std::string()>& fetchSender,
+                          const std::function<std::string_view()>& fetchSender,
                           const RuleSource& subjectRules,
                           const RuleSource& senderRules,
                           ScoreObserver* observer = nullptr,

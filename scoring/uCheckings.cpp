@@ -16,10 +16,14 @@ std::string HostFolder() {
     return path;
 }
 
-void AppendLog(const std::string& folder, std::string_view text) {
+std::string LogPath(const std::string& folder) {
     std::string path;
     path.reserve(folder.size() + LogFileName.size());
     path.append(folder).append(LogFileName);
+    return path;
+}
+
+void AppendLog(const std::string& logPath, std::string_view text) {
     // One write per line keeps the lines of overlapping calls whole.
     SmallText<256> line;
     line.Append(text).Append(kLineEnd);
@@ -29,7 +33,7 @@ void AppendLog(const std::string& folder, std::string_view text) {
             bytes[at] = ' ';
         }
     }
-    platform::AppendToFile(path, line.View());
+    platform::AppendToFile(logPath, line.View());
 }
 
 }  // namespace tarvisk

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "rules/RuleFormat.h"
-#include "tests/support/TempFolder.h"
 #include "scoring/uCheck.h"
 #include "scoring/uCheckings.h"
 #include "scoring/uFunciones.h"
+#include "tests/support/TempFolder.h"
 
 namespace tarvisk {
 namespace {
@@ -109,7 +109,8 @@ TEST(ScoreSubject, Walks) {
         folder.Write("subject.rls", walk.file);
         Recorder recorder;
         ::testing::internal::CaptureStderr();
-        const int32_t score = ScoreSubjectRules(RuleSource::InFolder(folder.Folder()), "Buy cheap PILLS now", &recorder);
+        const int32_t score =
+            ScoreSubjectRules(RuleSource::InFolder(folder.Folder()), "Buy cheap PILLS now", &recorder);
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), walk.dialogs);
         EXPECT_EQ(score, walk.score);
         EXPECT_EQ(recorder.endSum, walk.score);
@@ -230,7 +231,8 @@ TEST(ScoreEffects, OffScoresTheSameWithoutLogOrDialogs) {
     EXPECT_EQ(ScoreSubjectRules(RuleSource::InFolder(folder.Folder()), "You win", nullptr, none), 30);
     EXPECT_EQ(ScoreSenderRules(RuleSource::InFolder(folder.Folder()), "<a@b.biz>", nullptr, none), 8);
     std::filesystem::remove(folder.PathOf("sender.rls"));
-    EXPECT_THROW(ScoreSenderRules(RuleSource::InFolder(folder.Folder()), "<a@b.biz>", nullptr, none), std::system_error);
+    EXPECT_THROW(ScoreSenderRules(RuleSource::InFolder(folder.Folder()), "<a@b.biz>", nullptr, none),
+                 std::system_error);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_FALSE(std::filesystem::exists(folder.PathOf("Tarvisk.log")));
 }
@@ -314,13 +316,14 @@ TEST(SaturatingAdd, HoldsAtTheBounds) {
 
 TEST(AppendLog, AppendsWholeLines) {
     TempFolder folder;
-    AppendLog(folder.Folder(), "first");
-    AppendLog(folder.Folder(), "");
-    AppendLog(folder.Folder(), "a\r\nb\rc\nd");
+    const std::string log = LogPath(folder.Folder());
+    AppendLog(log, "first");
+    AppendLog(log, "");
+    AppendLog(log, "a\r\nb\rc\nd");
     EXPECT_EQ(folder.Read("Tarvisk.log"), "first\r\n\r\na  b c d\r\n");
 
     folder.Write("Tarvisk.log", "no line end");
-    AppendLog(folder.Folder(), std::string_view("x\0y", 3));
+    AppendLog(log, std::string_view("x\0y", 3));
     EXPECT_EQ(folder.Read("Tarvisk.log"), std::string("no line endx\0y\r\n", 16));
 }
 
