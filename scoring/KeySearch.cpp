@@ -75,10 +75,10 @@ void KeySearch::Finish() {
     for (size_t n = 0; n < nodes; ++n) {
         report_[n] = keyOf_[n] != kNone ? static_cast<uint32_t>(n) : output_[n];
     }
-    MakeTable();
+    MakeTable(queue);
 }
 
-void KeySearch::MakeTable() {
+void KeySearch::MakeTable(const std::vector<uint32_t>& breadthFirst) {
     if (keyCount_ == 0) {
         return;
     }
@@ -87,14 +87,13 @@ void KeySearch::MakeTable() {
     for (const Edge& e : edges_) {
         used[e.byte] = true;
     }
-    std::array<uint8_t, 256> representative{};
     uint32_t classes = 1;
     for (size_t b = 0; b < used.size(); ++b) {
         if (used[b]) {
             if (classes == 256) {
+                classOf_.fill(0);
                 return;  // every byte is used; such automata are large anyway
             }
-            representative[classes] = static_cast<uint8_t>(b);
             classOf_[b] = static_cast<uint8_t>(classes++);
         }
     }
@@ -121,13 +120,21 @@ void KeySearch::MakeTable() {
         }
     }
     classes_ = classes;
-    table_.resize(nodes * classes);
-    for (size_t n = 0; n < nodes; ++n) {
-        uint16_t* const row = table_.data() + rowOf[n];
-        row[0] = 0;
-        for (uint32_t c = 1; c < classes; ++c) {
-            row[c] = static_cast<uint16_t>(rowOf[Step(static_cast<uint32_t>(n), representative[c])]);
+    // A node goes where its failure link goes, except along its own edges; the root's link is
+    // itself, and every byte off its edges leads back to it.
+    table_.assign(nodes * classes, 0);
+    const auto fillRow = [&](uint32_t node, const uint16_t* linkRow) {
+        uint16_t* const row = table_.data() + rowOf[node];
+        if (linkRow != nullptr) {
+            std::copy_n(linkRow, classes, row);
         }
+        for (uint32_t e = edgeBegin_[node]; e < edgeBegin_[node + 1]; ++e) {
+            row[classOf_[edges_[e].byte]] = static_cast<uint16_t>(rowOf[edges_[e].child]);
+        }
+    };
+    fillRow(0, nullptr);
+    for (const uint32_t node : breadthFirst) {
+        fillRow(node, table_.data() + rowOf[fail_[node]]);
     }
 }
 

@@ -70,8 +70,9 @@ class KeySearch {
         }
     }
 
-    // Builds the full table when it is small enough.
-    void MakeTable();
+    // Builds the full table when it is small enough; breadthFirst lists the nodes below the root,
+    // each after its failure link.
+    void MakeTable(const std::vector<uint32_t>& breadthFirst);
 
     struct Edge {
         uint8_t byte;
