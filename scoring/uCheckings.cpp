@@ -1,6 +1,7 @@
 #include "scoring/uCheckings.h"
 
 #include "platform/Platform.h"
+#include "rules/ByteSearch.h"
 #include "rules/TextFile.h"
 #include "scoring/SmallText.h"
 
@@ -28,10 +29,9 @@ void AppendLog(const std::string& logPath, std::string_view text) {
     SmallText<256> line;
     line.Append(text).Append(kLineEnd);
     char* const bytes = line.Data();
-    for (size_t at = 0; at < text.size(); ++at) {
-        if (bytes[at] == '\r' || bytes[at] == '\n') {
-            bytes[at] = ' ';
-        }
+    const char* const end = bytes + text.size();
+    for (const char* at = FindLineBreak(bytes, end); at != end; at = FindLineBreak(at + 1, end)) {
+        bytes[at - bytes] = ' ';
     }
     platform::AppendToFile(logPath, line.View());
 }
