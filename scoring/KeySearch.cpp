@@ -78,6 +78,22 @@ void KeySearch::Finish() {
     MakeTable(queue);
 }
 
+const char* KeySearch::NextEndInTable(const char* begin, const char* end, uint32_t& row) const {
+    // A loop of its own keeps everything it needs in registers.
+    const uint16_t* const table = table_.data();
+    const uint8_t* const classOf = classOf_.data();
+    const size_t firstReportingRow = firstReportingRow_;
+    size_t at = row;
+    for (; begin != end; ++begin) {
+        at = table[at + classOf[static_cast<unsigned char>(*begin)]];
+        if (at >= firstReportingRow) {
+            break;
+        }
+    }
+    row = static_cast<uint32_t>(at);
+    return begin;
+}
+
 void KeySearch::MakeTable(const std::vector<uint32_t>& breadthFirst) {
     if (keyCount_ == 0) {
         return;

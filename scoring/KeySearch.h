@@ -56,19 +56,19 @@ class KeySearch {
   private:
     template <class Found>
     void FindInTable(std::string_view text, Found found) const {
-        const uint16_t* const table = table_.data();
-        const uint8_t* const classOf = classOf_.data();
         uint32_t row = 0;
-        for (char c : text) {
-            row = table[row + classOf[static_cast<unsigned char>(c)]];
-            if (row >= firstReportingRow_) {
-                for (uint32_t at = report_[nodeOfRow_[(row - firstReportingRow_) / classes_]]; at != kNone;
-                     at = output_[at]) {
-                    found(keyOf_[at]);
-                }
+        const char* const end = text.data() + text.size();
+        for (const char* at = NextEndInTable(text.data(), end, row); at != end; at = NextEndInTable(at + 1, end, row)) {
+            for (uint32_t node = report_[nodeOfRow_[(row - firstReportingRow_) / classes_]]; node != kNone;
+                 node = output_[node]) {
+                found(keyOf_[node]);
             }
         }
     }
+
+    // Walks the table from row over the bytes from begin, and stops at the first byte after which a
+    // key ends, with row the state after it; end when no key ends before it.
+    const char* NextEndInTable(const char* begin, const char* end, uint32_t& row) const;
 
     // Builds the full table when it is small enough; breadthFirst lists the nodes below the root,
     // each after its failure link.
