@@ -27,11 +27,19 @@ void ThrowFileError(int error, std::string_view what, const std::string& path) {
     throw std::system_error(error, std::generic_category(), message);
 }
 
-InputFile::InputFile(std::string path) : path_(std::move(path)) {
+InputFile::InputFile(std::string path) : ownPath_(std::move(path)) {
+    Open();
+}
+
+InputFile::InputFile(const std::string* path) : path_(path) {
+    Open();
+}
+
+void InputFile::Open() {
     errno = 0;
-    file_ = std::fopen(path_.c_str(), "rb");
+    file_ = std::fopen(path_->c_str(), "rb");
     if (file_ == nullptr) {
-        ThrowFileError(LastError(), "cannot open", path_);
+        ThrowFileError(LastError(), "cannot open", *path_);
     }
     std::setvbuf(file_, nullptr, _IONBF, 0);
 }
@@ -49,7 +57,7 @@ size_t InputFile::Read(char* buffer, size_t size) {
     errno = 0;
     const size_t got = std::fread(buffer, 1, size, file_);
     if (got < size && std::ferror(file_)) {
-        ThrowFileError(LastError(), "cannot read", path_);
+        ThrowFileError(LastError(), "cannot read", *path_);
     }
     return got;
 }
@@ -70,7 +78,7 @@ void InputFile::Close() {
     std::FILE* file = std::exchange(file_, nullptr);
     errno = 0;
     if (std::fclose(file) != 0) {
-        ThrowFileError(LastError(), "cannot close", path_);
+        ThrowFileError(LastError(), "cannot close", *path_);
     }
 }
 

@@ -45,6 +45,9 @@ class InputFile final : public ByteSource {
   public:
     // Opens path for reading; raises when it cannot be opened.
     explicit InputFile(std::string path);
+    // Opens *path for reading without a copy of it, for callers that open one path again and again;
+    // *path must outlive the file.
+    explicit InputFile(const std::string* path);
     ~InputFile() override;
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
@@ -58,10 +61,13 @@ class InputFile final : public ByteSource {
     // Closes the file; raises when closing fails. Later calls do nothing.
     void Close();
 
-    const std::string& Path() const { return path_; }
+    const std::string& Path() const { return *path_; }
 
   private:
-    std::string path_;
+    void Open();
+
+    std::string ownPath_;
+    const std::string* path_ = &ownPath_;
     std::FILE* file_ = nullptr;
 };
 

@@ -23,25 +23,17 @@ void WarnMissing(const RuleFileTexts& texts, const std::string& folder) {
     platform::ShowDialog(platform::DialogKind::Warning, text);
 }
 
-// The path of the scorer's file in folder.
-std::string RulePath(const std::string& folder, const RuleFileTexts& texts) {
-    std::string path;
-    path.reserve(folder.size() + texts.fileName.size());
-    path.append(folder).append(texts.fileName);
-    return path;
-}
-
-// Opens the scorer's file in folder for reading. A missing file is warned about before the error
-// goes on; a file that exists but cannot be opened raises without a word.
-void OpenRuleFile(const std::string& folder,
+// Opens path, the scorer's file in folder, for reading. A missing file is warned about before the
+// error goes on; a file that exists but cannot be opened raises without a word.
+void OpenRuleFile(const std::string& path,
+                  const std::string& folder,
                   const RuleFileTexts& texts,
                   const ScoreEffects& effects,
                   std::optional<InputFile>& file) {
     try {
-        file.emplace(RulePath(folder, texts));
+        file.emplace(&path);
     } catch (const std::system_error&) {
-        // The path went into the file that failed to open; this rare case makes it again.
-        if (effects.showDialogs && !platform::FileExists(RulePath(folder, texts))) {
+        if (effects.showDialogs && !platform::FileExists(path)) {
             WarnMissing(texts, folder);
         }
         throw;
@@ -73,8 +65,11 @@ void ReportWrongVersion(const RuleFileTexts& texts, const ScoreEffects& effects)
 
 }  // namespace
 
-FileLines::FileLines(const std::string& folder, const RuleFileTexts& texts, const ScoreEffects& effects) {
-    OpenRuleFile(folder, texts, effects, file_);
+FileLines::FileLines(const std::string& path,
+                     const std::string& folder,
+                     const RuleFileTexts& texts,
+                     const ScoreEffects& effects) {
+    OpenRuleFile(path, folder, texts, effects, file_);
     reader_.emplace(*file_, kRuleFileBufferSize);
     std::string_view line;
     if (ReadFirstLine(folder, texts, effects, line)) {
@@ -105,12 +100,13 @@ bool FileLines::ReadFirstLine(const std::string& folder,
 }
 
 KeptFileLines::KeptFileLines(RuleFile which,
+                             const std::string& path,
                              const std::string& folder,
                              const RuleFileTexts& texts,
                              const ScoreEffects& effects,
                              const FindCandidates& findCandidates)
     : which_(which), folder_(folder), texts_(texts), effects_(effects) {
-    OpenRuleFile(folder_, texts_, effects_, file_);
+    OpenRuleFile(path, folder_, texts_, effects_, file_);
     kept_ = kept_rule_files::Find(file_->Path());
     if (kept_ == nullptr) {
         GoPlain(0);

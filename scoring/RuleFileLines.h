@@ -35,7 +35,6 @@ inline constexpr size_t kRuleFileBufferSize = 16 * 1024;
 
 // What one scorer says to the user about its file.
 struct RuleFileTexts {
-    std::string_view fileName;
     std::string_view missingWarning;  // the host folder follows it
     std::string_view versionError;
 };
@@ -43,21 +42,23 @@ struct RuleFileTexts {
 // The subject scorer's messages call its file "subjects.rls", although the file it reads is
 // subject.rls; users know the messages by these words.
 inline constexpr RuleFileTexts kSubjectTexts{
-    SubjectRulesFileName,
     "Fichero subjects.rls no encontrado en ",
     "El fichero de reglas subjects.rls tiene una versi\xF3n incorrecta\r\rActualice el plugin a la \xFAltima "
     "versi\xF3n",
 };
 
 inline constexpr RuleFileTexts kSenderTexts{
-    SenderRulesFileName,
     "Fichero sender.rls no encontrado en ",
     "El fichero de reglas sender.rls tiene una versi\xF3n incorrecta\r\rActualice el plugin a la \xFAltima versi\xF3n",
 };
 
 class FileLines {
   public:
-    FileLines(const std::string& folder, const RuleFileTexts& texts, const ScoreEffects& effects);
+    // Opens path, the scorer's file in folder, which outlives the walk.
+    FileLines(const std::string& path,
+              const std::string& folder,
+              const RuleFileTexts& texts,
+              const ScoreEffects& effects);
 
     // The next line after the header; false at the end of the file.
     bool Next(std::string_view& line);
@@ -81,7 +82,9 @@ class KeptFileLines {
     // Fills the lines of a kept file that may count for the message, in file order.
     using FindCandidates = std::function<void(const KeptRuleFile&, std::vector<uint32_t>&)>;
 
+    // Opens path, the file of which in folder, which outlives the walk.
     KeptFileLines(RuleFile which,
+                  const std::string& path,
                   const std::string& folder,
                   const RuleFileTexts& texts,
                   const ScoreEffects& effects,

@@ -102,11 +102,11 @@ int32_t WalkRuleSource(RuleFile which,
                        ScoreObserver* observer,
                        const ScoreEffects& effects) {
     if (source.IsFolder() && observer == nullptr) {
-        KeptFileLines lines(which, source.Folder(), texts, effects, findCandidates);
+        KeptFileLines lines(which, source.RulePath(which), source.Folder(), texts, effects, findCandidates);
         return WalkRules<View>(which, lines, valueOf, notify, observer);
     }
     if (source.IsFolder()) {
-        FileLines lines(source.Folder(), texts, effects);
+        FileLines lines(source.RulePath(which), source.Folder(), texts, effects);
         return WalkRules<View>(which, lines, valueOf, notify, observer);
     }
     MemoryLines lines(source.Lines());
@@ -142,8 +142,16 @@ void UpperCaseOf(std::string_view text, FieldText& upper) {
 }  // namespace
 
 RuleSource RuleSource::InFolder(std::string folder) {
-    std::string logPath = tarvisk::LogPath(folder);
-    return RuleSource(std::move(folder), std::move(logPath), {}, true);
+    return RuleSource(std::move(folder), {}, true);
+}
+
+RuleSource::RuleSource(std::string folder, std::span<const std::string> lines, bool isFolder)
+    : folder_(std::move(folder)), lines_(lines), isFolder_(isFolder) {
+    if (isFolder_) {
+        subjectPath_ = PathInFolder(folder_, SubjectRulesFileName);
+        senderPath_ = PathInFolder(folder_, SenderRulesFileName);
+        logPath_ = PathInFolder(folder_, LogFileName);
+    }
 }
 
 int32_t SaturatingAdd(int32_t a, int32_t b) {

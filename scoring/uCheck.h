@@ -30,19 +30,23 @@ class RuleSource {
 
     // Rule lines held in memory, as Save writes them after the header: lines[0] stands for line 2 of
     // the file. Nothing is warned about or logged. The lines must outlive the scoring.
-    static RuleSource FromLines(std::span<const std::string> lines) { return RuleSource({}, {}, lines, false); }
+    static RuleSource FromLines(std::span<const std::string> lines) { return RuleSource({}, lines, false); }
 
     bool IsFolder() const { return isFolder_; }
     const std::string& Folder() const { return folder_; }
-    // The log's path in the folder, made once for every call that writes it.
+    // The paths of the rule files and the log in the folder, made once for every call that opens them.
+    const std::string& RulePath(RuleFile which) const {
+        return which == RuleFile::Subject ? subjectPath_ : senderPath_;
+    }
     const std::string& LogPath() const { return logPath_; }
     std::span<const std::string> Lines() const { return lines_; }
 
   private:
-    RuleSource(std::string folder, std::string logPath, std::span<const std::string> lines, bool isFolder)
-        : folder_(std::move(folder)), logPath_(std::move(logPath)), lines_(lines), isFolder_(isFolder) {}
+    RuleSource(std::string folder, std::span<const std::string> lines, bool isFolder);
 
     std::string folder_;
+    std::string subjectPath_;
+    std::string senderPath_;
     std::string logPath_;
     std::span<const std::string> lines_;
     bool isFolder_;

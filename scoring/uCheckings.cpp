@@ -17,10 +17,10 @@ std::string HostFolder() {
     return path;
 }
 
-std::string LogPath(const std::string& folder) {
+std::string PathInFolder(const std::string& folder, std::string_view name) {
     std::string path;
-    path.reserve(folder.size() + LogFileName.size());
-    path.append(folder).append(LogFileName);
+    path.reserve(folder.size() + name.size());
+    path.append(folder).append(name);
     return path;
 }
 

@@ -16,10 +16,10 @@ inline constexpr std::string_view LogFileName{"Tarvisk.log"};
 // for in the current directory.
 std::string HostFolder();
 
-// The path of Tarvisk.log in folder (HostFolder's, ending with a path separator).
-std::string LogPath(const std::string& folder);
+// The path of the file name in folder (HostFolder's, ending with a path separator).
+std::string PathInFolder(const std::string& folder, std::string_view name);
 
-// Appends text and CR LF to the log at logPath (LogPath's) as one write, creating the file when it
+// Appends text and CR LF to the log at logPath (LogFileName's path) as one write, creating the file when it
 // is missing. Every CR and LF of text is written as a blank, so that a text cannot end its line
 // early or add lines of its own. Raises std::system_error when the log cannot be written.
 void AppendLog(const std::string& logPath, std::string_view text);

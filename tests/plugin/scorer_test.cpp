@@ -316,7 +316,7 @@ TEST(SaturatingAdd, HoldsAtTheBounds) {
 
 TEST(AppendLog, AppendsWholeLines) {
     TempFolder folder;
-    const std::string log = LogPath(folder.Folder());
+    const std::string log = folder.PathOf("Tarvisk.log");
     AppendLog(log, "first");
     AppendLog(log, "");
     AppendLog(log, "a\r\nb\rc\nd");
