@@ -333,14 +333,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     int32_t capacity = 0;
     const std::string subjectText = ExpectedText(subject, SubjectFieldId, capacity, calls);
     bool senderAsked = false;
+    std::string senderText;  // the fetch's text, which must last until the scoring ends
     int32_t expected = 0;
     try {
         const RuleSource rules = RuleSource::InFolder(home);
         expected = ScoreMessage(
                        subjectText,
-                       [&] {
+                       [&]() -> std::string_view {
                            senderAsked = true;
-                           return ExpectedText(sender, SenderFieldId, capacity, calls);
+                           senderText = ExpectedText(sender, SenderFieldId, capacity, calls);
+                           return senderText;
                        },
                        rules, rules)
                        .total;

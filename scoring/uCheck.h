@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "rules/RuleFormat.h"
 
@@ -113,6 +114,18 @@ MessageScore ScoreMessage(std::string_view subject,
                           const RuleSource& senderRules,
                           ScoreObserver* observer = nullptr,
                           const ScoreEffects& effects = {});
+
+// A fetch that answers a std::string would turn into a view of a text gone by the time the sender
+// is scored, and std::function would take it without a word; such a call does not compile.
+template <class Fetch>
+requires std::is_same_v<std::remove_cvref_t<std::invoke_result_t<Fetch&>>, std::string> MessageScore
+ScoreMessage(std::string_view subject,
+             Fetch&& fetchSender,
+             const RuleSource& subjectRules,
+             const RuleSource& senderRules,
+             ScoreObserver* observer = nullptr,
+             const ScoreEffects& effects = {})
+= delete;
 
 // ScoreMessage with the sender at hand.
 MessageScore ScoreMessage(std::string_view subject,
