@@ -5,10 +5,13 @@
 
 #include <array>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <utility>
 
+#include "platform/LargeBlock.h"
 #include "platform/Platform.h"
+#include "rules/ByteSearch.h"
 #include "rules/RuleFormat.h"
 
 namespace tarvisk::bench {
@@ -55,35 +58,91 @@ inline int32_t ServeField(int32_t fieldId, char* buffer, int32_t size) {
     return n;
 }
 
-// Reads the whole file as the plug-in does: unbuffered, 16 KiB at a time.
-inline void ReadWhole(const std::string& path, std::array<char, 16 * 1024>& buffer) {
+using Block = std::array<char, 16 * 1024>;
+
+// Reads the whole file as the plug-in does: unbuffered, 16 KiB at a time. With kept, a copy of the
+// file's bytes, each block read is compared with its part of the copy; false when one differs.
+inline bool ReadWhole(const std::string& path, Block& buffer, const platform::LargeBlock* kept = nullptr) {
     FILE* file = std::fopen(path.c_str(), "rb");
     std::setvbuf(file, nullptr, _IONBF, 0);
-    while (std::fread(buffer.data(), 1, buffer.size(), file) == buffer.size()) {
+    bool same = true;
+    size_t at = 0;
+    for (size_t got; (got = std::fread(buffer.data(), 1, buffer.size(), file)) > 0; at += got) {
+        if (kept != nullptr) {
+            same = same && at + got <= kept->View().size() && SameBytes(buffer.data(), kept->View().data() + at, got);
+        }
+        if (got != buffer.size()) {
+            break;
+        }
     }
     std::fclose(file);
+    return same;
 }
 
 // The I/O that every scoring call of the benchmark's message must do, and nothing else: read both
 // rule files whole and append the two log lines, each append opening and closing the log.
+//
+// Compared, the floor also compares every block read with a copy of the rule files held from
+// before, as the plug-in's kept files are: the least that a call can add to the floor when it
+// reuses what it learnt from earlier calls and still scores exactly the bytes it read.
 class Floor {
   public:
-    explicit Floor(const std::string& folder)
-        : subjectPath_(folder + "subject.rls"), senderPath_(folder + "sender.rls"), logPath_(folder + "Tarvisk.log") {}
+    enum class Kind { Plain, Compared };
 
-    void Run() {
-        ReadWhole(subjectPath_, buffer_);
+    explicit Floor(const std::string& folder, Kind kind = Kind::Plain)
+        : subjectPath_(folder + "subject.rls"), senderPath_(folder + "sender.rls"), logPath_(folder + "Tarvisk.log") {
+        if (kind == Kind::Compared) {
+            subject_.emplace(ReadCopy(subjectPath_));
+            sender_.emplace(ReadCopy(senderPath_));
+        }
+    }
+
+    // False when a compared floor finds a file changed.
+    bool Run() {
+        const bool subjectSame = ReadWhole(subjectPath_, buffer_, subject_ ? &*subject_ : nullptr);
         platform::AppendToFile(logPath_, "jane.doe@company-mail.com\r\n");
         platform::AppendToFile(logPath_, "jane.doe . company-mail.com\r\n");
-        ReadWhole(senderPath_, buffer_);
+        return ReadWhole(senderPath_, buffer_, sender_ ? &*sender_ : nullptr) && subjectSame;
     }
-    const char* Bytes() const { return buffer_.data(); }
 
   private:
+    static std::string ReadCopy(const std::string& path) {
+        std::string bytes;
+        FILE* file = std::fopen(path.c_str(), "rb");
+        Block buffer;
+        for (size_t got; (got = std::fread(buffer.data(), 1, buffer.size(), file)) > 0;) {
+            bytes.append(buffer.data(), got);
+        }
+        std::fclose(file);
+        return bytes;
+    }
+
     std::string subjectPath_;
     std::string senderPath_;
     std::string logPath_;
-    std::array<char, 16 * 1024> buffer_;
+    Block buffer_;
+    std::optional<platform::LargeBlock> subject_;
+    std::optional<platform::LargeBlock> sender_;
 };
+
+// One rule count's times in microseconds, as both benchmarks print them.
+struct Times {
+    double floor;
+    double compared;
+    double score;
+};
+
+inline void PrintHeading() {
+    std::printf("%8s %12s %12s %12s %9s %8s %12s\n", "rules", "floor us", "compared us", "score us", "compared",
+                "ratio", "ns per rule");
+}
+
+// The compared floor and the call as multiples of the floor; both files hold count rules, so a
+// call walks 2 * count lines.
+inline void PrintRow(int count, const Times& t) {
+    const double perRule = (t.score - t.floor) * 1000.0 / (2.0 * count);
+    std::printf("%8d %12.2f %12.2f %12.2f %9.2f %8.2f %12.1f\n", count, t.floor, t.compared, t.score,
+                t.compared / t.floor, t.score / t.floor, perRule);
+}
 
 }  // namespace tarvisk::bench

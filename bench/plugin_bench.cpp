@@ -1,6 +1,7 @@
 // The cost of one scoring call through the loaded Tarvisk.TBP, against the I/O that any scoring
-// call must do, measured in the same run (the rules, message and floor of BenchRules.h). The plug-in
-// looks for its files beside the running program, so the benchmark writes them into its own folder.
+// call must do and against that floor plus an exact comparison with a kept copy, measured in the
+// same run (the rules, message and floors of BenchRules.h). The plug-in looks for its files beside
+// the running program, so the benchmark writes them into its own folder.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 
@@ -32,29 +33,39 @@ decltype(&TBP_GetSpamScore) ScoreFunction() {
     return reinterpret_cast<decltype(&TBP_GetSpamScore)>(dlsym(gLibrary, "TBP_GetSpamScore"));
 }
 
-// The floor and the call in turn, each timed on its own, so that both see the same state of the
-// machine however it drifts during the run; the counters are their mean times in microseconds.
+// The floor, the compared floor and the call in turn, each timed on its own, so that all three see
+// the same state of the machine however it drifts during the run; the counters are their mean
+// times in microseconds.
 void BM_InTurn(benchmark::State& state) {
     WriteRules(OwnFolder(), static_cast<int>(state.range(0)));
     Floor floor(OwnFolder());
+    Floor compared(OwnFolder(), Floor::Kind::Compared);
     const auto score = ScoreFunction();
     Clock::duration floorTime{};
+    Clock::duration comparedTime{};
     Clock::duration scoreTime{};
+    bool same = true;
     for (auto _ : state) {
         const Clock::time_point t0 = Clock::now();
-        floor.Run();
-        benchmark::DoNotOptimize(floor.Bytes());
+        benchmark::DoNotOptimize(floor.Run());
         const Clock::time_point t1 = Clock::now();
-        benchmark::DoNotOptimize(score(1, Serve));
+        same = compared.Run() && same;
         const Clock::time_point t2 = Clock::now();
+        benchmark::DoNotOptimize(score(1, Serve));
+        const Clock::time_point t3 = Clock::now();
         floorTime += t1 - t0;
-        scoreTime += t2 - t1;
+        comparedTime += t2 - t1;
+        scoreTime += t3 - t2;
+    }
+    if (!same) {
+        state.SkipWithError("the rule files changed under the compared floor");
     }
     if (score(1, Serve) != 0) {
         state.SkipWithError("the rules were meant to match nothing");
     }
     const auto microseconds = [](Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); };
     state.counters["floor_us"] = benchmark::Counter(microseconds(floorTime), benchmark::Counter::kAvgIterations);
+    state.counters["compared_us"] = benchmark::Counter(microseconds(comparedTime), benchmark::Counter::kAvgIterations);
     state.counters["score_us"] = benchmark::Counter(microseconds(scoreTime), benchmark::Counter::kAvgIterations);
 }
 
@@ -76,6 +87,7 @@ class SummaryReporter final : public benchmark::ConsoleReporter {
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "min" && !run.error_occurred &&
                 run.run_name.function_name == "BM_InTurn") {
                 times_[std::stoi(run.run_name.args)] = {run.counters.at("floor_us").value,
+                                                        run.counters.at("compared_us").value,
                                                         run.counters.at("score_us").value};
             }
         }
@@ -83,19 +95,15 @@ class SummaryReporter final : public benchmark::ConsoleReporter {
     }
 
     void PrintSummary() const {
-        std::printf(
-            "\nfloor and call in turn, fastest of 5 repetitions; ns per rule = (score - floor) / (2 * rules)\n");
-        std::printf("%8s %12s %12s %8s %12s\n", "rules", "floor us", "score us", "ratio", "ns per rule");
+        std::printf("\nin turn, fastest of 5 repetitions; ns per rule = (score - floor) / (2 * rules)\n");
+        PrintHeading();
         for (const auto& [count, times] : times_) {
-            const auto [floor, score] = times;
-            // Both files hold count rules, so a call walks 2 * count lines.
-            const double perRule = (score - floor) * 1000.0 / (2.0 * count);
-            std::printf("%8d %12.2f %12.2f %8.2f %12.1f\n", count, floor, score, score / floor, perRule);
+            PrintRow(count, times);
         }
     }
 
   private:
-    std::map<int, std::pair<double, double>> times_;  // rules: floor and call, microseconds
+    std::map<int, Times> times_;
 };
 
 }  // namespace

@@ -1,19 +1,19 @@
 // The Windows face of plugin_bench, run under Wine by bench/wine_bench.sh: the cost of one
 // TBP_GetSpamScore call through the loaded Tarvisk.TBP (a __stdcall client, as the mail client
-// is), against the I/O floor of BenchRules.h, both timed in this one process for every rule count.
-// The plug-in looks for its files beside the running program, so the rule files go beside this one.
+// is), against the I/O floor of BenchRules.h and the compared floor, all timed in this one process
+// for every rule count. The plug-in looks for its files beside the running program, so the rule
+// files go beside this one.
 //
 //   wine_bench DLL [REPETITIONS]
 //
-// Each repetition runs the floor and the call in turn for 0.2 s; the fastest repetition of each is
-// the one least disturbed by the rest of the machine.
+// Each repetition runs the floor, the compared floor and the call in turn for 0.2 s; the fastest
+// repetition of each is the one least disturbed by the rest of the machine.
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <utility>
 
 #include "bench/BenchRules.h"
 #include "plugin/TarviskExports.h"
@@ -37,24 +37,28 @@ double Seconds() {
     return static_cast<double>(now.QuadPart) / frequency;
 }
 
-// The mean times of one floor run and one scoring call, in microseconds, over as many runs of the
-// two in turn as fill 0.2 s, so that both see the same state of the machine.
-template <class Floor, class Score>
-std::pair<double, double> MicrosecondsPerRun(Floor floor, Score score) {
+// The mean times of one floor run, one compared floor run and one scoring call, in microseconds,
+// over as many runs of the three in turn as fill 0.2 s, so that all see the same state of the
+// machine; false in same when the compared floor found a file changed.
+template <class Score>
+Times MicrosecondsPerRun(Floor& floor, Floor& compared, Score score, bool& same) {
     const double start = Seconds();
-    double floorTime = 0;
-    double scoreTime = 0;
+    Times total{0, 0, 0};
     long runs = 0;
     do {
         const double t0 = Seconds();
-        floor();
+        floor.Run();
         const double t1 = Seconds();
+        same = compared.Run() && same;
+        const double t2 = Seconds();
         score();
-        scoreTime += Seconds() - t1;
-        floorTime += t1 - t0;
+        total.score += Seconds() - t2;
+        total.compared += t2 - t1;
+        total.floor += t1 - t0;
         ++runs;
     } while (Seconds() - start < 0.2);
-    return {floorTime * 1e6 / static_cast<double>(runs), scoreTime * 1e6 / static_cast<double>(runs)};
+    const double scale = 1e6 / static_cast<double>(runs);
+    return {total.floor * scale, total.compared * scale, total.score * scale};
 }
 
 }  // namespace
@@ -77,8 +81,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::string folder = OwnFolder();
-    std::printf("fastest of %d repetitions; ns per rule = (score - floor) / (2 * rules)\n", repetitions);
-    std::printf("%8s %12s %12s %8s %12s\n", "rules", "floor us", "score us", "ratio", "ns per rule");
+    std::printf("in turn, fastest of %d repetitions; ns per rule = (score - floor) / (2 * rules)\n", repetitions);
+    PrintHeading();
     for (int count : kRuleCounts) {
         WriteRules(folder, count);
         if (score(1, Serve) != 0) {
@@ -86,16 +90,20 @@ int main(int argc, char** argv) {
             return 1;
         }
         Floor floor(folder);
-        double floorTime = 1e300;
-        double scoreTime = 1e300;
+        Floor compared(folder, Floor::Kind::Compared);
+        Times fastest{1e300, 1e300, 1e300};
+        bool same = true;
         for (int r = 0; r < repetitions; ++r) {
-            const auto [floorRun, scoreRun] = MicrosecondsPerRun([&] { floor.Run(); }, [&] { score(1, Serve); });
-            floorTime = std::min(floorTime, floorRun);
-            scoreTime = std::min(scoreTime, scoreRun);
+            const Times run = MicrosecondsPerRun(
+                floor, compared, [&] { score(1, Serve); }, same);
+            fastest = {std::min(fastest.floor, run.floor), std::min(fastest.compared, run.compared),
+                       std::min(fastest.score, run.score)};
         }
-        // Both files hold count rules, so a call walks 2 * count lines.
-        const double perRule = (scoreTime - floorTime) * 1000.0 / (2.0 * count);
-        std::printf("%8d %12.2f %12.2f %8.2f %12.1f\n", count, floorTime, scoreTime, scoreTime / floorTime, perRule);
+        if (!same) {
+            std::fprintf(stderr, "the rule files changed under the compared floor\n");
+            return 1;
+        }
+        PrintRow(count, fastest);
         std::fflush(stdout);
     }
     FreeLibrary(library);
