@@ -72,56 +72,39 @@ Stage SubjectStage(int32_t condition, std::string_view pattern) {
 
 }  // namespace
 
-void KeptRuleFile::KeyedLines::Add(std::string_view pattern, bool caseMatters, uint32_t line) {
-    // A rule that ignores case compares the upper-cased text with its upper-cased pattern, so that
-    // pattern occurs in the upper-cased text wherever the rule holds.
-    Side& side = caseMatters ? cased_ : uncased_;
-    const uint32_t key = caseMatters ? side.search.Add(pattern) : side.search.Add(UpperCase(pattern));
-    side.filed.emplace_back(key, line);
+void KeptRuleFile::KeyedLines::Add(std::string_view pattern, uint32_t line) {
+    filed_.emplace_back(search_.Add(UpperCase(pattern)), line);
 }
 
 void KeptRuleFile::KeyedLines::Finish() {
-    Finish(cased_);
-    Finish(uncased_);
+    search_.Finish();
+    begin_.assign(search_.KeyCount() + 1, 0);
+    for (const auto& [key, line] : filed_) {
+        ++begin_[key + 1];
+    }
+    for (size_t k = 1; k < begin_.size(); ++k) {
+        begin_[k] += begin_[k - 1];
+    }
+    lines_.resize(filed_.size());
+    std::vector<uint32_t> next(begin_.begin(), begin_.end() - 1);
+    for (const auto& [key, line] : filed_) {
+        lines_[next[key]++] = line;
+    }
+    filed_.clear();
+    filed_.shrink_to_fit();
 }
 
-void KeptRuleFile::KeyedLines::Finish(Side& side) {
-    side.search.Finish();
-    side.begin.assign(side.search.KeyCount() + 1, 0);
-    for (const auto& [key, line] : side.filed) {
-        ++side.begin[key + 1];
-    }
-    for (size_t k = 1; k < side.begin.size(); ++k) {
-        side.begin[k] += side.begin[k - 1];
-    }
-    side.lines.resize(side.filed.size());
-    std::vector<uint32_t> next(side.begin.begin(), side.begin.end() - 1);
-    for (const auto& [key, line] : side.filed) {
-        side.lines[next[key]++] = line;
-    }
-    side.filed.clear();
-    side.filed.shrink_to_fit();
-}
-
-void KeptRuleFile::KeyedLines::Find(const Side& side, std::string_view text, std::vector<uint32_t>& out) {
-    if (side.search.KeyCount() == 0) {
+void KeptRuleFile::KeyedLines::Find(std::string_view upperText, std::vector<uint32_t>& out) const {
+    if (search_.KeyCount() == 0) {
         return;
     }
     std::vector<uint32_t> keys;
-    side.search.FindIn(text, [&keys](uint32_t key) { keys.push_back(key); });
+    search_.FindIn(upperText, [&keys](uint32_t key) { keys.push_back(key); });
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     for (uint32_t key : keys) {
-        const uint32_t* const lines = side.lines.data();
-        out.insert(out.end(), lines + side.begin[key], lines + side.begin[key + 1]);
+        out.insert(out.end(), lines_.data() + begin_[key], lines_.data() + begin_[key + 1]);
     }
-}
-
-void KeptRuleFile::KeyedLines::Find(std::string_view text,
-                                    std::string_view upperText,
-                                    std::vector<uint32_t>& out) const {
-    Find(cased_, text, out);
-    Find(uncased_, upperText, out);
 }
 
 uint32_t KeptRuleFile::AddLine(std::string_view line, size_t end) {
@@ -138,7 +121,7 @@ void KeptRuleFile::AddSubjectRule(std::string_view line, size_t end) {
         case Stage::Never:
             return;
         case Stage::WherePatternOccurs:
-            subject_.Add(rule.Pattern, rule.CaseMatters, AddLine(line, end));
+            subject_.Add(rule.Pattern, AddLine(line, end));
             return;
         case Stage::Open:
             always_.push_back(AddLine(line, end));
@@ -158,9 +141,9 @@ void KeptRuleFile::AddSenderRule(std::string_view line, size_t end) {
     }
     const uint32_t index = AddLine(line, end);
     if (user == Stage::WherePatternOccurs) {
-        user_.Add(rule.UserPattern, rule.CaseMatters, index);
+        user_.Add(rule.UserPattern, index);
     } else if (domain == Stage::WherePatternOccurs) {
-        domain_.Add(rule.DomainPattern, rule.CaseMatters, index);
+        domain_.Add(rule.DomainPattern, index);
     } else {
         always_.push_back(index);
     }
@@ -244,18 +227,16 @@ void KeptRuleFile::Merge(std::vector<uint32_t>& out, const std::vector<uint32_t>
     out.swap(merged);
 }
 
-void KeptRuleFile::SubjectCandidates(std::string_view subject,
-                                     std::string_view upperSubject,
-                                     std::vector<uint32_t>& out) const {
+void KeptRuleFile::SubjectCandidates(std::string_view upperSubject, std::vector<uint32_t>& out) const {
     out.clear();
-    subject_.Find(subject, upperSubject, out);
+    subject_.Find(upperSubject, out);
     Merge(out, always_);
 }
 
 void KeptRuleFile::SenderCandidates(const SenderParts& parts, std::vector<uint32_t>& out) const {
     out.clear();
-    user_.Find(parts.user, parts.upperUser, out);
-    domain_.Find(parts.domain, parts.upperDomain, out);
+    user_.Find(parts.upperUser, out);
+    domain_.Find(parts.upperDomain, out);
     Merge(out, always_);
 }
 

@@ -58,33 +58,30 @@ class KeptRuleFile {
 
     const Line& LineAt(uint32_t index) const { return lines_[index]; }
 
-    // The lines (indexes for LineAt, in file order) whose subject rule may hold for the subject.
-    void SubjectCandidates(std::string_view subject, std::string_view upperSubject, std::vector<uint32_t>& out) const;
+    // The lines (indexes for LineAt, in file order) whose subject rule may hold for the subject,
+    // given upper-cased.
+    void SubjectCandidates(std::string_view upperSubject, std::vector<uint32_t>& out) const;
     // The lines whose sender rule may hold for the sender's parts.
     void SenderCandidates(const SenderParts& parts, std::vector<uint32_t>& out) const;
 
   private:
-    // Lines filed under pattern keys that must occur in a text for a rule to hold, one search for
-    // keys whose case matters (found in the raw text) and one for the rest (upper-cased keys,
-    // found in the upper-cased text).
+    // Lines filed under pattern keys that must occur in a text for a rule to hold. Keys are
+    // upper-cased and found in the upper-cased text: where a pattern occurs in a text, its
+    // upper-cased form occurs in the upper-cased text (upper-casing maps each byte on its own), so
+    // rules whose case matters are found there too, with a few that differ only in case, which
+    // their evaluator then turns down. One walk over each text serves both kinds.
     class KeyedLines {
       public:
-        void Add(std::string_view pattern, bool caseMatters, uint32_t line);
+        void Add(std::string_view pattern, uint32_t line);
         void Finish();
-        // Appends the lines of every key that occurs.
-        void Find(std::string_view text, std::string_view upperText, std::vector<uint32_t>& out) const;
+        // Appends the lines of every key that occurs in upperText.
+        void Find(std::string_view upperText, std::vector<uint32_t>& out) const;
 
       private:
-        struct Side {
-            KeySearch search;
-            std::vector<std::pair<uint32_t, uint32_t>> filed;  // key, line; until Finish
-            std::vector<uint32_t> begin;                       // lines of key k: lines[begin[k], begin[k + 1])
-            std::vector<uint32_t> lines;
-        };
-        static void Finish(Side& side);
-        static void Find(const Side& side, std::string_view text, std::vector<uint32_t>& out);
-        Side cased_;
-        Side uncased_;
+        KeySearch search_;
+        std::vector<std::pair<uint32_t, uint32_t>> filed_;  // key, line; until Finish
+        std::vector<uint32_t> begin_;                       // lines of key k: lines_[begin_[k], begin_[k + 1])
+        std::vector<uint32_t> lines_;
     };
 
     KeptRuleFile() = default;

@@ -221,9 +221,7 @@ int32_t ScoreSubjectRules(const RuleSource& rules,
         [](ScoreObserver& o, size_t lineNumber, const TSubjectFormat& rule, int32_t value) {
             o.SubjectRuleCounted(lineNumber, rule, value);
         },
-        [&](const KeptRuleFile& kept, std::vector<uint32_t>& lines) {
-            kept.SubjectCandidates(subject, upperSubject, lines);
-        },
+        [&](const KeptRuleFile& kept, std::vector<uint32_t>& lines) { kept.SubjectCandidates(upperSubject, lines); },
         observer, effects);
 }
 
