@@ -55,5 +55,15 @@ with_display() {
     fi
 ) 9>"$WINEPREFIX.lock"
 
-# wine's own console chatter goes to stderr; the program's output and exit code pass through.
-with_display wine "$@"
+# wine's own console chatter goes to stderr; the program's output and exit code pass through. A
+# Windows program that crashes ends with its own exception code; status 139 is wine itself killed
+# by SIGSEGV, which Wine 8 does now and then as a process ends under load, so that run is made once
+# more, and said so.
+status=0
+with_display wine "$@" || status=$?
+if [[ $status -eq 139 ]]; then
+    echo "wine-run: wine itself crashed (SIGSEGV); running $1 once more" >&2
+    status=0
+    with_display wine "$@" || status=$?
+fi
+exit "$status"
