@@ -13,6 +13,7 @@
 #include "platform/Platform.h"
 #include "rules/ByteSearch.h"
 #include "rules/RuleFormat.h"
+#include "rules/TextFile.h"
 
 namespace tarvisk::bench {
 
@@ -61,22 +62,23 @@ inline int32_t ServeField(int32_t fieldId, char* buffer, int32_t size) {
 using Block = std::array<char, 16 * 1024>;
 
 // Reads the whole file as the plug-in does: unbuffered, 16 KiB at a time. With kept, a copy of the
-// file's bytes, each block read is compared with its part of the copy; false when one differs.
+// file's bytes, each block read is compared with its part of the copy; false when the file differs.
 inline bool ReadWhole(const std::string& path, Block& buffer, const platform::LargeBlock* kept = nullptr) {
     FILE* file = std::fopen(path.c_str(), "rb");
     std::setvbuf(file, nullptr, _IONBF, 0);
     bool same = true;
     size_t at = 0;
-    for (size_t got; (got = std::fread(buffer.data(), 1, buffer.size(), file)) > 0; at += got) {
+    for (size_t got; (got = std::fread(buffer.data(), 1, buffer.size(), file)) > 0;) {
         if (kept != nullptr) {
             same = same && at + got <= kept->View().size() && SameBytes(buffer.data(), kept->View().data() + at, got);
         }
+        at += got;
         if (got != buffer.size()) {
             break;
         }
     }
     std::fclose(file);
-    return same;
+    return same && (kept == nullptr || at == kept->View().size());
 }
 
 // The I/O that every scoring call of the benchmark's message must do, and nothing else: read both
@@ -107,14 +109,8 @@ class Floor {
 
   private:
     static std::string ReadCopy(const std::string& path) {
-        std::string bytes;
-        FILE* file = std::fopen(path.c_str(), "rb");
-        Block buffer;
-        for (size_t got; (got = std::fread(buffer.data(), 1, buffer.size(), file)) > 0;) {
-            bytes.append(buffer.data(), got);
-        }
-        std::fclose(file);
-        return bytes;
+        InputFile file(path);
+        return ReadAllBytes(file);
     }
 
     std::string subjectPath_;
