@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/Modes.h"
+#include "host/OutFolder.h"
 #include "rules/RuleFormat.h"
 #include "rules/TextFile.h"
 #include "toolbox/Import.h"
@@ -52,6 +53,10 @@ std::string ForTerminal(const std::string& summary) {
 }
 
 int Import(const Options& options) {
+    if (const std::string complaint = CheckOutFolder(options.out, options.rules); !complaint.empty()) {
+        std::fprintf(stderr, "tarvisk-host: %s\n", complaint.c_str());
+        return kExitFailure;
+    }
     RuleLines lines;
     size_t existingSubject = 0;
     size_t existingSender = 0;
@@ -93,10 +98,13 @@ int Import(const Options& options) {
         }
         std::fputs(ForTerminal(toolbox::ImportSummary(input, *format, result)).c_str(), stdout);
     }
-    std::filesystem::create_directories(options.out);
+    if (lines.subject.size() == existingSubject && lines.sender.size() == existingSender) {
+        std::fprintf(stderr, "tarvisk-host: no rule converted; nothing written to %s\n", options.out.c_str());
+        return kExitFailure;
+    }
+    const std::vector<std::string> kept = WriteOutRuleFiles(options.out, lines.subject, lines.sender);
     const std::string out = options.out + "/";
-    WriteRuleFile(out + std::string(SubjectRulesFileName), lines.subject);
-    WriteRuleFile(out + std::string(SenderRulesFileName), lines.sender);
+    std::fputs(KeptInWords(kept).c_str(), stdout);
     std::printf("Wrote %s%s (%zu rules, %zu imported) and %s%s (%zu rules, %zu imported)\n", out.c_str(),
                 std::string(SubjectRulesFileName).c_str(), lines.subject.size(), lines.subject.size() - existingSubject,
                 out.c_str(), std::string(SenderRulesFileName).c_str(), lines.sender.size(),

@@ -19,6 +19,7 @@
 #include "host/LearnReport.h"
 #include "host/LearnSearch.h"
 #include "host/LearnValidation.h"
+#include "host/OutFolder.h"
 #include "rules/LineReader.h"
 #include "rules/TextFile.h"
 #include "scoring/uCheck.h"
@@ -99,11 +100,6 @@ std::vector<std::string> Accepted(const std::vector<std::string>& lines, Parse p
     return accepted;
 }
 
-bool SameFolder(const std::string& a, const std::string& b) {
-    std::error_code error;
-    return std::filesystem::equivalent(a.empty() ? "." : a, b.empty() ? "." : b, error);
-}
-
 std::string ProposedLine(const Candidate& candidate, int32_t points) {
     const std::string text = std::to_string(points);
     if (candidate.file == RuleFile::Subject) {
@@ -127,11 +123,8 @@ int Learn(const Options& options) {
         std::fprintf(stderr, "tarvisk-host: --rules %s is not a folder\n", options.rules->c_str());
         return kExitFailure;
     }
-    if (SameFolder(options.out, rulesFolder) || SameFolder(options.out, HostFolder())) {
-        std::fprintf(stderr,
-                     "tarvisk-host: --out %s is where the current rules are; write the proposal to another folder "
-                     "and copy it over after review\n",
-                     options.out.c_str());
+    if (const std::string complaint = CheckOutFolder(options.out, options.rules); !complaint.empty()) {
+        std::fprintf(stderr, "tarvisk-host: %s\n", complaint.c_str());
         return kExitFailure;
     }
 
@@ -213,10 +206,8 @@ int Learn(const Options& options) {
     const Measurement after = MeasureRules(corpus, proposed, threshold, progress);
     progressLine.Clear();
 
-    std::filesystem::create_directories(options.out);
+    const std::vector<std::string> kept = WriteOutRuleFiles(options.out, proposed.subject, proposed.sender);
     const std::string out = options.out + "/";
-    WriteRuleFile(out + std::string(SubjectRulesFileName), proposed.subject);
-    WriteRuleFile(out + std::string(SenderRulesFileName), proposed.sender);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
     const char* chosenIn = byDomain ? "sender domain" : "message";
@@ -241,6 +232,7 @@ int Learn(const Options& options) {
     std::fputs(falsePositives.c_str(), stdout);
     std::printf("\nWrote %ssubject.rls and %ssender.rls (the current rules first); learning took %.1f s\n", out.c_str(),
                 out.c_str(), seconds);
+    std::fputs(KeptInWords(kept).c_str(), stdout);
     return 0;
 }
 

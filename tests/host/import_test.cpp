@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "rules/RuleFormat.h"
@@ -52,6 +53,70 @@ TEST(ImportMode, UnreadableOrUnknownFilesAreReportedAndTheRestWritten) {
 
     EXPECT_EQ(client.Run("--import " + client.PathOf("notes.txt")).status, 2) << "--out is needed";
     EXPECT_EQ(client.Run("--out " + client.PathOf("out")).status, 2) << "--out goes with --learn or --import";
+}
+
+TEST(ImportMode, NeverWritesWhereRulesAreReadAndKeepsWhatOutHeld) {
+    ClientFolder client(TARVISK_HOST_PATH, TARVISK_PLUGIN_PATH);
+    const std::string clientSubject = testing::RuleFile({FormatSubjectLine(1, "client", false, "5")});
+    const std::string clientSender = testing::RuleFile({FormatSenderLine(0, "", 4, "client.example", false, "9")});
+    client.Write("subject.rls", clientSubject);
+    client.Write("sender.rls", clientSender);
+    std::filesystem::create_directory(client.PathOf("current"));
+    client.Write("current/subject.rls", testing::RuleFile({FormatSubjectLine(1, "current", false, "5")}));
+    const std::string sieve = kImportFixtures + "/spam.sieve";
+
+    for (const std::string& out : {client.Folder(), client.Path().string(), client.PathOf("current")}) {
+        const ProgramRun run =
+            client.Run("--import " + sieve + " --rules " + client.PathOf("current") + " --out " + out);
+        EXPECT_EQ(run.status, 1) << out;
+        EXPECT_THAT(run.err, HasSubstr("--out " + out + " is where the current rules are")) << out;
+    }
+    EXPECT_EQ(client.Read("subject.rls"), clientSubject);
+    EXPECT_EQ(client.Read("sender.rls"), clientSender);
+    EXPECT_FALSE(std::filesystem::exists(client.PathOf("current/sender.rls")));
+
+    // Rule files already in --out are kept byte for byte before they are replaced; an older .bak
+    // gives way.
+    std::filesystem::create_directory(client.PathOf("out"));
+    const std::string oldSubject = "old subject rules\n";
+    client.Write("out/subject.rls", oldSubject);
+    client.Write("out/sender.rls.bak", "an older backup");
+    const ProgramRun run = client.Run("--import " + sieve + " --out " + client.PathOf("out"));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_THAT(run.out,
+                HasSubstr("kept the rule file that was there as " + client.PathOf("out") + "/subject.rls.bak\n"));
+    EXPECT_EQ(client.Read("out/subject.rls.bak"), oldSubject);
+    EXPECT_EQ(client.Read("out/sender.rls.bak"), "an older backup") << "no sender.rls was there to keep";
+    EXPECT_THAT(client.Read("out/subject.rls"), HasSubstr(FormatSubjectLine(1, "viagra", false, "100")));
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(client.PathOf("out"))) {
+        names.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"sender.rls", "sender.rls.bak", "subject.rls", "subject.rls.bak"}))
+        << "no .tmp left";
+}
+
+TEST(ImportMode, WritesNothingWhenNothingConverts) {
+    ClientFolder client(TARVISK_HOST_PATH, TARVISK_PLUGIN_PATH);
+    std::filesystem::create_directory(client.PathOf("out"));
+    const std::string held = testing::RuleFile({FormatSubjectLine(1, "held", false, "5")});
+    client.Write("out/subject.rls", held);
+    client.Write("junk.bin", std::string("\x7f"
+                                         "ELF\x02\x01",
+                                         6));
+    client.Write("other.sieve",
+                 "require \"fileinto\";\nif header :contains \"x-spam\" \"yes\" { fileinto \"Junk\"; }\n");
+    for (const char* input : {"junk.bin", "other.sieve"}) {
+        const ProgramRun run = client.Run("--import " + client.PathOf(input) + " --rules " + client.PathOf("out") +
+                                          " --out " + client.PathOf("out2"));
+        EXPECT_EQ(run.status, 1) << input;
+        EXPECT_THAT(run.err, HasSubstr("no rule converted; nothing written")) << input;
+        EXPECT_FALSE(std::filesystem::exists(client.PathOf("out2"))) << input;
+    }
+    const ProgramRun run = client.Run("--import " + client.PathOf("junk.bin") + " --out " + client.PathOf("out"));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(client.Read("out/subject.rls"), held);
+    EXPECT_FALSE(std::filesystem::exists(client.PathOf("out/subject.rls.bak")));
 }
 
 }  // namespace

@@ -43,8 +43,12 @@ class HostLearn : public ::testing::Test {
 
 TEST_F(HostLearn, MeasuresProposesAndWritesRulesThatThePlugInScores) {
     const std::string out = client_.PathOf("proposal");
+    std::filesystem::create_directory(out);
+    client_.Write("proposal/sender.rls", "an earlier proposal\n");  // kept, not lost
     const ProgramRun run = Host("--learn --spam " + kMail + "/spam.mbox --ham " + kMail + "/ham.mbox --out " + out);
     ASSERT_EQ(run.status, 0) << run.err << run.out;
+    EXPECT_EQ(client_.Read("proposal/sender.rls.bak"), "an earlier proposal\n");
+    EXPECT_FALSE(std::filesystem::exists(out + "/subject.rls.bak"));
     EXPECT_THAT(run.out, HasSubstr("Learning from 12 spam and 12 ham messages"));
     EXPECT_THAT(run.out, HasSubstr("Current rules in " + client_.PathOf("") + ": 1 subject, 0 sender"));
     EXPECT_THAT(run.out, ContainsRegex("before, training +0 of 12 +0.00%"));

@@ -1,0 +1,91 @@
+#include "host/OutFolder.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "platform/Platform.h"
+#include "rules/RuleFormat.h"
+#include "rules/TextFile.h"
+#include "scoring/uCheckings.h"
+
+namespace tarvisk::host {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool SameFolder(const std::string& a, const std::string& b) {
+    std::error_code error;
+    return fs::equivalent(a.empty() ? "." : a, b.empty() ? "." : b, error);
+}
+
+// Writes path through path.tmp, which then takes its place.
+void WriteRuleFileReplacing(const std::string& path, const std::vector<std::string>& lines) {
+    const std::string temporary = path + ".tmp";
+    try {
+        WriteRuleFile(temporary, lines);
+        platform::ReplaceFile(temporary, path);
+    } catch (...) {
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+        throw;
+    }
+}
+
+// Keeps the file at path, when there is one, as path.bak, copied through path.bak.tmp so that an
+// older .bak stays whole until the new one is.
+bool KeepBackup(const std::string& path) {
+    std::error_code error;
+    if (!fs::exists(path, error)) {
+        return false;
+    }
+    const std::string backup = path + ".bak";
+    const std::string temporary = backup + ".tmp";
+    try {
+        if (!fs::copy_file(path, temporary, fs::copy_options::overwrite_existing, error)) {
+            throw std::system_error(error, "cannot keep " + path + " as " + backup);
+        }
+        platform::ReplaceFile(temporary, backup);
+    } catch (...) {
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+        throw;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string CheckOutFolder(const std::string& out, const std::optional<std::string>& rules) {
+    if (SameFolder(out, HostFolder()) || (rules && SameFolder(out, *rules))) {
+        return "--out " + out +
+               " is where the current rules are; write to another folder and copy the files over after review";
+    }
+    return "";
+}
+
+std::vector<std::string> WriteOutRuleFiles(const std::string& out,
+                                           const std::vector<std::string>& subject,
+                                           const std::vector<std::string>& sender) {
+    fs::create_directories(out);
+    const std::string folder = out.empty() || out.back() == '/' ? out : out + "/";
+    std::vector<std::string> kept;
+    for (const auto& [name, lines] : {std::pair{SubjectRulesFileName, &subject}, {SenderRulesFileName, &sender}}) {
+        const std::string path = folder + std::string(name);
+        if (KeepBackup(path)) {
+            kept.push_back(path + ".bak");
+        }
+        WriteRuleFileReplacing(path, *lines);
+    }
+    return kept;
+}
+
+std::string KeptInWords(const std::vector<std::string>& kept) {
+    std::string words;
+    for (const std::string& path : kept) {
+        words += "kept the rule file that was there as " + path + "\n";
+    }
+    return words;
+}
+
+}  // namespace tarvisk::host
