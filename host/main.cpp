@@ -47,10 +47,10 @@ int main(int argc, char** argv) {
     switch (line.action) {
         case CommandLine::Action::Help:
             std::fputs(UsageText().c_str(), stdout);
-            return kExitOk;
+            return OutputWritten() ? kExitOk : kExitFailure;
         case CommandLine::Action::Version:
             std::puts("tarvisk-host " TARVISK_PLUGIN_VERSION_TEXT);
-            return kExitOk;
+            return OutputWritten() ? kExitOk : kExitFailure;
         case CommandLine::Action::UsageError:
             std::fprintf(stderr, "tarvisk-host: %s\nTry 'tarvisk-host --help' for the options.\n", line.error.c_str());
             return kExitUsage;

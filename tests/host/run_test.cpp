@@ -89,9 +89,12 @@ TEST_F(HostRun, SaysOnceWhenTheLogCannotBeWritten) {
 }
 
 TEST_F(HostRun, ReportsOutputThatCannotBeWritten) {
-    const ProgramRun full = client_.Run(client_.PathOf("three.mbox") + " >/dev/full");
-    EXPECT_EQ(full.status, 1);
-    EXPECT_THAT(full.err, HasSubstr("cannot write the output: No space left on device"));
+    for (const std::string& arguments :
+         {client_.PathOf("three.mbox"), std::string("--help"), std::string("--version")}) {
+        const ProgramRun full = client_.Run(arguments + " >/dev/full");
+        EXPECT_EQ(full.status, 1) << arguments;
+        EXPECT_THAT(full.err, HasSubstr("cannot write the output: No space left on device")) << arguments;
+    }
     const ProgramRun closed = client_.Run(client_.PathOf("three.mbox") + " >&-");
     EXPECT_EQ(closed.status, 1);
     EXPECT_THAT(closed.err, HasSubstr("cannot write the output: Bad file descriptor"));
