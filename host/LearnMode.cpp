@@ -233,7 +233,7 @@ int Learn(const Options& options) {
     std::printf("\nWrote %ssubject.rls and %ssender.rls (the current rules first); learning took %.1f s\n", out.c_str(),
                 out.c_str(), seconds);
     std::fputs(KeptInWords(kept).c_str(), stdout);
-    return 0;
+    return skipped.empty() ? kExitOk : kExitFailure;
 }
 
 std::string CheckOptions(const Options& options) {

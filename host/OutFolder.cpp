@@ -1,5 +1,8 @@
 #include "host/OutFolder.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -60,6 +63,24 @@ std::string CheckOutFolder(const std::string& out, const std::optional<std::stri
     if (SameFolder(out, HostFolder()) || (rules && SameFolder(out, *rules))) {
         return "--out " + out +
                " is where the current rules are; write to another folder and copy the files over after review";
+    }
+    // The folder itself, or the nearest one above it that it would be made in.
+    std::error_code error;
+    fs::path folder = out;
+    while (!fs::exists(folder, error) && !error && folder.has_relative_path()) {
+        folder = folder.has_parent_path() ? folder.parent_path() : fs::path(".");
+    }
+    const bool made = folder == fs::path(out);
+    if (error) {
+        return "--out " + out + " cannot be used: " + error.message();
+    }
+    if (!fs::is_directory(folder, error)) {
+        return made ? "--out " + out + " is a file, not a folder"
+                    : "--out " + out + " cannot be made: " + folder.string() + " is a file";
+    }
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+        return "--out " + out + " cannot be written" + (made ? "" : " (in " + folder.string() + ")") + ": " +
+               std::generic_category().message(errno);
     }
     return "";
 }

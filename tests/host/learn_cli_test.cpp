@@ -14,6 +14,7 @@ namespace {
 
 using ::testing::ContainsRegex;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using testing::ProgramRun;
 using ::testing::StartsWith;
 
@@ -117,6 +118,9 @@ TEST_F(HostLearn, RefusesOneSidedOrEmptyMailAndTheClientsOwnFolder) {
         int status;
         std::string says;
     };
+    client_.Write("afile", "");
+    const std::string mail =
+        " --spam " + kMail + "/spam.mbox " + client_.PathOf("nope.mbox") + " --ham " + kMail + "/ham.mbox";
     const Case cases[] = {
         {"--learn --spam " + kMail + "/spam.mbox --out x", 2, "--learn needs mail after both --spam and --ham"},
         {"--learn --ham " + kMail + "/ham.mbox --spam --out x", 2, "--learn needs mail after both --spam and --ham"},
@@ -129,14 +133,29 @@ TEST_F(HostLearn, RefusesOneSidedOrEmptyMailAndTheClientsOwnFolder) {
         {"--learn --rules " + client_.PathOf("missing") + " --spam " + kMail + "/spam.mbox --ham " + kMail +
              "/ham.mbox --out " + client_.PathOf("p"),
          1, "--rules " + client_.PathOf("missing") + " is not a folder"},
+        // --out is checked before any mail is read: nothing is skipped.
+        {"--learn" + mail + " --out " + client_.PathOf("afile"), 1, "--out " + client_.PathOf("afile") + " is a file"},
+        {"--learn" + mail + " --out " + client_.PathOf("afile/p"), 1,
+         "--out " + client_.PathOf("afile/p") + " cannot be made: " + client_.PathOf("afile") + " is a file"},
+        {"--learn" + mail + " --out /proc/self/p", 1, "--out /proc/self/p cannot be written"},
     };
     for (const Case& c : cases) {
         const ProgramRun run = Host(c.arguments);
         EXPECT_EQ(run.status, c.status) << c.arguments << "\n" << run.err;
         EXPECT_THAT(run.err, HasSubstr(c.says)) << c.arguments;
+        if (c.arguments.find("nope.mbox") != std::string::npos) {
+            EXPECT_THAT(run.err, Not(HasSubstr("skipped"))) << "no mail read: " << c.arguments;
+        }
     }
     ExpectClientUntouched();
     EXPECT_FALSE(std::filesystem::exists(client_.PathOf("p")));
+
+    // A missing input is skipped and the rest learned from, as scoring does, and the exit status says so.
+    const ProgramRun run = Host("--learn" + mail + " --out " + client_.PathOf("q"));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_THAT(run.err, HasSubstr("skipped " + client_.PathOf("nope.mbox") + ": no such file or folder"));
+    EXPECT_THAT(run.out, HasSubstr("Learning from 12 spam and 12 ham messages (1 skipped)"));
+    EXPECT_TRUE(std::filesystem::exists(client_.PathOf("q/subject.rls")));
 }
 
 }  // namespace
