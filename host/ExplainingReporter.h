@@ -20,7 +20,7 @@ class ExplainingReporter : public MailReporter {
         std::puts(plugin != nullptr ? plugin->Banner().c_str() : ("Rules in " + folder_).c_str());
     }
 
-    void Scored(size_t number, const MailMessage& message, std::optional<PluginScore> pluginScore) final {
+    std::string Scored(size_t number, const MailMessage& message, std::optional<PluginScore> pluginScore) final {
         const Explanation explanation = ExplainMessage(folder_, message.subject, message.sender);
         const int32_t score = pluginScore ? pluginScore->value : explanation.total;
         // A log that cannot be written is told once for the run; otherwise only a rule file that
@@ -34,6 +34,7 @@ class ExplainingReporter : public MailReporter {
                          number, score, explanation.total);
         }
         Explained(number, message, score, explanation);
+        return pluginScore ? std::string() : explanation.error;
     }
 
   protected:

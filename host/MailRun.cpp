@@ -9,6 +9,7 @@
 #include "host/LogWatch.h"
 #include "host/PluginDialogs.h"
 #include "host/Progress.h"
+#include "host/RuleWatch.h"
 #include "scoring/uCheckings.h"
 
 namespace tarvisk::host {
@@ -20,6 +21,7 @@ class ScoringSink final : public MailSink {
     ScoringSink(const PluginClient* plugin, MailReporter& reporter) : plugin_(plugin), reporter_(reporter) {
         if (plugin_ != nullptr) {
             logWatch_ = std::make_unique<LogWatch>(HostFolder());
+            ruleWatch_ = std::make_unique<RuleWatch>(HostFolder());
         }
     }
 
@@ -34,7 +36,16 @@ class ScoringSink final : public MailSink {
                 Say(logWatch_->FailureWords());
             }
         }
-        reporter_.Scored(++tally_.scored, message, score);
+        std::string fault = reporter_.Scored(++tally_.scored, message, score);
+        if (score && score->value == 0) {
+            fault = ruleWatch_->FaultFor(message);
+        }
+        if (!fault.empty()) {
+            ++tally_.unscored;
+            if (tally_.unscoredFor[fault]++ == 0) {
+                Say(fault + "; a message scores 0 while a rule file cannot be read");
+            }
+        }
         progress_.Done(message.origin);
         if (std::ferror(stdout) != 0) {
             outputError_ = errno;
@@ -54,7 +65,8 @@ class ScoringSink final : public MailSink {
         progress_.Clear();
         std::fflush(stdout);
         std::fputs(dialogs_.Report().c_str(), stderr);
-        return tally_.skipped != 0 || (logWatch_ && logWatch_->Failed()) ? kExitFailure : kExitOk;
+        return tally_.skipped != 0 || tally_.unscored != 0 || (logWatch_ && logWatch_->Failed()) ? kExitFailure
+                                                                                                 : kExitOk;
     }
 
     const MailTally& Tally() const { return tally_; }
@@ -70,6 +82,7 @@ class ScoringSink final : public MailSink {
     const PluginClient* plugin_;
     MailReporter& reporter_;
     std::unique_ptr<LogWatch> logWatch_;
+    std::unique_ptr<RuleWatch> ruleWatch_;
     PluginDialogs dialogs_;
     Progress progress_;
     MailTally tally_;
@@ -96,6 +109,15 @@ int ScoreMail(const Options& options, MailReporter& reporter) {
 
 std::string ScoredInWords(const MailTally& tally) {
     std::string words = std::to_string(tally.scored) + (tally.scored == 1 ? " message" : " messages") + " scored";
+    if (tally.unscored != 0) {
+        words += " (" + std::to_string(tally.unscored) + " of them 0: ";
+        bool first = true;
+        for (const auto& [fault, count] : tally.unscoredFor) {
+            words += (first ? "" : "; ") + fault;
+            first = false;
+        }
+        words += ")";
+    }
     if (tally.skipped != 0) {
         words += ", " + std::to_string(tally.skipped) + " skipped (";
         bool first = true;

@@ -21,6 +21,9 @@ struct MailTally {
     size_t scored = 0;
     size_t skipped = 0;
     std::map<SkipReason, size_t> skippedFor;
+    // Messages scored 0 because a rule file could not be read, by what went wrong.
+    size_t unscored = 0;
+    std::map<std::string, size_t> unscoredFor;
 };
 
 // The plug-in's score for a message.
@@ -35,18 +38,21 @@ class MailReporter {
     virtual ~MailReporter() = default;
     // Scoring begins, through plugin, or on the rules of --rules when plugin is null.
     virtual void Started(const PluginClient* /*plugin*/) {}
-    // One message and the plug-in's score for it (none with --rules); number counts from 1.
-    virtual void Scored(size_t number, const MailMessage& message, std::optional<PluginScore> score) = 0;
+    // One message and the plug-in's score for it (none with --rules); number counts from 1. Answers,
+    // when the mode scored the message on the rules of --rules, what ended that scoring (a rule file
+    // that could not be read), or an empty text.
+    virtual std::string Scored(size_t number, const MailMessage& message, std::optional<PluginScore> score) = 0;
     // Every message is scored; answers the exit status that the report itself calls for.
     virtual int Finished(const MailTally& tally) = 0;
 };
 
 // Scores every message of the inputs of options and tells reporter; answers the exit status: the
-// reporter's, or kExitFailure when anything was skipped, the log or the output could not be
-// written. Raises std::runtime_error when the plug-in cannot be loaded.
+// reporter's, or kExitFailure when anything was skipped, a rule file could not be read, or the log
+// or the output could not be written. Raises std::runtime_error when the plug-in cannot be loaded.
 int ScoreMail(const Options& options, MailReporter& reporter);
 
-// The count line's words for the tally: "3 messages scored, 1 skipped (1 not a mail message)".
+// The count line's words for the tally: "3 messages scored, 1 skipped (1 not a mail message)", and
+// "3 messages scored (3 of them 0: cannot open /x/subject.rls: No such file or directory)".
 std::string ScoredInWords(const MailTally& tally);
 
 // The messages at or above --threshold, for the rows' marks and the count line.

@@ -59,9 +59,10 @@ TEST_F(HostCli, ScoresOneMessageFromTheCommandLine) {
 TEST_F(HostCli, PassesThePluginsWarningsOn) {
     std::filesystem::remove(client_.PathOf("sender.rls"));
     const ProgramRun run = Host("--subject offre --sender a@b");
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, 1) << "a message lost its score";
     EXPECT_THAT(run.out, HasSubstr("     0  a@b"));
-    EXPECT_EQ(run.err, "warning (1 message): Fichero sender.rls no encontrado en " + client_.Folder() + "\n");
+    EXPECT_THAT(run.err,
+                HasSubstr("warning (1 message): Fichero sender.rls no encontrado en " + client_.Folder() + "\n"));
 }
 
 TEST_F(HostCli, FailsClearlyOnBadInput) {

@@ -103,12 +103,16 @@ TEST(Explain, ShowsEachRuleItsSumsAndWhereScoringStopped) {
 
     std::filesystem::remove(client.PathOf("sender.rls"));
     const ProgramRun missing = client.Run("--explain --subject 'cheap' --sender 'Shop <x@shop.biz>'");
-    EXPECT_EQ(missing.status, 0);
+    EXPECT_EQ(missing.status, 1);
     EXPECT_THAT(missing.out, HasSubstr("     +70  subject.rls line 3"));
     EXPECT_THAT(missing.out, HasSubstr("  error: cannot open " + client.PathOf("sender.rls")));
     EXPECT_THAT(missing.out, HasSubstr("  total 0: the plug-in scores 0 when a rule file cannot be read\n"));
-    EXPECT_EQ(missing.err, "warning (1 message): Fichero sender.rls no encontrado en " + client.Folder() + "\n")
+    EXPECT_EQ(missing.err, "tarvisk-host: cannot open " + client.PathOf("sender.rls") +
+                               ": No such file or directory; a message scores 0 while a rule file cannot be read\n"
+                               "warning (1 message): Fichero sender.rls no encontrado en " +
+                               client.Folder() + "\n")
         << "the warning is the plug-in's, shown once";
+    EXPECT_THAT(missing.out, HasSubstr("1 message scored (1 of them 0: cannot open " + client.PathOf("sender.rls")));
 }
 
 TEST(Stats, CountsEachRuleDeadAndNoisyFirst) {

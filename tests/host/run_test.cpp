@@ -127,11 +127,56 @@ TEST_F(HostRun, ShowsEachDialogOnceInUtf8WithItsCount) {
                   testing::FileWithHeader("# wrong header", {FormatSubjectLine(1, "offre", false, "30")}));
     fs::remove(client_.PathOf("sender.rls"));
     const ProgramRun run = client_.Run(client_.PathOf("three.mbox"));
-    EXPECT_EQ(run.err,
-              "error (3 messages): El fichero de reglas subjects.rls tiene una versi\xC3\xB3n incorrecta\n"
-              "    Actualice el plugin a la \xC3\xBAltima versi\xC3\xB3n\n"
-              "warning (3 messages): Fichero sender.rls no encontrado en " +
-                  client_.Folder() + "\n");
+    EXPECT_EQ(run.err, "tarvisk-host: cannot open " + client_.PathOf("sender.rls") +
+                           ": No such file or directory; a message scores 0 while a rule file cannot be read\n"
+                           "error (3 messages): El fichero de reglas subjects.rls tiene una versi\xC3\xB3n incorrecta\n"
+                           "    Actualice el plugin a la \xC3\xBAltima versi\xC3\xB3n\n"
+                           "warning (3 messages): Fichero sender.rls no encontrado en " +
+                           client_.Folder() + "\n");
+}
+
+TEST_F(HostRun, FailsAndSaysSoWhenARuleFileCannotBeRead) {
+    // "offre 2" reaches 100 on its subject alone, so a missing sender.rls costs it nothing.
+    const std::string subjectRules =
+        RuleFile({FormatSubjectLine(1, "offre", false, "30"), FormatSubjectLine(1, "offre 2", false, "100")});
+    const std::string mail = " " + client_.PathOf("three.mbox");
+    client_.Write("afile", "");
+    const std::string missing = ": No such file or directory";
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        std::string arguments;
+        std::string fault;
+        int unscored;
+    } cases[] = {
+        {"no subject.rls", [&] { fs::remove(client_.PathOf("subject.rls")); }, mail,
+         "cannot open " + client_.PathOf("subject.rls") + missing, 3},
+        {"no sender.rls", [&] { fs::remove(client_.PathOf("sender.rls")); }, "--threshold 100" + mail,
+         "cannot open " + client_.PathOf("sender.rls") + missing, 2},
+        {"sender.rls a folder",
+         [&] {
+             fs::remove(client_.PathOf("sender.rls"));
+             fs::create_directory(client_.PathOf("sender.rls"));
+         },
+         "--stats" + mail, "cannot read " + client_.PathOf("sender.rls") + ": Is a directory", 2},
+        {"--rules not there", [] {}, "--stats --rules " + client_.PathOf("none") + mail,
+         "cannot open " + client_.PathOf("none/subject.rls") + missing, 3},
+        {"--rules a file", [] {}, "--explain --rules " + client_.PathOf("afile") + mail,
+         "cannot open " + client_.PathOf("afile/subject.rls") + ": Not a directory", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        client_.Write("subject.rls", subjectRules);
+        c.arrange();
+        const ProgramRun run = client_.Run(c.arguments);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_THAT(run.out,
+                    HasSubstr("3 messages scored (" + std::to_string(c.unscored) + " of them 0: " + c.fault + ")"));
+        EXPECT_THAT(run.err,
+                    HasSubstr("tarvisk-host: " + c.fault + "; a message scores 0 while a rule file cannot be read\n"));
+        fs::remove_all(client_.PathOf("sender.rls"));
+        client_.Write("sender.rls", RuleFile({}));
+    }
 }
 
 TEST_F(HostRun, ScoresOnTheRulesOfAnotherFolderWithoutPluginLogOrDialogs) {
@@ -141,12 +186,13 @@ TEST_F(HostRun, ScoresOnTheRulesOfAnotherFolderWithoutPluginLogOrDialogs) {
     const std::string elsewhere = "--plugin " + client_.PathOf("none.TBP") + " --rules " + rules.Path().string();
 
     const ProgramRun explained = client_.Run("--explain " + elsewhere + " " + mail);
-    EXPECT_EQ(explained.status, 0) << explained.err;
+    EXPECT_EQ(explained.status, 1) << "sender.rls is missing";
     EXPECT_THAT(explained.out, HasSubstr("Rules in " + rules.Folder() + "\n"));
     EXPECT_THAT(explained.out, HasSubstr("     +70  subject.rls line 2    Contains \"offre\", any case\n"));
     EXPECT_THAT(explained.out, HasSubstr("  error: cannot open " + rules.PathOf("sender.rls")));
-    EXPECT_EQ(explained.err, "") << "no dialog for the missing sender.rls";
+    EXPECT_THAT(explained.err, Not(HasSubstr("warning"))) << "no dialog for the missing sender.rls";
 
+    rules.Write("sender.rls", RuleFile({}));
     const ProgramRun stats = client_.Run("--stats " + elsewhere + " " + mail);
     EXPECT_EQ(stats.status, 0) << stats.err;
     EXPECT_THAT(stats.out, HasSubstr("     3       0      3      70  subject.rls line 2"));
