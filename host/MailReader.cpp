@@ -177,6 +177,8 @@ std::string_view SkipReasonWords(SkipReason reason) {
             return "not a mail message";
         case SkipReason::TooLarge:
             return "too large";
+        case SkipReason::CutShort:
+            return "cut short";
         case SkipReason::Unreadable:
             return "unreadable";
         case SkipReason::NotMail:

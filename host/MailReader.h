@@ -24,6 +24,7 @@ struct MailMessage {
 enum class SkipReason {
     NotAMessage,  // no mail header in it
     TooLarge,     // its header block is larger than kMaxHeaderBytes
+    CutShort,     // the next message of an mbox begins before its header block ends
     Unreadable,   // a file or folder that cannot be opened or read
     NotMail,      // a device, a FIFO inside a Maildir, a folder that is no Maildir
     Missing,      // no such file or folder

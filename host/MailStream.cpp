@@ -24,7 +24,10 @@ bool IsDigit(char c) {
 
 // A line that begins a message in an mbox: "From ", the envelope sender, then a date with a time of
 // day and a year ("From ana@example.org  Thu Aug 22 13:17:22 2002"). A body line that merely starts
-// with "From " ("From the desk of the CEO:") lacks the date.
+// with "From " ("From the desk of the CEO:") lacks the date. Such a line begins a message wherever it
+// stands, also without the blank line that mbox writers put before it: writers turn a body line
+// that looks like one into ">From ", and one that a writer left out would otherwise hide the
+// message behind it in the body of the one before.
 bool IsPostmark(std::string_view line) {
     if (!line.starts_with("From ")) {
         return false;
@@ -49,6 +52,21 @@ bool IsPostmark(std::string_view line) {
         }
     }
     return time && year;
+}
+
+// Whether bytes begin with a header field: a name of printable ASCII characters other than the
+// colon, then (after the blanks of the obsolete syntax) a colon. GMime takes any run of bytes before
+// a colon for a name, so a part of binary junk that holds a colon early would pass for a message.
+bool StartsWithHeaderField(std::string_view bytes) {
+    size_t i = 0;
+    while (i < bytes.size() && bytes[i] >= '!' && bytes[i] <= '~' && bytes[i] != ':') {
+        ++i;
+    }
+    const size_t nameEnd = i;
+    while (i < bytes.size() && (bytes[i] == ' ' || bytes[i] == '\t')) {
+        ++i;
+    }
+    return nameEnd > 0 && i < bytes.size() && bytes[i] == ':';
 }
 
 class MessageCutter {
@@ -127,18 +145,17 @@ class MessageCutter {
             mode_ = line.starts_with("From ") ? Mode::Mbox : Mode::Single;
             if (mode_ == Mode::Mbox) {
                 header_.clear();  // the postmark line is the mbox's, not the message's
-                previousBlank_ = false;
                 return;
             }
-        } else if (mode_ == Mode::Mbox && previousBlank_ && IsPostmark(line)) {
+        } else if (mode_ == Mode::Mbox && IsPostmark(line)) {
             if (!overflow_) {
                 header_.resize(headerAtLineStart_);
             }
+            cutShortAt_ = inHeader_ && headerAtLineStart_ > 0 ? lineNumber_ : 0;
             Finish();
             if (!done_) {
                 Begin();
             }
-            previousBlank_ = false;
             return;
         }
         if (inHeader_ && blank) {
@@ -148,7 +165,6 @@ class MessageCutter {
                 return;
             }
         }
-        previousBlank_ = blank;
     }
 
     // A message of an mbox begins at the postmark line just read, which is not kept.
@@ -174,13 +190,20 @@ class MessageCutter {
         if (overflow_) {
             sink_.Skipped(where, SkipReason::TooLarge,
                           "its header is larger than " + std::to_string(kMaxHeaderBytes >> 20) + " MiB");
-        } else if (!ParseMessage(header_, message)) {
+        } else if (cutShortAt_ != 0) {
+            // What its header holds is no guide to the score: the subject or the sender may be
+            // among the lines that are missing.
+            sink_.Skipped(where, SkipReason::CutShort,
+                          "its header is cut short: the postmark line of the next message (line " +
+                              std::to_string(cutShortAt_) + ") comes before the blank line that ends it");
+        } else if (!StartsWithHeaderField(header_) || !ParseMessage(header_, message)) {
             sink_.Skipped(where, SkipReason::NotAMessage, "no mail header in it");
         } else if (!sink_.Message(message)) {
             stopped_ = true;
             done_ = true;
         }
         header_.clear();
+        cutShortAt_ = 0;
         if (header_.capacity() > kReadSize) {
             header_.shrink_to_fit();
         }
@@ -202,12 +225,12 @@ class MessageCutter {
     size_t lineLength_ = 0;
     std::string lineStart_;  // the first bytes of the current line
     size_t headerAtLineStart_ = 0;
-    bool previousBlank_ = false;
 
     // The message at hand; the stream's first bytes are one until its first line tells otherwise.
     bool inMessage_ = true;
     bool inHeader_ = true;
     bool overflow_ = false;
+    size_t cutShortAt_ = 0;  // the line of the postmark that came while its header was still open
     std::string header_;
     size_t messageOffset_ = 0;
     size_t messageLine_ = 1;
