@@ -78,7 +78,7 @@ std::string CheckOutFolder(const std::string& out, const std::optional<std::stri
         return made ? "--out " + out + " is a file, not a folder"
                     : "--out " + out + " cannot be made: " + folder.string() + " is a file";
     }
-    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+    if (::access(folder.string().c_str(), W_OK) != 0) {
         return "--out " + out + " cannot be written" + (made ? "" : " (in " + folder.string() + ")") + ": " +
                std::generic_category().message(errno);
     }
