@@ -14,9 +14,14 @@ RuleWatch::Files RuleWatch::Look() const {
     for (size_t i = 0; i < files.size(); ++i) {
         struct stat status {};
         if (::stat(rules_.RulePath(i == 0 ? RuleFile::Subject : RuleFile::Sender).c_str(), &status) == 0) {
-            files[i] = {true, static_cast<unsigned long long>(status.st_dev),
-                        static_cast<unsigned long long>(status.st_ino), static_cast<long long>(status.st_size),
-                        static_cast<long long>(status.st_ctim.tv_sec) * 1000000000LL + status.st_ctim.tv_nsec};
+            FileState& file = files[i];
+            file.found = true;
+            file.device = static_cast<unsigned long long>(status.st_dev);
+            file.inode = static_cast<unsigned long long>(status.st_ino);
+            file.mode = static_cast<unsigned>(status.st_mode);
+            file.size = static_cast<long long>(status.st_size);
+            file.modified = static_cast<long long>(status.st_mtime);
+            file.changed = static_cast<long long>(status.st_ctime);
         }
     }
     return files;

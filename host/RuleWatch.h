@@ -27,8 +27,10 @@ class RuleWatch {
         bool found = false;
         unsigned long long device = 0;
         unsigned long long inode = 0;
+        unsigned mode = 0;  // its kind and its permissions
         long long size = 0;
-        long long changed = 0;  // the time of the last change, in nanoseconds
+        long long modified = 0;  // seconds
+        long long changed = 0;
         bool operator==(const FileState&) const = default;
     };
     using Files = std::array<FileState, 2>;
