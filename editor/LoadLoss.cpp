@@ -12,6 +12,10 @@ constexpr size_t kNumbersShown = 10;
 
 std::string FileParagraph(RuleFile file, const LoadLoss& loss) {
     const std::string name(RuleFileName(file));
+    const std::string backup = " The first Save keeps the file as it is now in " + BackupPathFor(name) + ".";
+    if (loss.notLoaded) {
+        return name + ": not loaded in full, so its table may lack rules that the file holds." + backup;
+    }
     const size_t count = loss.lines.size();
     std::string text = name + ": " + std::to_string(count) + (count == 1 ? " line" : " lines") +
                        " cannot be read and " + (count == 1 ? "is" : "are") + " not shown (" +
@@ -20,7 +24,7 @@ std::string FileParagraph(RuleFile file, const LoadLoss& loss) {
         text += (i == 0 ? "" : ", ") + std::to_string(loss.lines[i].line);
     }
     text += count > kNumbersShown ? ", ...)." : ").";
-    text += " Check lists why. The first Save keeps the file as it is now in " + BackupPathFor(name) + ".";
+    text += " Check lists why." + backup;
     return text;
 }
 
@@ -55,7 +59,7 @@ void AddLinesAfterCtrlZ(std::string_view bytes, LoadLoss& loss) {
 std::string DroppedLinesWarning(const LoadLoss& subject, const LoadLoss& sender) {
     std::string text;
     for (const auto& [file, loss] : {std::pair{RuleFile::Subject, &subject}, std::pair{RuleFile::Sender, &sender}}) {
-        if (!loss->lines.empty()) {
+        if (loss->notLoaded || !loss->lines.empty()) {
             text += (text.empty() ? "" : "\r\n\r\n") + FileParagraph(file, *loss);
         }
     }

@@ -1,5 +1,6 @@
 // What loading a rule file left out of its table: the lines its reader rejects, the lines from a
-// Ctrl-Z on (where reading stops), or the whole file when its header is wrong. Saving the tables
+// Ctrl-Z on (where reading stops), the whole file when its header is wrong, or whatever an error
+// kept from being loaded. Saving the tables
 // would lose them, so the editor tells the user at start and keeps the file as it was in a .bak
 // beside it on the first Save.
 #pragma once
@@ -20,10 +21,11 @@ struct DroppedLine {
 
 struct LoadLoss {
     bool wrongHeader = false;  // the whole file was left out
+    bool notLoaded = false;    // an error stopped the load before the file's end, or before it began
     std::vector<DroppedLine> lines;
 
     // Whether the file holds anything that the table does not.
-    bool Any() const { return wrongHeader || !lines.empty(); }
+    bool Any() const { return wrongHeader || notLoaded || !lines.empty(); }
 };
 
 // Adds the lines that follow a line beginning with Ctrl-Z in bytes (a file's content), that line
@@ -31,8 +33,8 @@ struct LoadLoss {
 void AddLinesAfterCtrlZ(std::string_view bytes, LoadLoss& loss);
 
 // The warning for the lines dropped from the two files (indexed by RuleFile), each file in one
-// paragraph naming how many lines and the first line numbers; empty when no line was dropped. A
-// wrong header has its own warning and is not named again.
+// paragraph naming how many lines and the first line numbers, or that it was not loaded in full;
+// empty when nothing was dropped. A wrong header has its own warning and is not named again.
 std::string DroppedLinesWarning(const LoadLoss& subject, const LoadLoss& sender);
 
 }  // namespace tarvisk::editor

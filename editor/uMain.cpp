@@ -49,10 +49,10 @@ void TfrmMain::Guarded(Body body) {
 template <typename FillRow>
 void TfrmMain::LoadRuleFile(RuleFile file, FillRow fillRow) {
     LoadLoss& loss = loss_[Index(file)];
-    loss = {};
     const std::string path = RuleFilePath(file);
     if (!files_.Exists(path)) {
         WriteFileReplacing(files_, path, {std::string(RulesFileHeader)});
+        loss.notLoaded = false;
         return;
     }
     const std::string bytes = ReadAllBytes(*files_.OpenForReading(path));
@@ -61,6 +61,7 @@ void TfrmMain::LoadRuleFile(RuleFile file, FillRow fillRow) {
     std::string_view line;
     if (!reader.Next(line) || line != RulesFileHeader) {
         loss.wrongHeader = !bytes.empty();
+        loss.notLoaded = false;
         c_.application.ShowWarning(std::string(RuleFileName(file)) +
                                    ": File version it's incorrect, please update program or file");
         return;
@@ -81,6 +82,7 @@ void TfrmMain::LoadRuleFile(RuleFile file, FillRow fillRow) {
         }
     }
     AddLinesAfterCtrlZ(bytes, loss);
+    loss.notLoaded = false;
 }
 
 void TfrmMain::SaveRuleFile(RuleFile file, const std::vector<std::string>& rowLines) {
@@ -103,6 +105,12 @@ void TfrmMain::SaveRuleFile(RuleFile file, const std::vector<std::string>& rowLi
 }
 
 void TfrmMain::FormCreate() {
+    // A file counts as not loaded until its load is done, so an error keeps from the first Save
+    // both the file it stopped in and the file it kept from being reached.
+    for (LoadLoss& loss : loss_) {
+        loss = {};
+        loss.notLoaded = true;
+    }
     Guarded([this] {
         TSubjectFormat subject;
         LoadRuleFile(RuleFile::Subject, [&](std::string_view line, int32_t row) {
@@ -122,8 +130,14 @@ void TfrmMain::FormCreate() {
             SenderRow::FromRule(sender).ToCells(c_.gridSender, row);
             return true;
         });
+    });
+    // Whatever an error stopped, the other file's warning and the .bak due for each file still come.
+    Guarded([this] {
         for (RuleFile file : {RuleFile::Subject, RuleFile::Sender}) {
-            backupDue_[Index(file)] = loss_[Index(file)].Any();
+            LoadLoss& loss = loss_[Index(file)];
+            // Where no file stands (or a folder does), Save has nothing to lose.
+            loss.notLoaded = loss.notLoaded && files_.Exists(RuleFilePath(file));
+            backupDue_[Index(file)] = loss.Any();
         }
         const std::string warning = DroppedLinesWarning(loss_[0], loss_[1]);
         if (!warning.empty()) {

@@ -74,7 +74,8 @@ class TfrmMain final : public SenderRuleTarget, public RowSelector {
     TfrmMain(const TfrmMainControls& controls, FileStore& files);
 
     // Loads both rule files from the current folder into the tables, and warns once when lines of
-    // them could not be shown.
+    // them could not be shown. An error ends the loading where it arose; the warning still names
+    // what either file lost, and the first Save still keeps each such file in its .bak.
     void FormCreate();
     // Writes both tables to the rule files. The first Save after a load that left lines of a file
     // out first keeps that file as it was in its .bak.

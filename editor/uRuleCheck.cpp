@@ -30,6 +30,9 @@ void AddTableFindings(std::vector<CheckItem>& items, RuleFile file, std::vector<
 
 void AddDropped(std::vector<CheckItem>& items, RuleFile file, const LoadLoss& loss) {
     const std::string name(RuleFileName(file));
+    if (loss.notLoaded) {
+        items.push_back({file, 0, name + ": not loaded in full; the first Save keeps it in " + name + ".bak"});
+    }
     if (loss.wrongHeader) {
         std::string text = name;
         text.append(": not loaded, its first line is not the header; the first Save keeps it in ")

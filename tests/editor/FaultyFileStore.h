@@ -1,5 +1,5 @@
-// The machine's files with failures on demand: a write to one file that stops part-way, or a
-// replace that is refused, as a full disk or an I/O error would.
+// The machine's files with failures on demand: a write to one file that stops part-way, a replace
+// that is refused, or a file that cannot be read, as a full disk or an I/O error would.
 #pragma once
 
 #include <cerrno>
@@ -27,8 +27,19 @@ class FaultyFileStore final : public FileStore {
         replaceError_ = error;
     }
 
+    // Opening path for reading raises error.
+    void FailReadsOf(std::string path, int error = EIO) {
+        failReadPath_ = std::move(path);
+        readError_ = error;
+    }
+
     bool Exists(const std::string& path) override { return real_.Exists(path); }
-    std::unique_ptr<ByteSource> OpenForReading(const std::string& path) override { return real_.OpenForReading(path); }
+    std::unique_ptr<ByteSource> OpenForReading(const std::string& path) override {
+        if (path == failReadPath_) {
+            throw std::system_error(readError_, std::generic_category(), "cannot read " + path);
+        }
+        return real_.OpenForReading(path);
+    }
     std::unique_ptr<FileWriter> Create(const std::string& path) override {
         std::unique_ptr<FileWriter> writer = real_.Create(path);
         if (path != failWritePath_) {
@@ -74,6 +85,8 @@ class FaultyFileStore final : public FileStore {
     int writeError_ = 0;
     std::string failReplacePath_;
     int replaceError_ = 0;
+    std::string failReadPath_;
+    int readError_ = 0;
 };
 
 }  // namespace tarvisk::editor::testing

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 
 #include "tests/editor/EditorFixture.h"
 
@@ -93,6 +94,45 @@ TEST_F(EditorLoadLossTest, AWrongHeaderWarnsOnceAndKeepsTheFileInItsBak) {
     form_.btnSaveClick();
     EXPECT_EQ(ReadFile("subject.rls.bak"), old);
     EXPECT_EQ(ReadFile("subject.rls"), RuleFile({Fields({"7", "", "0", ""})})) << "the empty row, as ever";
+}
+
+TEST_F(EditorLoadLossTest, AnErrorOnTheSenderFileStillWarnsOfTheSubjectLinesAndKeepsTheirBak) {
+    const std::string subject = RuleFile({kRule, "bad", kRule});
+    WriteFile("subject.rls", subject);
+    std::filesystem::create_directory("sender.rls");
+    form_.FormCreate();
+    ASSERT_EQ(w_.application.errors.size(), 1u);
+    EXPECT_THAT(w_.application.errors[0], HasSubstr("./sender.rls"));
+    ASSERT_EQ(w_.application.warnings.size(), 1u);
+    EXPECT_THAT(w_.application.warnings[0], HasSubstr("subject.rls: 1 line cannot be read and is not shown (line 3)"));
+
+    form_.btnSaveClick();
+    EXPECT_EQ(ReadFile("subject.rls.bak"), subject);
+    EXPECT_EQ(ReadFile("subject.rls"), RuleFile({kRule, kRule}));
+}
+
+TEST_F(EditorLoadLossTest, AFileNotLoadedAfterAnErrorIsKeptInItsBakByTheFirstSave) {
+    const std::string subject = RuleFile({kRule});
+    const std::string sender = RuleFile({kSenderRule});
+    WriteFile("subject.rls", subject);
+    WriteFile("sender.rls", sender);
+    files_.FailReadsOf("./subject.rls");
+    form_.FormCreate();
+    ASSERT_EQ(w_.application.errors.size(), 1u);
+    EXPECT_THAT(w_.application.errors[0], HasSubstr("./subject.rls"));
+    ASSERT_EQ(w_.application.warnings.size(), 1u) << "the sender file is not reached, and says so";
+    EXPECT_THAT(w_.application.warnings[0], HasSubstr("subject.rls: not loaded in full"));
+    EXPECT_THAT(w_.application.warnings[0], HasSubstr("sender.rls: not loaded in full"));
+
+    // While the subject file cannot be read its .bak cannot be kept, so nothing is saved.
+    w_.application.errors.clear();
+    form_.btnSaveClick();
+    ExpectFailedSave(w_, subject, sender, "./subject.rls", "cannot read ./subject.rls");
+
+    files_.FailReadsOf("");
+    form_.btnSaveClick();
+    EXPECT_EQ(ReadFile("subject.rls.bak"), subject);
+    EXPECT_EQ(ReadFile("sender.rls.bak"), sender);
 }
 
 TEST_F(EditorLoadLossTest, ACleanLoadSavesWithoutBak) {
