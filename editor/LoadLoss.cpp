@@ -46,11 +46,10 @@ void AddLinesAfterCtrlZ(std::string_view bytes, LoadLoss& loss) {
         ++at;
         ++line;
         const size_t end = bytes.find('\n', at);
-        std::string_view text = bytes.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
-        if (!text.empty() && text.back() == '\r') {
-            text.remove_suffix(1);
-        }
-        if (!text.empty()) {
+        const std::string_view text =
+            bytes.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
+        // The readers drop every CR that is not part of the line end, so a line of CRs is empty.
+        if (text.find_first_not_of('\r') != std::string_view::npos) {
             loss.lines.push_back({line, after});
         }
     }

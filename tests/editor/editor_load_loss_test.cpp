@@ -64,6 +64,16 @@ TEST_F(EditorLoadLossTest, EveryLineAfterACtrlZCountsAndTheFirstTenAreNumbered) 
                           "12, 13, ...)."));
 }
 
+TEST_F(EditorLoadLossTest, ALineOfLoneCRsAfterACtrlZIsEmptyAsItIsBeforeOne) {
+    // The readers drop a CR that no LF follows, so the fourth line reads as empty on either side.
+    const std::string header(RulesFileHeader);
+    WriteFile("sender.rls", header + "\r\n" + kSenderRule + "\r\n\r\r\n\x1A\r\n\r\r\n" + kSenderRule + "\r\n");
+    form_.FormCreate();
+    ASSERT_EQ(w_.application.warnings.size(), 1u);
+    EXPECT_THAT(w_.application.warnings[0],
+                HasSubstr("sender.rls: 2 lines cannot be read and are not shown (lines 4, 6)."));
+}
+
 TEST_F(EditorLoadLossTest, FirstSaveKeepsTheFileByteForByteInItsBak) {
     // LF line ends and a last line without one: the .bak is the file, not a rewrite of it.
     const std::string subject = std::string(RulesFileHeader) + "\n" + kRule + "\nrejected\n" + kRule;
