@@ -30,6 +30,17 @@ std::string FileParagraph(RuleFile file, const LoadLoss& loss) {
 
 }  // namespace
 
+void AddWrongHeaderCauses(RuleFile file, std::string_view bytes, LoadLoss& loss) {
+    // The check's findings about the file as a whole and its encoding that concern the first line;
+    // those of later lines did not make the header wrong.
+    for (toolbox::Finding& finding : toolbox::CheckRuleBytes(file, bytes).findings) {
+        if (finding.line <= 1 &&
+            (finding.kind == toolbox::FindingKind::File || finding.kind == toolbox::FindingKind::Encoding)) {
+            loss.headerCauses.push_back(std::move(finding.problem));
+        }
+    }
+}
+
 void AddLinesAfterCtrlZ(std::string_view bytes, LoadLoss& loss) {
     const size_t first = toolbox::CtrlZLine(bytes);
     if (first == 0) {

@@ -23,10 +23,17 @@ struct LoadLoss {
     bool wrongHeader = false;  // the whole file was left out
     bool notLoaded = false;    // an error stopped the load before the file's end, or before it began
     std::vector<DroppedLine> lines;
+    // Why the first line is not the header, when the file shows it: a byte-order mark, CR-only line
+    // ends, UTF-8 text, no bytes at all. Windows-1252.
+    std::vector<std::string> headerCauses;
 
     // Whether the file holds anything that the table does not.
     bool Any() const { return wrongHeader || notLoaded || !lines.empty(); }
 };
+
+// Adds to loss the saving mistakes that keep bytes (a file's content) from beginning with the
+// header line, as the rule check names them.
+void AddWrongHeaderCauses(RuleFile file, std::string_view bytes, LoadLoss& loss);
 
 // Adds the lines that follow a line beginning with Ctrl-Z in bytes (a file's content), that line
 // included; empty lines hold nothing and are not counted.

@@ -62,8 +62,14 @@ void TfrmMain::LoadRuleFile(RuleFile file, FillRow fillRow) {
     if (!reader.Next(line) || line != RulesFileHeader) {
         loss.wrongHeader = !bytes.empty();
         loss.notLoaded = false;
-        c_.application.ShowWarning(std::string(RuleFileName(file)) +
-                                   ": File version it's incorrect, please update program or file");
+        AddWrongHeaderCauses(file, bytes, loss);
+        // The version message keeps its words; what the file shows of the cause follows below them.
+        std::string warning =
+            std::string(RuleFileName(file)) + ": File version it's incorrect, please update program or file";
+        for (size_t i = 0; i < loss.headerCauses.size(); ++i) {
+            warning.append(i == 0 ? "\r\n\r\n" : "\r\n").append(loss.headerCauses[i]);
+        }
+        c_.application.ShowWarning(warning);
         return;
     }
     size_t lineNumber = 1;

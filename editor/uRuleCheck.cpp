@@ -39,6 +39,9 @@ void AddDropped(std::vector<CheckItem>& items, RuleFile file, const LoadLoss& lo
             .append(name)
             .append(".bak");
         items.push_back({file, 0, std::move(text)});
+        for (const std::string& cause : loss.headerCauses) {
+            items.push_back({file, 0, name + " line 1: " + cause});
+        }
     }
     for (const DroppedLine& dropped : loss.lines) {
         std::string text = name;

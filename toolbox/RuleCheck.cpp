@@ -18,6 +18,7 @@ namespace tarvisk::toolbox {
 namespace {
 
 const std::string kNeverAddsPoints = "never adds points: ";
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
 std::string Quoted(std::string_view text) {
     std::string quoted;
@@ -196,6 +197,12 @@ FileCheck CheckLines(RuleFile file, const std::vector<std::string>& lines) {
         return check;
     }
     if (lines.front() != RulesFileHeader) {
+        // A header typed or converted with UTF-8 characters; a byte-order mark is named on its own.
+        std::string_view first = lines.front();
+        if (first.substr(0, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark) {
+            first.remove_prefix(kUtf8ByteOrderMark.size());
+        }
+        CheckUtf8(findings, 1, first);
         TSubjectFormat subjectRule;
         TSenderFormat senderRule;
         const bool holdsRule =
@@ -242,7 +249,7 @@ struct ByteOrderMark {
     const char* encoding;
 };
 constexpr ByteOrderMark kByteOrderMarks[] = {
-    {"\xEF\xBB\xBF", "UTF-8"},
+    {kUtf8ByteOrderMark, "UTF-8"},
     {"\xFF\xFE", "UTF-16 (little-endian)"},
     {"\xFE\xFF", "UTF-16 (big-endian)"},
 };

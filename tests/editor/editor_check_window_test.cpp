@@ -13,6 +13,8 @@ namespace tarvisk::editor::testing {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
 
 class CheckWindowTest : public EditorTest {
   protected:
@@ -60,6 +62,59 @@ TEST_F(CheckWindowTest, ChoosingAFindingSelectsItsRowOnItsTab) {
     EXPECT_EQ(w_.cmbSenderDomain.Text(), "StartsWith");
     EXPECT_EQ(w_.speSender.text, "30");
     EXPECT_TRUE(w_.application.errors.empty());
+}
+
+// The version warning keeps its words as its first line and names the saving mistake below them;
+// Check names it too, in the words of the file check.
+TEST_F(CheckWindowTest, AWrongHeaderNamesItsCauseInTheWarningAndInCheck) {
+    const std::string header(RulesFileHeader);
+    const std::string rule = Fields({"1", "cheap", "0", "20"});
+    const std::string version = "subject.rls: File version it's incorrect, please update program or file";
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* cause;  // "" for none
+    } cases[] = {
+        {"CR-only line ends", header + "\r" + rule + "\r", "line ends are CR alone (2 of them), as old Mac programs"},
+        {"a UTF-8 byte-order mark", "\xEF\xBB\xBF" + RuleFile({rule}),
+         "begins with a UTF-8 byte-order mark (EF BB BF)"},
+        {"a UTF-16 byte-order mark", "\xFF\xFE#\0 \0Q\0", "begins with a UTF-16 (little-endian) byte-order mark"},
+        {"UTF-8 in the header", "# Quorvantis Anti\xE2\x80\x93Spam plug-in for The Bat! [File format v0.01.00]\r\n",
+         "holds UTF-8 text: \"\x96\" is written as the bytes E2 80 93"},
+        {"another version", "# an old version\r\n" + rule + "\r\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeWindow window;
+        TfrmMain form(window.Controls(), files_);
+        WriteFile("subject.rls", c.bytes);
+        WriteFile("sender.rls", RuleFile({}));
+        form.FormCreate();
+        ASSERT_EQ(window.application.warnings.size(), 1u);
+        const std::string& warning = window.application.warnings[0];
+        const std::vector<CheckItem> items =
+            CheckTables(window.gridAsunto, window.gridSender, form.DroppedAtLoad(RuleFile::Subject),
+                        form.DroppedAtLoad(RuleFile::Sender));
+        if (*c.cause == '\0') {
+            EXPECT_EQ(warning, version);
+            EXPECT_EQ(items.back().text,
+                      "subject.rls: not loaded, its first line is not the header; the first Save keeps it in "
+                      "subject.rls.bak");
+            continue;
+        }
+        EXPECT_EQ(warning.rfind(version + "\r\n\r\n", 0), 0u) << warning;
+        EXPECT_THAT(warning, HasSubstr(c.cause));
+        EXPECT_THAT(items.back().text, StartsWith("subject.rls line 1: "));
+        EXPECT_THAT(items.back().text, HasSubstr(c.cause));
+    }
+}
+
+TEST_F(CheckWindowTest, AnEmptyFileSaysSoBelowTheVersionWarning) {
+    WriteFile("subject.rls", "");
+    form_.FormCreate();
+    EXPECT_EQ(w_.application.warnings,
+              std::vector<std::string>{"subject.rls: File version it's incorrect, please update program or file\r\n\r\n"
+                                       "empty: the file holds no header and no rules"});
 }
 
 TEST_F(CheckWindowTest, CleanTablesSayNoProblemsAndAClickDoesNothing) {

@@ -34,6 +34,16 @@ TEST_F(EditorFilesTest, HeaderOnlyLoadsNoRuleAndNoMessage) {
     EXPECT_TRUE(w_.application.warnings.empty());
 }
 
+// The first line of each message, where the version warning keeps its words (a cause the file
+// shows follows below them).
+std::vector<std::string> FirstLines(const std::vector<std::string>& messages) {
+    std::vector<std::string> lines;
+    for (const std::string& message : messages) {
+        lines.push_back(message.substr(0, message.find("\r\n")));
+    }
+    return lines;
+}
+
 TEST_F(EditorFilesTest, WrongFirstLineWarnsAndLoadsNothingOfThatFileOnly) {
     const std::string rule = Fields({"1", "abc", "1", "15"});
     const std::string header(RulesFileHeader);
@@ -56,7 +66,7 @@ TEST_F(EditorFilesTest, WrongFirstLineWarnsAndLoadsNothingOfThatFileOnly) {
         WriteFile("subject.rls", c.bytes);
         WriteFile("sender.rls", sender);
         form.FormCreate();
-        EXPECT_EQ(window.application.warnings,
+        EXPECT_EQ(FirstLines(window.application.warnings),
                   std::vector<std::string>{"subject.rls: File version it's incorrect, please update program or file"});
         EXPECT_EQ(window.gridAsunto.Rows(), kEmptyRow4);
         EXPECT_EQ(window.gridSender.Rows(), (Rows{{"No Condition", "", "EndsWith", "abc", "N", "50"}}));
@@ -68,7 +78,7 @@ TEST_F(EditorFilesTest, EmptySenderFileWarnsWithItsOwnName) {
     WriteFile("subject.rls", RuleFile({Fields({"3", "x", "0", "1"})}));
     WriteFile("sender.rls", "");
     form_.FormCreate();
-    EXPECT_EQ(w_.application.warnings,
+    EXPECT_EQ(FirstLines(w_.application.warnings),
               std::vector<std::string>{"sender.rls: File version it's incorrect, please update program or file"});
     EXPECT_EQ(w_.gridAsunto.Rows(), (Rows{{"Equals", "x", "N", "1"}}));
     EXPECT_EQ(ReadFile("sender.rls"), "");
