@@ -50,14 +50,25 @@ LRESULT CALLBACK ApplicationWindow::Proc(HWND hwnd, UINT message, WPARAM wParam,
     return ::DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
+HWND Win32Application::BoxOwner() const {
+    // A box raised from a window beside the main one (Test, Check, Import) belongs to that window:
+    // when the box closes, the window the user was in is active again and keeps its keyboard, so
+    // its Escape and Enter still work.
+    HWND active = ::GetActiveWindow();
+    if (active != nullptr && main_ != nullptr && ::GetWindow(active, GW_OWNER) == main_) {
+        return active;
+    }
+    return main_;
+}
+
 void Win32Application::ShowWarning(std::string_view text) {
     const std::string terminated(text);
-    ::MessageBoxA(main_, terminated.c_str(), "Warning", MB_OK | MB_ICONWARNING);
+    ::MessageBoxA(BoxOwner(), terminated.c_str(), "Warning", MB_OK | MB_ICONWARNING);
 }
 
 void Win32Application::ShowError(std::string_view text) {
     const std::string terminated(text);
-    ::MessageBoxA(main_, terminated.c_str(), title_, MB_OK | MB_ICONERROR);
+    ::MessageBoxA(BoxOwner(), terminated.c_str(), title_, MB_OK | MB_ICONERROR);
 }
 
 void Win32Application::Close() {

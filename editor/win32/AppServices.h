@@ -27,7 +27,8 @@ class ApplicationWindow final {
     HWND main_ = nullptr;
 };
 
-// Message boxes over the main window, and closing it.
+// Message boxes over the main window or the window beside it that is active, and closing the main
+// window.
 class Win32Application final : public Application {
   public:
     explicit Win32Application(const char* title) : title_(title) {}
@@ -38,6 +39,10 @@ class Win32Application final : public Application {
     void Close() override;
 
   private:
+    // The window a box is shown over: the active window when the main window owns it, else the main
+    // window.
+    HWND BoxOwner() const;
+
     const char* title_;
     HWND main_ = nullptr;
 };

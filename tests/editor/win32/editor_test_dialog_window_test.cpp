@@ -148,5 +148,30 @@ TEST_F(TestDialogWindowTest, BlockSenderFillsTheSenderTabAndAddAppendsTheRule) {
     EXPECT_EQ(Text(W(), kIdTxtSenderUser), "");
 }
 
+// Block on a sender without an address says so in an error box; once it is answered, the dialog
+// has the keyboard again, so Escape hides it, as it does after a Block that went through.
+TEST_F(TestDialogWindowTest, EscapeHidesTheDialogAfterBlockAndAfterItsErrorBox) {
+    Open();
+    Click(W(), kIdBtnTest);
+    HWND dialog = ::FindWindowA(kTestWindowClass, nullptr);
+    ASSERT_NE(dialog, nullptr);
+    for (const char* sender : {"nobody", "Bob <bob@spam.example>"}) {
+        SCOPED_TRACE(sender);
+        Click(W(), kIdBtnTest);
+        Type(dialog, kIdTxtTestSender, sender);
+        {
+            BoxAnswerer boxes;
+            Click(dialog, kIdBtnBlockSender);
+            EXPECT_EQ(boxes.Boxes().size(), *sender == 'n' ? 1u : 0u);
+        }
+        Pump();
+        EXPECT_EQ(::GetActiveWindow(), dialog);
+        MSG escape{::GetFocus(), WM_KEYDOWN, VK_ESCAPE, 0, 0, {}};
+        window_->PreTranslateMessage(escape);
+        Pump();
+        EXPECT_FALSE(::IsWindowVisible(dialog));
+    }
+}
+
 }  // namespace
 }  // namespace tarvisk::editor::win32::testing
