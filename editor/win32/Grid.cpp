@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include <windowsx.h>
 
@@ -72,6 +73,9 @@ void Grid::EndUpdate() {
     ListView_SetItemCountEx(hwnd_, table_.RowCount() - 1, LVSICF_NOSCROLL);
     fromCode_ = false;
     ::InvalidateRect(hwnd_, nullptr, FALSE);
+    if (table_.RowCount() != countBeforeUpdate_) {
+        SetMarkedRows({});
+    }
     // A highlighted range stays as the user left it unless the rows under it changed.
     if (table_.Row() != rowBeforeUpdate_ || table_.RowCount() != countBeforeUpdate_) {
         ShowCurrentRow();
@@ -80,9 +84,13 @@ void Grid::EndUpdate() {
 
 void Grid::SetRowCount(int32_t count) {
     const int32_t row = table_.Row();
+    const int32_t before = table_.RowCount();
     table_.SetRowCount(count);
     if (updating_) {
         return;
+    }
+    if (table_.RowCount() != before) {
+        SetMarkedRows({});
     }
     fromCode_ = true;
     ListView_SetItemCountEx(hwnd_, table_.RowCount() - 1, LVSICF_NOSCROLL | LVSICF_NOINVALIDATEALL);
@@ -124,9 +132,46 @@ void Grid::ShowCurrentRow() {
     fromCode_ = false;
 }
 
+void Grid::SetMarkedRows(std::vector<int32_t> rows) {
+    std::sort(rows.begin(), rows.end());
+    if (rows != marked_) {
+        marked_ = std::move(rows);
+        ::InvalidateRect(hwnd_, nullptr, FALSE);
+    }
+}
+
+bool Grid::IsMarked(int32_t row) const {
+    return std::binary_search(marked_.begin(), marked_.end(), row);
+}
+
+LRESULT Grid::CustomDraw(NMLVCUSTOMDRAW& draw) {
+    if (draw.nmcd.dwDrawStage == CDDS_PREPAINT) {
+        return marked_.empty() ? CDRF_DODEFAULT : CDRF_NOTIFYITEMDRAW;
+    }
+    if (draw.nmcd.dwDrawStage == CDDS_ITEMPREPAINT) {
+        const auto row = static_cast<int32_t>(draw.nmcd.dwItemSpec) + 1;
+        const bool selectionShown = (draw.nmcd.uItemState & CDIS_SELECTED) != 0 && ::GetFocus() == hwnd_;
+        if (IsMarked(row) && !selectionShown) {
+            // A selected item would be painted in the selection's colours whatever is set here.
+            draw.nmcd.uItemState &= ~static_cast<UINT>(CDIS_SELECTED);
+            draw.clrTextBk = kMarkColour;
+            draw.clrText = ::GetSysColor(COLOR_WINDOWTEXT);
+            return CDRF_NEWFONT;
+        }
+    }
+    return CDRF_DODEFAULT;
+}
+
 bool Grid::HandleNotify(const NMHDR& header, LRESULT& result) {
     result = 0;
     switch (header.code) {
+        case NM_CUSTOMDRAW:
+            // The header draws itself as ever.
+            if (header.hwndFrom != hwnd_) {
+                return false;
+            }
+            result = CustomDraw(const_cast<NMLVCUSTOMDRAW&>(reinterpret_cast<const NMLVCUSTOMDRAW&>(header)));
+            return true;
         case LVN_GETDISPINFOA: {
             auto& info = const_cast<NMLVDISPINFOA&>(reinterpret_cast<const NMLVDISPINFOA&>(header));
             if ((info.item.mask & LVIF_TEXT) != 0 && info.item.cchTextMax > 0) {

@@ -15,6 +15,10 @@ namespace tarvisk::editor::win32 {
 
 class Grid final : public StringGrid {
   public:
+    // The background of a marked row: a highlighter yellow, which stands out from the window's white,
+    // the grey of an inactive selection and the blue of an active one (red 255, green 221, blue 0).
+    static constexpr COLORREF kMarkColour = 0x0000DDFF;
+
     // Creates the list view with the given column widths; resizable columns when columnSizing.
     Grid(HWND parent, int id, const RECT& bounds, HFONT font, const std::vector<int>& columnWidths, bool columnSizing);
 
@@ -39,10 +43,18 @@ class Grid final : public StringGrid {
     void SetRow(int32_t row) override;
     void SetFocus() override { ::SetFocus(hwnd_); }
 
+    // Marks data rows with kMarkColour, in place of any earlier marks, until the next marks or a
+    // change of the row count, which moves rows under them. The current row shows as marked too,
+    // except while the grid has the focus, where the selection shows.
+    void SetMarkedRows(std::vector<int32_t> rows);
+    bool IsMarked(int32_t row) const;
+
   private:
     static LRESULT CALLBACK FixedHeaderProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     // Puts the list view's focus and selection on the current row, without raising OnClick.
     void ShowCurrentRow();
+    // Paints a marked row's background; result is the answer to the list view's custom draw.
+    LRESULT CustomDraw(NMLVCUSTOMDRAW& draw);
 
     HWND hwnd_;
     StringTable table_;
@@ -51,6 +63,7 @@ class Grid final : public StringGrid {
     bool updating_ = false;
     int32_t rowBeforeUpdate_ = 0;
     int32_t countBeforeUpdate_ = 0;
+    std::vector<int32_t> marked_;  // sorted data rows
     std::function<void()> onClick_;
 };
 

@@ -1,8 +1,8 @@
-// The Test dialog on the Windows API: a small window over the main window in which the user types a
-// subject and a sender and sees what the tables, as they stand now, would score; the rows that
-// added points are highlighted in the main window's tables. Its Block and Allow buttons put a rule
-// for the sender into the main window's Sender tab. It stays open beside the main window,
-// so a rule can be changed and tried again without closing it.
+// The Test dialog on the Windows API: a small window beside the main window in which the user types
+// a subject and a sender and sees what the tables, as they stand now, would score; the rows that
+// added points are marked in the main window's tables. Its Block and Allow buttons put a rule for
+// the sender into the main window's Sender tab. It stays open beside the main window, so a rule
+// can be changed and tried again without closing it.
 #pragma once
 
 #include <memory>
@@ -33,15 +33,15 @@ enum TestControlId : int {
 inline constexpr const char* kTestWindowClass = "TfrmTest";
 inline constexpr const char* kTestWindowCaption = "Test";
 
-// Highlights rows of the two grids by selecting their list view items; the focused item, the
-// current row, stays where it is.
+// Marks rows of the two grids in their mark colour, apart from the selection, so the current row
+// and a highlighted range stay as they are.
 class GridMarks final : public MatchMarks {
   public:
-    GridMarks(HWND gridAsunto, HWND gridSender) : grids_{gridAsunto, gridSender} {}
+    GridMarks(Grid& gridAsunto, Grid& gridSender) : grids_{&gridAsunto, &gridSender} {}
     void MarkRows(int32_t page, const std::vector<int32_t>& rows) override;
 
   private:
-    HWND grids_[2];
+    Grid* grids_[2];
 };
 
 // The read-only, multi-line box that shows the result.
@@ -59,17 +59,15 @@ class TestDialog final : public ToolWindow {
   public:
     // A dialog owned by the main window, scoring on its two grids and handing the rules of its
     // Block and Allow buttons to senderTab; not shown yet.
-    TestDialog(HWND owner,
-               Application& application,
-               SenderRuleTarget& senderTab,
-               const Grid& gridAsunto,
-               const Grid& gridSender);
-    // Shows the dialog over the main window, with the texts of the last time, and scores them.
+    TestDialog(HWND owner, Application& application, SenderRuleTarget& senderTab, Grid& gridAsunto, Grid& gridSender);
+    // Shows the dialog beside the main window, with the texts of the last time, and scores them.
     void Open();
 
   private:
     void OnButton(int id) override;
     void OnCommand(int id, int code) override;
+    // The marks belong to the result on show: they go with it.
+    void OnHidden() override;
 
     std::unique_ptr<Edit> txtTestSubject_;
     std::unique_ptr<Edit> txtTestSender_;

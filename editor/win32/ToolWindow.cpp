@@ -18,6 +18,11 @@ ToolWindow::~ToolWindow() {
     ::DeleteObject(font_);
 }
 
+void ToolWindow::Hide() {
+    ::ShowWindow(hwnd_, SW_HIDE);
+    OnHidden();
+}
+
 LRESULT ToolWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_COMMAND: {
@@ -30,7 +35,7 @@ LRESULT ToolWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             if (!pressed) {
                 OnCommand(id, HIWORD(wParam));
             } else if (id == closeId_ || id == IDCANCEL) {  // IDCANCEL: Escape
-                ::ShowWindow(hwnd_, SW_HIDE);
+                Hide();
             } else {
                 OnButton(id == IDOK ? defaultId_ : id);  // IDOK: Enter
             }
@@ -39,7 +44,7 @@ LRESULT ToolWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case DM_GETDEFID:
             return MAKELRESULT(defaultId_, DC_HASDEFID);
         case WM_CLOSE:
-            ::ShowWindow(hwnd_, SW_HIDE);
+            Hide();
             return 0;
         default:
             break;

@@ -1,6 +1,7 @@
 // What the editor's small windows beside the main window (Test, Check, Import) share: a captioned
 // window over the main window with a default button for Enter and a close button for Escape, shown
-// centred over its owner and only ever hidden, so that it keeps its texts for the next time.
+// centred over its owner or beside it, and only ever hidden, so that it keeps its texts for the
+// next time.
 #pragma once
 
 #include "editor/win32/Win32.h"
@@ -32,9 +33,12 @@ class ToolWindow {
     virtual void OnButton(int id) = 0;
     // Another control's notification, such as a list's change of selection.
     virtual void OnCommand(int id, int code) = 0;
+    // The window was just hidden (Escape, Close, its close box).
+    virtual void OnHidden() {}
     // Lets the window's commands through, once the derived window has made its handlers.
     void Ready() { ready_ = true; }
     void ShowOverOwner() { ShowOver(owner_, hwnd_); }
+    void ShowBesideOwner() { ShowBeside(owner_, hwnd_); }
 
     HWND owner_;
     HWND hwnd_ = nullptr;
@@ -43,6 +47,7 @@ class ToolWindow {
   private:
     friend LRESULT CALLBACK OwnedWindowProc<ToolWindow>(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    void Hide();
 
     int defaultId_;
     int closeId_;

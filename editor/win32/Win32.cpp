@@ -1,5 +1,7 @@
 #include "editor/win32/Win32.h"
 
+#include <algorithm>
+
 namespace tarvisk::editor::win32 {
 
 namespace {
@@ -105,6 +107,45 @@ void ShowOver(HWND owner, HWND window) {
         const int height = self.bottom - self.top;
         ::SetWindowPos(window, nullptr, over.left + (over.right - over.left - width) / 2,
                        over.top + (over.bottom - over.top - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        ::ShowWindow(window, SW_SHOW);
+    }
+    ::SetForegroundWindow(window);
+}
+
+void ShowBeside(HWND owner, HWND window) {
+    if (!::IsWindowVisible(window)) {
+        RECT over;
+        RECT self;
+        ::GetWindowRect(owner, &over);
+        ::GetWindowRect(window, &self);
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof monitor;
+        ::GetMonitorInfoA(::MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST), &monitor);
+        const RECT& work = monitor.rcWork;
+        const LONG width = self.right - self.left;
+        const LONG height = self.bottom - self.top;
+        const POINT sides[] = {
+            {over.right, over.top},
+            {over.left, over.bottom},
+            {over.left - width, over.top},
+            {over.left, over.top - height},
+        };
+        POINT best{};
+        LONG bestCovered = -1;
+        for (POINT at : sides) {
+            // Kept on the screen; where it does not fit beside owner, it moves over owner's edge.
+            at.x = std::max(work.left, std::min(at.x, work.right - width));
+            at.y = std::max(work.top, std::min(at.y, work.bottom - height));
+            const RECT placed{at.x, at.y, at.x + width, at.y + height};
+            RECT covered{};
+            ::IntersectRect(&covered, &placed, &over);
+            const LONG area = (covered.right - covered.left) * (covered.bottom - covered.top);
+            if (bestCovered < 0 || area < bestCovered) {
+                best = at;
+                bestCovered = area;
+            }
+        }
+        ::SetWindowPos(window, nullptr, best.x, best.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
         ::ShowWindow(window, SW_SHOW);
     }
     ::SetForegroundWindow(window);

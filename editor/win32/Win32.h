@@ -89,6 +89,11 @@ HWND CreateToolWindow(const char* className, const char* caption, int width, int
 // Shows a hidden tool window centred over owner, and brings it to the front.
 void ShowOver(HWND owner, HWND window);
 
+// Shows a hidden tool window beside owner, on the side where it covers least of owner within the
+// screen's work area (right, below, left, above, in that order when they are alike), and brings it
+// to the front. A window that is shown already stays where the user put it.
+void ShowBeside(HWND owner, HWND window);
+
 // The keyboard of a visible tool window (Tab, Enter, Escape, Alt+letter) for a message to it or one
 // of its controls; true when handled.
 bool ToolWindowKeys(HWND window, MSG& msg);

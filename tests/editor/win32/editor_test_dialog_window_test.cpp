@@ -25,16 +25,28 @@ class TestDialogWindowTest : public MainWindowTest {
         ::GetWindowRect(Control(W(), id), &r);
         return r;
     }
-    // The highlighted rows of a grid, as data row numbers.
-    std::vector<int> Highlighted(int gridId) const {
+    // The rows of a grid that show the mark colour, as data row numbers, read from what the grid
+    // painted: a pixel near the right end of each row's pattern cell, where no text reaches.
+    std::vector<int> Marked(int gridId) const {
         HWND grid = Control(W(), gridId);
+        ::RedrawWindow(grid, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        Pump();
+        HDC dc = ::GetDC(grid);
         std::vector<int> rows;
-        for (int i = -1; (i = static_cast<int>(
-                              ::SendMessageA(grid, LVM_GETNEXTITEM, static_cast<WPARAM>(i), LVNI_SELECTED))) >= 0;) {
-            rows.push_back(i + 1);
+        const auto count = static_cast<int>(::SendMessageA(grid, LVM_GETITEMCOUNT, 0, 0));
+        for (int i = 0; i < count; ++i) {
+            RECT cell{};
+            cell.top = 1;  // the pattern column
+            cell.left = LVIR_BOUNDS;
+            ::SendMessageA(grid, LVM_GETSUBITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&cell));
+            if (::GetPixel(dc, cell.right - 4, (cell.top + cell.bottom) / 2) == Grid::kMarkColour) {
+                rows.push_back(i + 1);
+            }
         }
+        ::ReleaseDC(grid, dc);
         return rows;
     }
+    HWND Dialog() const { return ::FindWindowA(kTestWindowClass, nullptr); }
 };
 
 bool Overlap(const RECT& a, const RECT& b) {
@@ -92,8 +104,10 @@ TEST_F(TestDialogWindowTest, ScoresTheUnsavedTablesAndHighlightsTheRows) {
     Click(dialog, kIdBtnTestScore);
     EXPECT_EQ(Text(dialog, kIdTxtTestResult),
               "Score: 78\r\nSubject: 70, row 1 (line 2), row 3 (line 4)\r\nSender: 8, row 1 (line 2)\r\n");
-    EXPECT_EQ(Highlighted(kIdGridAsunto), (std::vector<int>{1, 3}));
-    EXPECT_EQ(Highlighted(kIdGridSender), (std::vector<int>{1}));
+    EXPECT_EQ(Marked(kIdGridAsunto), (std::vector<int>{1, 3})) << "the current row 1 among them";
+    ShowPage(W(), kSenderPage);
+    EXPECT_EQ(Marked(kIdGridSender), (std::vector<int>{1}));
+    ShowPage(W(), kSubjectPage);
     EXPECT_EQ(CurrentRow(W(), kIdGridAsunto), 1) << "the current row stays";
     EXPECT_EQ(ReadFile("subject.rls"), subject) << "nothing is saved";
     EXPECT_EQ(ReadFile("sender.rls"), sender);
@@ -116,6 +130,7 @@ TEST_F(TestDialogWindowTest, ScoresTheUnsavedTablesAndHighlightsTheRows) {
     EXPECT_TRUE(window_->PreTranslateMessage(escape));
     Pump();
     EXPECT_FALSE(::IsWindowVisible(dialog));
+    EXPECT_TRUE(Marked(kIdGridAsunto).empty()) << "the marks go with the dialog";
     Click(W(), kIdBtnTest);
     EXPECT_TRUE(::IsWindowVisible(dialog));
     EXPECT_EQ(Text(dialog, kIdTxtTestSubject), "Cheap offer");
@@ -146,6 +161,68 @@ TEST_F(TestDialogWindowTest, BlockSenderFillsTheSenderTabAndAddAppendsTheRule) {
     Click(dialog, kIdBtnBlockDomain);
     EXPECT_EQ(::SendMessageA(Control(W(), kIdCmbSenderUser), CB_GETCURSEL, 0, 0), kSenderNoCondition);
     EXPECT_EQ(Text(W(), kIdTxtSenderUser), "");
+}
+
+// The dialog opens beside the main window, not over the rows it marks, wherever the main window
+// stands on the screen.
+TEST_F(TestDialogWindowTest, OpensBesideTheTablesWithinTheScreen) {
+    Open();
+    const RECT screen{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+    for (POINT at : {POINT{192, 114}, POINT{0, 0}, POINT{screen.right - 622, screen.bottom - 412}}) {
+        SCOPED_TRACE(std::to_string(at.x) + "," + std::to_string(at.y));
+        ::SetWindowPos(W(), nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        Pump();
+        Click(W(), kIdBtnTest);
+        ASSERT_NE(Dialog(), nullptr);
+        RECT dialog;
+        ::GetWindowRect(Dialog(), &dialog);
+        for (int grid : {kIdGridAsunto, kIdGridSender}) {
+            RECT table;
+            ::GetWindowRect(Control(W(), grid), &table);
+            RECT both;
+            EXPECT_FALSE(::IntersectRect(&both, &dialog, &table)) << grid;
+        }
+        RECT inside;
+        ::IntersectRect(&inside, &dialog, &screen);
+        EXPECT_TRUE(::EqualRect(&inside, &dialog)) << "on the screen";
+        Click(Dialog(), kIdBtnTestClose);
+    }
+}
+
+// The usual result, four rows that added points in each table and one stop at 100, shows whole
+// without scrolling.
+TEST_F(TestDialogWindowTest, TheResultBoxShowsTheUsualResultWhole) {
+    std::vector<std::string> subject;
+    for (const char* word : {"alpha", "bravo", "delta", "gamma"}) {
+        subject.push_back(Fields({"2", word, "0", "20"}));
+    }
+    std::vector<std::string> sender;
+    for (const char* part : {"s", "p", "a", "m", "zzz"}) {
+        sender.push_back(Fields({"0", "", "1", part, "0", "", "25"}));
+    }
+    WriteFile("subject.rls", RuleFile(subject));
+    WriteFile("sender.rls", RuleFile(sender));
+    Open();
+    Click(W(), kIdBtnTest);
+    Type(Dialog(), kIdTxtTestSubject, "alpha bravo delta gamma");
+    Type(Dialog(), kIdTxtTestSender, "x@spam.example");
+    Click(Dialog(), kIdBtnTestScore);
+    HWND box = Control(Dialog(), kIdTxtTestResult);
+    ASSERT_EQ(
+        WindowText(box),
+        "Score: 180\r\nSubject: 80, row 1 (line 2), row 2 (line 3), row 3 (line 4), row 4 (line 5)\r\nSender: 100, "
+        "row 1 (line 2), row 2 (line 3), row 3 (line 4), row 4 (line 5); stopped at 100 after row 4 (line 5)\r\n");
+    RECT text;
+    ::SendMessageA(box, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&text));
+    // The text ends with a line end, after which the box counts one more, empty line.
+    const auto lines = static_cast<int>(::SendMessageA(box, EM_GETLINECOUNT, 0, 0)) - 1;
+    const auto top = [box](int line) {
+        const auto index = static_cast<WPARAM>(::SendMessageA(box, EM_LINEINDEX, static_cast<WPARAM>(line), 0));
+        return static_cast<int>(HIWORD(::SendMessageA(box, EM_POSFROMCHAR, index, 0)));
+    };
+    const int lineHeight = top(1) - top(0);
+    EXPECT_EQ(::SendMessageA(box, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+    EXPECT_LE(top(lines - 1) + lineHeight, text.bottom) << lines << " lines of " << lineHeight << " pixels";
 }
 
 // Block on a sender without an address says so in an error box; once it is answered, the dialog

@@ -360,7 +360,8 @@ TEST_F(EditorWindowTest, Screenshots) {
               RuleFile({Fields({"0", "", "9", ".biz", "0", "", "40"}), Fields({"13", "", "1", "mailer", "0", "", "25"}),
                         Fields({"4", "boss", "4", "example.com", "1", "", "-100"})}));
     Open();
-    const auto shoot = [&](const char* name) {
+    // Photographs the main window, and beside it the window next to it when there is one.
+    const auto shoot = [&](const char* name, HWND beside = nullptr) {
         ::RedrawWindow(W(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
         Pump();
         const std::filesystem::path base = std::filesystem::path(folder) / name;
@@ -368,6 +369,11 @@ TEST_F(EditorWindowTest, Screenshots) {
         RECT r;
         ::GetClientRect(W(), &r);
         ::MapWindowPoints(W(), nullptr, reinterpret_cast<POINT*>(&r), 2);
+        if (beside != nullptr) {
+            RECT other;
+            ::GetWindowRect(beside, &other);
+            ::UnionRect(&r, &r, &other);
+        }
         std::ofstream(base.string() + ".ready")
             << r.right - r.left << 'x' << r.bottom - r.top << '+' << r.left << '+' << r.top << '\n';
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -382,7 +388,7 @@ TEST_F(EditorWindowTest, Screenshots) {
     ShowPage(W(), kSenderPage);
     SelectRow(W(), kIdGridSender, 1);
     shoot("sender");
-    // The Test dialog over the Subject tab, with the rows that scored highlighted.
+    // The Test dialog beside the Subject tab, with the rows that scored marked.
     ShowPage(W(), kSubjectPage);
     Click(W(), kIdBtnTest);
     HWND dialog = ::FindWindowA(kTestWindowClass, nullptr);
@@ -390,7 +396,7 @@ TEST_F(EditorWindowTest, Screenshots) {
     Type(dialog, kIdTxtTestSender, "Shop <x@shop.biz>");
     Click(dialog, kIdBtnTestScore);
     ::RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    shoot("test");
+    shoot("test", dialog);
     // The Check window over the tables, with a duplicate added but not saved.
     Click(dialog, kIdBtnTestClose);
     SelectRow(W(), kIdGridAsunto, 1);
