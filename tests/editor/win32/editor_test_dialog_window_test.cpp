@@ -1,5 +1,6 @@
-// The Test button and dialog under Wine: the button's place beside Save, and a rule added to the
-// table but not saved, tried in the dialog and highlighted in the table.
+// The Test button and dialog under Wine: the button's place beside Save, a rule added to the table
+// but not saved, tried in the dialog and marked in the table, the dialog's place beside the tables,
+// its result box, and its keyboard after Block.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -76,7 +77,7 @@ TEST_F(TestDialogWindowTest, TestButtonStandsBesideSaveAtEverySize) {
     }
 }
 
-TEST_F(TestDialogWindowTest, ScoresTheUnsavedTablesAndHighlightsTheRows) {
+TEST_F(TestDialogWindowTest, ScoresTheUnsavedTablesAndMarksTheRows) {
     const std::string subject = RuleFile({Fields({"1", "offer", "0", "30"}), Fields({"6", "", "0", "5"})});
     const std::string sender = RuleFile({Fields({"0", "", "9", ".biz", "0", "", "8"})});
     WriteFile("subject.rls", subject);
@@ -136,6 +137,10 @@ TEST_F(TestDialogWindowTest, ScoresTheUnsavedTablesAndHighlightsTheRows) {
     EXPECT_EQ(Text(dialog, kIdTxtTestSubject), "Cheap offer");
     EXPECT_EQ(Text(dialog, kIdTxtTestResult),
               "Score: 78\r\nSubject: 70, row 1 (line 2), row 3 (line 4)\r\nSender: 8, row 1 (line 2)\r\n");
+    EXPECT_EQ(Marked(kIdGridAsunto), (std::vector<int>{1, 3}));
+    // A row added to the table: the marks no longer name the rows that scored.
+    Click(W(), kIdBtnAdd);
+    EXPECT_TRUE(Marked(kIdGridAsunto).empty());
 }
 
 TEST_F(TestDialogWindowTest, BlockSenderFillsTheSenderTabAndAddAppendsTheRule) {
