@@ -129,6 +129,39 @@ TEST_F(EditorWindowTest, LoadsTheFilesAndWarnsAboutAWrongHeader) {
               "the file as it is now in subject.rls.bak.");
 }
 
+// An error box for one file at start: the other file's lines left out are still named, and the
+// first Save still keeps that file in its .bak.
+TEST_F(EditorWindowTest, AnErrorAtLoadKeepsTheOtherFilesWarningAndBak) {
+    const std::string subject = RuleFile({Fields({"1", "cheap", "0", "20"}), "bad", Fields({"1", "free", "0", "5"})});
+    WriteFile("subject.rls", subject);
+    std::filesystem::create_directory("sender.rls");
+    BoxAnswerer boxes;
+    Open();
+    Click(W(), kIdBtnSave);
+    const auto shown = boxes.Boxes();
+    ASSERT_EQ(shown.size(), 3u) << "the load's error and warning, and the error of saving onto the folder";
+    EXPECT_NE(shown[0].text.find("./sender.rls"), std::string::npos) << shown[0].text;
+    EXPECT_EQ(shown[1].caption, "Warning");
+    EXPECT_EQ(shown[1].text.rfind("subject.rls: 1 line cannot be read and is not shown (line 3).", 0), 0u)
+        << shown[1].text;
+    EXPECT_EQ(ReadFile("subject.rls.bak"), subject);
+}
+
+// A CR-only file: the version warning keeps its words and names the cause below them.
+TEST_F(EditorWindowTest, TheVersionWarningNamesCrOnlyLineEnds) {
+    WriteFile("subject.rls", std::string(RulesFileHeader) + "\r" + Fields({"1", "cheap", "0", "20"}) + "\r");
+    BoxAnswerer boxes;
+    Open();
+    const auto shown = boxes.Boxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].caption, "Warning");
+    EXPECT_EQ(shown[0].text.rfind("subject.rls: File version it's incorrect, please update program or file\r\n\r\n"
+                                  "line ends are CR alone (2 of them)",
+                                  0),
+              0u)
+        << shown[0].text;
+}
+
 // The list view reads the table, so a long rule file is on show as soon as it is loaded, and a
 // command on it moves every row below.
 TEST_F(EditorWindowTest, ShowsALongTableAndDeletesInIt) {
