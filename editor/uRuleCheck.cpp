@@ -3,6 +3,7 @@
 #include <exception>
 #include <utility>
 
+#include "editor/FileStore.h"
 #include "editor/Rows.h"
 #include "toolbox/RuleCheck.h"
 
@@ -31,7 +32,7 @@ void AddTableFindings(std::vector<CheckItem>& items, RuleFile file, std::vector<
 void AddDropped(std::vector<CheckItem>& items, RuleFile file, const LoadLoss& loss) {
     const std::string name(RuleFileName(file));
     if (loss.notLoaded) {
-        items.push_back({file, 0, name + ": not loaded in full; the first Save keeps it in " + name + ".bak"});
+        items.push_back({file, 0, name + ": not loaded in full; the first Save keeps it in " + BackupPathFor(name)});
     }
     if (loss.wrongHeader) {
         std::string text = name;

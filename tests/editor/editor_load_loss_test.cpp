@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "editor/uRuleCheck.h"
 #include "tests/editor/EditorFixture.h"
 
 namespace tarvisk::editor::testing {
@@ -133,6 +134,9 @@ TEST_F(EditorLoadLossTest, AFileNotLoadedAfterAnErrorIsKeptInItsBakByTheFirstSav
     ASSERT_EQ(w_.application.warnings.size(), 1u) << "the sender file is not reached, and says so";
     EXPECT_THAT(w_.application.warnings[0], HasSubstr("subject.rls: not loaded in full"));
     EXPECT_THAT(w_.application.warnings[0], HasSubstr("sender.rls: not loaded in full"));
+    const std::vector<CheckItem> items = CheckTables(
+        w_.gridAsunto, w_.gridSender, form_.DroppedAtLoad(RuleFile::Subject), form_.DroppedAtLoad(RuleFile::Sender));
+    EXPECT_EQ(items.back().text, "sender.rls: not loaded in full; the first Save keeps it in sender.rls.bak");
 
     // While the subject file cannot be read its .bak cannot be kept, so nothing is saved.
     w_.application.errors.clear();
