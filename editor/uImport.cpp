@@ -6,6 +6,7 @@
 
 #include "editor/Rows.h"
 #include "toolbox/Import.h"
+#include "toolbox/ImportedRuleLines.h"
 
 namespace tarvisk::editor {
 
@@ -36,6 +37,39 @@ int32_t AppendRows(StringGrid& grid, const std::vector<Rule>& rules) {
     return first;
 }
 
+// Takes each rule that the tables do not hold yet, to be appended once the import is done.
+class NewRows final : public toolbox::ImportSink {
+  public:
+    NewRows(const StringGrid& gridAsunto, const StringGrid& gridSender) {
+        for (std::string& line : SubjectTableLines(gridAsunto)) {
+            lines_.AddExistingSubject(std::move(line));
+        }
+        for (std::string& line : SenderTableLines(gridSender)) {
+            lines_.AddExistingSender(std::move(line));
+        }
+    }
+    bool AddSubject(const TSubjectFormat& rule) override {
+        const bool added = lines_.AddSubject(rule);
+        if (added) {
+            subject.push_back(rule);
+        }
+        return added;
+    }
+    bool AddSender(const TSenderFormat& rule) override {
+        const bool added = lines_.AddSender(rule);
+        if (added) {
+            sender.push_back(rule);
+        }
+        return added;
+    }
+
+    std::vector<TSubjectFormat> subject;
+    std::vector<TSenderFormat> sender;
+
+  private:
+    toolbox::ImportedRuleLines lines_;
+};
+
 // "row 5 (line 6)", "rows 5 to 9 (lines 6 to 10)" or "nothing".
 std::string RowsText(int32_t first, size_t count) {
     if (count == 0) {
@@ -64,21 +98,24 @@ void TfrmImport::btnImportClick() {
                 "user_prefs or a Sieve script.");
             return;
         }
-        const std::string text = ReadAllBytes(*files_.OpenForReading(path));
-        const std::optional<toolbox::ImportFormat> format = toolbox::DetectImportFormat(path, text);
+        const std::unique_ptr<ByteSource> file = files_.OpenForReading(path);
+        toolbox::ImportInput input(*file);
+        const std::optional<toolbox::ImportFormat> format = toolbox::DetectImportFormat(input.Head());
         if (!format) {
             c_.txtImportResult.SetText(path +
                                        " is not Thunderbird filters (msgFilterRules.dat), SpamAssassin "
                                        "user_prefs or a Sieve script; nothing was imported.");
             return;
         }
-        const toolbox::ImportResult result = toolbox::ImportRules(*format, text);
-        const int32_t firstSubject = AppendRows<SubjectRow>(c_.gridAsunto, result.subjectRules);
-        const int32_t firstSender = AppendRows<SenderRow>(c_.gridSender, result.senderRules);
-        std::string summary = "Added to the Subject table: " + RowsText(firstSubject, result.subjectRules.size()) +
-                              "; to the Sender table: " + RowsText(firstSender, result.senderRules.size()) +
+        NewRows rows(c_.gridAsunto, c_.gridSender);
+        const toolbox::ImportResult result = toolbox::ImportRules(*format, input, rows);
+        const int32_t firstSubject = AppendRows<SubjectRow>(c_.gridAsunto, rows.subject);
+        const int32_t firstSender = AppendRows<SenderRow>(c_.gridSender, rows.sender);
+        std::string summary = "Added to the Subject table: " + RowsText(firstSubject, rows.subject.size()) +
+                              "; to the Sender table: " + RowsText(firstSender, rows.sender.size()) +
                               ". They are not saved until Save.\r\n";
         summary.append(toolbox::ImportSummary(path, *format, result));
+        summary.append(toolbox::AllowRulesCaution(result.allowRules));
         c_.txtImportResult.SetText(summary);
     } catch (const std::exception& error) {
         c_.application.ShowError(error.what());

@@ -13,17 +13,13 @@
 #include "rules/RuleFormat.h"
 #include "rules/TextFile.h"
 #include "toolbox/Import.h"
+#include "toolbox/ImportedRuleLines.h"
 #include "toolbox/RuleCheck.h"
 #include "toolbox/RuleWords.h"
 
 namespace tarvisk::host {
 
 namespace {
-
-struct RuleLines {
-    std::vector<std::string> subject;
-    std::vector<std::string> sender;
-};
 
 // The rule lines of a file of --rules DIR after its header, as they stand; none for a missing file.
 std::vector<std::string> ExistingLines(const std::string& path) {
@@ -57,29 +53,37 @@ int Import(const Options& options) {
         std::fprintf(stderr, "tarvisk-host: %s\n", complaint.c_str());
         return kExitFailure;
     }
-    RuleLines lines;
-    size_t existingSubject = 0;
-    size_t existingSender = 0;
+    toolbox::ImportedRuleLines lines;
     if (options.rules) {
         const std::string folder = *options.rules + "/";
-        lines.subject = ExistingLines(folder + std::string(SubjectRulesFileName));
-        lines.sender = ExistingLines(folder + std::string(SenderRulesFileName));
-        existingSubject = lines.subject.size();
-        existingSender = lines.sender.size();
+        for (std::string& line : ExistingLines(folder + std::string(SubjectRulesFileName))) {
+            lines.AddExistingSubject(std::move(line));
+        }
+        for (std::string& line : ExistingLines(folder + std::string(SenderRulesFileName))) {
+            lines.AddExistingSender(std::move(line));
+        }
     }
+    const size_t existingSubject = lines.Subject().size();
+    const size_t existingSender = lines.Sender().size();
     bool allRead = true;
+    size_t allowRules = 0;
     for (const std::string& input : options.inputs) {
-        std::string text;
+        // Read as it comes: only the rules made are held, never the whole file.
+        std::optional<toolbox::ImportFormat> format;
+        toolbox::ImportResult result;
         try {
             InputFile file(input);
-            text = ReadAllBytes(file);
+            toolbox::ImportInput source(file);
+            format = toolbox::DetectImportFormat(source.Head());
+            if (format) {
+                result = toolbox::ImportRules(*format, source, lines);
+            }
             file.Close();
         } catch (const std::system_error& error) {
             std::fprintf(stderr, "tarvisk-host: %s\n", error.what());
             allRead = false;
             continue;
         }
-        const std::optional<toolbox::ImportFormat> format = toolbox::DetectImportFormat(input, text);
         if (!format) {
             std::fprintf(stderr,
                          "tarvisk-host: %s: not Thunderbird filters (msgFilterRules.dat), SpamAssassin user_prefs or "
@@ -88,27 +92,21 @@ int Import(const Options& options) {
             allRead = false;
             continue;
         }
-        const toolbox::ImportResult result = toolbox::ImportRules(*format, text);
-        for (const TSubjectFormat& r : result.subjectRules) {
-            lines.subject.push_back(FormatSubjectLine(r.Condition, r.Pattern, r.CaseMatters, std::to_string(r.Points)));
-        }
-        for (const TSenderFormat& r : result.senderRules) {
-            lines.sender.push_back(FormatSenderLine(r.UserCondition, r.UserPattern, r.DomainCondition, r.DomainPattern,
-                                                    r.CaseMatters, std::to_string(r.Points)));
-        }
+        allowRules += result.allowRules;
         std::fputs(ForTerminal(toolbox::ImportSummary(input, *format, result)).c_str(), stdout);
     }
-    if (lines.subject.size() == existingSubject && lines.sender.size() == existingSender) {
+    std::fputs(ForTerminal(toolbox::AllowRulesCaution(allowRules)).c_str(), stdout);
+    if (lines.Subject().size() == existingSubject && lines.Sender().size() == existingSender) {
         std::fprintf(stderr, "tarvisk-host: no rule converted; nothing written to %s\n", options.out.c_str());
         return kExitFailure;
     }
-    const std::vector<std::string> kept = WriteOutRuleFiles(options.out, lines.subject, lines.sender);
+    const std::vector<std::string> kept = WriteOutRuleFiles(options.out, lines.Subject(), lines.Sender());
     const std::string out = options.out + "/";
     std::fputs(KeptInWords(kept).c_str(), stdout);
     std::printf("Wrote %s%s (%zu rules, %zu imported) and %s%s (%zu rules, %zu imported)\n", out.c_str(),
-                std::string(SubjectRulesFileName).c_str(), lines.subject.size(), lines.subject.size() - existingSubject,
-                out.c_str(), std::string(SenderRulesFileName).c_str(), lines.sender.size(),
-                lines.sender.size() - existingSender);
+                std::string(SubjectRulesFileName).c_str(), lines.Subject().size(),
+                lines.Subject().size() - existingSubject, out.c_str(), std::string(SenderRulesFileName).c_str(),
+                lines.Sender().size(), lines.Sender().size() - existingSender);
     return allRead ? kExitOk : kExitFailure;
 }
 

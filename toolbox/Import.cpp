@@ -6,6 +6,7 @@
 
 #include "toolbox/Cp1252.h"
 #include "toolbox/ImportParts.h"
+#include "toolbox/RuleCheck.h"
 #include "toolbox/RuleWords.h"
 
 namespace tarvisk::toolbox {
@@ -60,6 +61,19 @@ std::optional<std::string> Cp1252Pattern(std::string_view utf8) {
     }
     return converted;
 }
+
+// A pattern as a note shows it: cut after kNoteTextSize bytes.
+std::string ShortPattern(const std::string& pattern) {
+    if (pattern.size() <= kNoteTextSize) {
+        return pattern;
+    }
+    return pattern.substr(0, kNoteTextSize) + "... (" + std::to_string(pattern.size()) + " bytes)";
+}
+
+const std::string kCannotHold =
+    " has characters that the rule files cannot hold (a line end, the field separator, or one that Windows-1252 "
+    "lacks)";
+const std::string kDuplicate = ": left out, already in the tables or imported before";
 
 std::string PointsText(int32_t points) {
     std::string text = points > 0 ? "+" : "";
@@ -118,12 +132,19 @@ bool AddressGlobRule(std::string_view glob, std::optional<PartTest>& user, std::
 }
 
 std::string Text(std::string_view utf8) {
-    return ToWindows1252(utf8);
+    if (utf8.size() <= kNoteTextSize) {
+        return ToWindows1252(utf8);
+    }
+    size_t cut = kNoteTextSize;
+    while (cut > 0 && (static_cast<unsigned char>(utf8[cut]) & 0xC0) == 0x80) {
+        --cut;  // not inside a character
+    }
+    return ToWindows1252(utf8.substr(0, cut)) + "... (" + std::to_string(utf8.size()) + " bytes)";
 }
 
 std::string Quoted(std::string_view utf8) {
     std::string quoted;
-    quoted.append(1, '"').append(ToWindows1252(utf8)).append(1, '"');
+    quoted.append(1, '"').append(Text(utf8)).append(1, '"');
     return quoted;
 }
 
@@ -137,9 +158,7 @@ bool IsJunkFolder(std::string_view text) {
 void Builder::Subject(size_t line, const PartTest& test, bool caseMatters, int32_t points, const std::string& what) {
     const std::optional<std::string> pattern = Cp1252Pattern(test.pattern);
     if (!pattern) {
-        NotConverted(line, what + ": " + Quoted(test.pattern) +
-                               " has characters that the rule files cannot hold (a line end, the field separator, "
-                               "or one that Windows-1252 lacks)");
+        NotConverted(line, NoteKind::Characters, what + ": " + Quoted(test.pattern) + kCannotHold);
         return;
     }
     TSubjectFormat rule;
@@ -147,8 +166,17 @@ void Builder::Subject(size_t line, const PartTest& test, bool caseMatters, int32
     rule.Pattern = test.match == Match::IsBlank ? "" : *pattern;
     rule.CaseMatters = caseMatters;
     rule.Points = points;
-    result_.subjectRules.push_back(rule);
-    result_.notes.push_back({line, true, what + " -> subject " + SubjectRuleInWords(rule) + ", " + PointsText(points)});
+    const bool taken = sink_.AddSubject(rule);
+    result_.subjectRules += taken ? 1u : 0u;
+    result_.duplicates += taken ? 0u : 1u;
+    const NoteKind kind = taken ? NoteKind::SubjectRule : NoteKind::Duplicate;
+    if (!Listed(kind)) {
+        Note(line, true, kind, {});
+        return;
+    }
+    rule.Pattern = ShortPattern(rule.Pattern);
+    Note(line, true, kind,
+         what + " -> subject " + SubjectRuleInWords(rule) + ", " + PointsText(points) + (taken ? "" : kDuplicate));
 }
 
 void Builder::Sender(size_t line,
@@ -166,9 +194,7 @@ void Builder::Sender(size_t line,
         }
         const std::optional<std::string> converted = Cp1252Pattern((*test)->pattern);
         if (!converted) {
-            NotConverted(line, what + ": " + Quoted((*test)->pattern) +
-                                   " has characters that the rule files cannot hold (a line end, the field "
-                                   "separator, or one that Windows-1252 lacks)");
+            NotConverted(line, NoteKind::Characters, what + ": " + Quoted((*test)->pattern) + kCannotHold);
             return;
         }
         *condition = SenderCondition((*test)->match);
@@ -176,16 +202,45 @@ void Builder::Sender(size_t line,
     }
     rule.CaseMatters = caseMatters;
     rule.Points = points;
-    result_.senderRules.push_back(rule);
-    result_.notes.push_back({line, true, what + " -> sender " + SenderRuleInWords(rule) + ", " + PointsText(points)});
+    const bool taken = sink_.AddSender(rule);
+    result_.senderRules += taken ? 1u : 0u;
+    result_.allowRules += taken && points < 0 ? 1u : 0u;
+    result_.duplicates += taken ? 0u : 1u;
+    const NoteKind kind = taken ? NoteKind::SenderRule : NoteKind::Duplicate;
+    if (!Listed(kind)) {
+        Note(line, true, kind, {});
+        return;
+    }
+    rule.UserPattern = ShortPattern(rule.UserPattern);
+    rule.DomainPattern = ShortPattern(rule.DomainPattern);
+    Note(line, true, kind,
+         what + " -> sender " + SenderRuleInWords(rule) + ", " + PointsText(points) + (taken ? "" : kDuplicate));
 }
 
-void Builder::NotConverted(size_t line, const std::string& why) {
-    result_.notes.push_back({line, false, why});
+void Builder::NotConverted(size_t line, NoteKind kind, const std::string& why) {
+    ++result_.notConverted;
+    Note(line, false, kind, why);
 }
 
 void Builder::Remark(size_t line, const std::string& text) {
-    result_.notes.push_back({line, true, text});
+    Note(line, true, NoteKind::Points, text);
+}
+
+bool Builder::Listed(NoteKind kind) const {
+    const auto seen = seen_.find(kind);
+    return seen == seen_.end() || seen->second.count < kShownPerKind;
+}
+
+void Builder::Note(size_t line, bool converted, NoteKind kind, std::string text) {
+    Seen& seen = seen_[kind];
+    seen.firstLine = seen.count == 0 ? line : std::min(seen.firstLine, line);
+    if (seen.count++ < kShownPerKind) {
+        result_.notes.push_back({line, converted, std::move(text), kind});
+        return;
+    }
+    ImportResult::Omitted& omitted = result_.omitted[kind];
+    ++omitted.count;
+    omitted.firstLine = seen.firstLine;
 }
 
 }  // namespace import
@@ -202,55 +257,206 @@ std::string_view ImportFormatName(ImportFormat format) {
     return "";
 }
 
-std::optional<ImportFormat> DetectImportFormat(std::string_view fileName, std::string_view text) {
-    const size_t slash = fileName.find_last_of("/\\");
-    const std::string_view name = slash == std::string_view::npos ? fileName : fileName.substr(slash + 1);
-    const auto endsWith = [name](std::string_view tail) {
-        return name.size() >= tail.size() && name.substr(name.size() - tail.size()) == tail;
-    };
-    if (name == "msgFilterRules.dat") {
-        return ImportFormat::Thunderbird;
+namespace {
+
+std::string_view TrimmedStart(std::string_view line) {
+    line.remove_prefix(std::min(line.find_first_not_of(" \t"), line.size()));
+    return line;
+}
+
+// The leading word of a line: letters, digits and "_".
+std::string_view FirstWord(std::string_view line) {
+    size_t end = 0;
+    while (end < line.size() && (std::isalnum(static_cast<unsigned char>(line[end])) != 0 || line[end] == '_')) {
+        ++end;
     }
-    if (name == "user_prefs" || endsWith(".cf")) {
-        return ImportFormat::SpamAssassin;
-    }
-    if (endsWith(".sieve") || endsWith(".siv")) {
-        return ImportFormat::Sieve;
-    }
-    if (text.find("condition=\"") != std::string_view::npos) {
-        return ImportFormat::Thunderbird;
-    }
-    for (std::string_view word : {"blacklist_from", "blocklist_from", "whitelist_from", "welcomelist_from"}) {
-        if (text.find(word) != std::string_view::npos) {
-            return ImportFormat::SpamAssassin;
+    return line.substr(0, end);
+}
+
+// key="value", as every line of Thunderbird's filter file is written.
+bool IsFilterLine(std::string_view line) {
+    const std::string_view key = FirstWord(line);
+    return !key.empty() && std::isalpha(static_cast<unsigned char>(key.front())) != 0 &&
+           line.substr(key.size(), 2) == "=\"";
+}
+
+// A tag such as :contains or :is after a blank: Sieve's, which no SpamAssassin setting has.
+bool HasSieveTag(std::string_view line) {
+    for (size_t colon = line.find(" :"); colon != std::string_view::npos; colon = line.find(" :", colon + 1)) {
+        if (colon + 2 < line.size() && std::isalpha(static_cast<unsigned char>(line[colon + 2])) != 0) {
+            return true;
         }
     }
-    if (text.find("require") != std::string_view::npos || text.find("if ") != std::string_view::npos) {
-        return ImportFormat::Sieve;
+    return false;
+}
+
+// A Sieve command as mail tools write them: "if" and "elsif" before a test, "require" and the
+// actions before their arguments, or a block's brace.
+bool IsSieveLine(std::string_view line) {
+    static constexpr std::string_view kTests[] = {"header", "address", "anyof", "allof",    "not",
+                                                  "exists", "size",    "true",  "envelope", "false"};
+    static constexpr std::string_view kActions[] = {"discard", "keep", "stop"};
+    static constexpr std::string_view kTakingStrings[] = {"require", "fileinto", "redirect", "reject"};
+    const std::string_view word = FirstWord(line);
+    const std::string_view rest = TrimmedStart(line.substr(word.size()));
+    const auto among = [](std::string_view text, const auto& words) {
+        return std::find(std::begin(words), std::end(words), text) != std::end(words);
+    };
+    if (word == "if" || word == "elsif") {
+        return rest.size() < line.size() - word.size() && among(FirstWord(rest), kTests);
     }
-    return std::nullopt;
+    if (word == "else" || line.front() == '}' || line.front() == '{') {
+        return word.empty() || rest.empty() || rest.front() == '{';
+    }
+    if (among(word, kActions)) {
+        return !rest.empty() && rest.front() == ';';
+    }
+    if (among(word, kTakingStrings)) {
+        return !rest.empty() && (rest.front() == '"' || rest.front() == '[' || rest.front() == ':');
+    }
+    return HasSieveTag(line);
 }
 
-size_t ImportResult::ConvertedCount() const {
-    return subjectRules.size() + senderRules.size();
+// A setting of SpamAssassin's user preferences: its name, then its value.
+bool IsSpamAssassinLine(std::string_view line) {
+    static constexpr std::string_view kSettings[] = {"required_score",
+                                                     "required_hits",
+                                                     "score",
+                                                     "header",
+                                                     "body",
+                                                     "rawbody",
+                                                     "full",
+                                                     "uri",
+                                                     "meta",
+                                                     "describe",
+                                                     "tflags",
+                                                     "priority",
+                                                     "rewrite_header",
+                                                     "report_safe",
+                                                     "add_header",
+                                                     "remove_header",
+                                                     "clear_headers",
+                                                     "ok_locales",
+                                                     "ok_languages",
+                                                     "lang",
+                                                     "report",
+                                                     "fold_headers",
+                                                     "loadplugin",
+                                                     "trusted_networks",
+                                                     "internal_networks",
+                                                     "skip_rbl_checks",
+                                                     "dns_available",
+                                                     "more_spam_to",
+                                                     "all_spam_to",
+                                                     "subject_tag"};
+    static constexpr std::string_view kSettingStarts[] = {
+        "whitelist_",   "blacklist_", "welcomelist_", "blocklist_",     "unwhitelist_",
+        "unblacklist_", "bayes_",     "use_",         "def_whitelist_", "def_welcomelist_"};
+    const std::string_view word = FirstWord(line);
+    if (word.size() == line.size() || (line[word.size()] != ' ' && line[word.size()] != '\t') || HasSieveTag(line)) {
+        return false;
+    }
+    return std::find(std::begin(kSettings), std::end(kSettings), word) != std::end(kSettings) ||
+           std::any_of(std::begin(kSettingStarts), std::end(kSettingStarts),
+                       [word](std::string_view start) { return word.substr(0, start.size()) == start; });
 }
 
-size_t ImportResult::NotConvertedCount() const {
-    return static_cast<size_t>(
-        std::count_if(notes.begin(), notes.end(), [](const ImportNote& n) { return !n.converted; }));
+}  // namespace
+
+std::optional<ImportFormat> DetectImportFormat(std::string_view head) {
+    size_t filter = 0;
+    size_t settings = 0;
+    size_t sieve = 0;
+    for (size_t at = 0; at < head.size();) {
+        const size_t end = std::min(head.find('\n', at), head.size());
+        const std::string_view line = TrimmedStart(head.substr(at, end - at));
+        at = end + 1;
+        if (line.empty() || line.front() == '#' || line.substr(0, 2) == "/*") {
+            continue;  // comments in the settings and in Sieve
+        }
+        filter += IsFilterLine(line) ? 1u : 0u;
+        settings += IsSpamAssassinLine(line) ? 1u : 0u;
+        sieve += IsSieveLine(line) ? 1u : 0u;
+    }
+    const size_t most = std::max({filter, settings, sieve});
+    if (most == 0 || (filter == most) + (settings == most) + (sieve == most) > 1) {
+        return std::nullopt;
+    }
+    return filter == most     ? ImportFormat::Thunderbird
+           : settings == most ? ImportFormat::SpamAssassin
+                              : ImportFormat::Sieve;
 }
 
-ImportResult ImportRules(ImportFormat format, std::string_view text) {
+std::string_view ImportInput::Head() {
+    while (buffer_.size() < kHeadSize && ReadMore()) {
+    }
+    return std::string_view(buffer_).substr(0, kHeadSize);
+}
+
+bool ImportInput::ReadMore() {
+    if (sourceDone_) {
+        return false;
+    }
+    constexpr size_t kBlockSize = 64 * 1024;
+    const size_t held = buffer_.size();
+    buffer_.resize(held + kBlockSize);
+    const size_t read = source_.Read(buffer_.data() + held, kBlockSize);
+    buffer_.resize(held + read);
+    sourceDone_ = read == 0;
+    return read != 0;
+}
+
+bool ImportInput::NextLine(std::string_view& line) {
+    if (linesDone_) {
+        return false;
+    }
+    for (size_t searched = at_;;) {
+        const size_t lineFeed = buffer_.find('\n', searched);
+        if (lineFeed != std::string::npos || !ReadMoreKeepingLine(searched)) {
+            const size_t end = lineFeed != std::string::npos ? lineFeed : buffer_.size();
+            line = std::string_view(buffer_).substr(at_, end - at_);
+            if (!line.empty() && line.back() == '\r') {
+                line.remove_suffix(1);
+            }
+            linesDone_ = lineFeed == std::string::npos;
+            at_ = end + 1;
+            return true;
+        }
+    }
+}
+
+bool ImportInput::ReadMoreKeepingLine(size_t& searched) {
+    // Only the line being gathered stays in the buffer.
+    buffer_.erase(0, at_);
+    searched = buffer_.size();
+    at_ = 0;
+    return ReadMore();
+}
+
+std::string ImportInput::Rest() {
+    if (linesDone_) {
+        return {};
+    }
+    while (ReadMore()) {
+    }
+    linesDone_ = true;
+    buffer_.erase(0, at_);
+    at_ = 0;
+    return std::move(buffer_);
+}
+
+ImportResult ImportRules(ImportFormat format, ImportInput& input, ImportSink& sink) {
     ImportResult result;
+    import::Builder builder(sink, result);
     switch (format) {
         case ImportFormat::Thunderbird:
-            result = import::ImportThunderbird(text);
+            import::ImportThunderbird(input, builder);
             break;
         case ImportFormat::SpamAssassin:
-            result = import::ImportSpamAssassin(text);
+            import::ImportSpamAssassin(input, builder);
             break;
         case ImportFormat::Sieve:
-            result = import::ImportSieve(text);
+            import::ImportSieve(input, builder);
             break;
     }
     std::stable_sort(result.notes.begin(), result.notes.end(),
@@ -260,16 +466,33 @@ ImportResult ImportRules(ImportFormat format, std::string_view text) {
 
 std::string ImportSummary(std::string_view source, ImportFormat format, const ImportResult& result) {
     const size_t made = result.ConvertedCount();
-    const size_t left = result.NotConvertedCount();
     std::string text = ToWindows1252(source);
     text.append(" (").append(ImportFormatName(format)).append("): ");
     text.append(std::to_string(made)).append(made == 1 ? " rule" : " rules").append(" converted, ");
-    text.append(std::to_string(left)).append(" not converted\r\n");
+    if (result.duplicates > 0) {
+        text.append(std::to_string(result.duplicates)).append(result.duplicates == 1 ? " duplicate" : " duplicates");
+        text.append(" left out, ");
+    }
+    text.append(std::to_string(result.notConverted)).append(" not converted\r\n");
     for (const ImportNote& note : result.notes) {
         text.append("  line ").append(std::to_string(note.line)).append(note.converted ? ": " : ": not converted: ");
         text.append(note.text).append("\r\n");
     }
+    for (const auto& [kind, omitted] : result.omitted) {
+        text.append("  ... and ").append(std::to_string(omitted.count)).append(" more like line ");
+        text.append(std::to_string(omitted.firstLine)).append(", not listed\r\n");
+    }
     return text;
+}
+
+std::string AllowRulesCaution(size_t allowRules) {
+    if (allowRules == 0) {
+        return {};
+    }
+    return "Note: " +
+           std::string(allowRules == 1 ? "the allow rule" : "the " + std::to_string(allowRules) + " allow rules") +
+           " (negative points) cannot save a message whose subject alone reaches 100: the sender is then not "
+           "scored.\r\n";
 }
 
 }  // namespace tarvisk::toolbox

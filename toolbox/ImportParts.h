@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,57 +29,67 @@ struct PartTest {
 // StartsWith, "*abc" EndsWith); none for other shapes ("?", "*" inside, "*" alone).
 std::optional<PartTest> GlobTest(std::string_view glob);
 
-// Collects the rules and notes of one import.
+// Hands the rules of one import to its sink and keeps the notes: each kind's first kShownPerKind,
+// and for the rest, their count.
 class Builder {
   public:
-    explicit Builder(ImportResult& result) : result_(result) {}
+    Builder(ImportSink& sink, ImportResult& result) : sink_(sink), result_(result) {}
 
-    // Adds a subject rule and a "converted" note, or a "not converted" note when the pattern has a
-    // character that Windows-1252 lacks. what says where it came from.
+    // Hands a subject rule to the sink with a "converted" note (a "duplicate" note when the sink
+    // holds it already), or notes it as not converted when the pattern has a character that the
+    // rule files cannot hold. what says where it came from.
     void Subject(size_t line, const PartTest& test, bool caseMatters, int32_t points, const std::string& what);
-    // Adds a sender rule; a part without a test is "No Condition".
+    // The same for a sender rule; a part without a test is "No Condition".
     void Sender(size_t line,
                 const std::optional<PartTest>& user,
                 const std::optional<PartTest>& domain,
                 bool caseMatters,
                 int32_t points,
                 const std::string& what);
-    void NotConverted(size_t line, const std::string& why);
-    // A note on a rule that was made, such as how its points were scaled.
+    void NotConverted(size_t line, NoteKind kind, const std::string& why);
+    // A note on a rule that was made: how its points were reckoned.
     void Remark(size_t line, const std::string& text);
+    // Whether a note of kind would still be listed; a caller may skip making its text when not.
+    bool Listed(NoteKind kind) const;
 
   private:
+    // Keeps the note while its kind is listed, and counts it either way.
+    void Note(size_t line, bool converted, NoteKind kind, std::string text);
+
+    ImportSink& sink_;
     ImportResult& result_;
+    struct Seen {
+        size_t count = 0;
+        size_t firstLine = 0;
+    };
+    std::map<NoteKind, Seen> seen_;
 };
 
 // The sender rule of a whole address glob as SpamAssassin and Sieve write them: "joe@example.com",
 // "*@example.com", "*@*.example.com", "*.example.com"; none for other shapes.
 bool AddressGlobRule(std::string_view glob, std::optional<PartTest>& user, std::optional<PartTest>& domain);
 
-// Calls each(lineNumber, line) for every line of text, from 1, without its line end.
+// Calls each(lineNumber, line) for every line of the input, from 1, without its line end.
 template <typename Each>
-void ForEachLine(std::string_view text, Each each) {
+void ForEachLine(ImportInput& input, Each each) {
     size_t lineNumber = 0;
-    for (size_t at = 0; at <= text.size();) {
-        const size_t end = std::min(text.find('\n', at), text.size());
-        std::string_view line = text.substr(at, end - at);
-        at = end + 1;
-        if (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
-        }
+    for (std::string_view line; input.NextLine(line);) {
         each(++lineNumber, line);
     }
 }
 
-// A UTF-8 source text for a note, in Windows-1252, and quoted.
+inline constexpr size_t kNoteTextSize = 200;
+
+// A UTF-8 source text for a note, in Windows-1252, and quoted; a text longer than kNoteTextSize is
+// cut there and followed by its length, so that a note stays one readable line.
 std::string Text(std::string_view utf8);
 std::string Quoted(std::string_view utf8);
 
 // Whether text holds "junk" or "spam", in any case: the folders that mail tools keep junk in.
 bool IsJunkFolder(std::string_view text);
 
-ImportResult ImportThunderbird(std::string_view text);
-ImportResult ImportSpamAssassin(std::string_view text);
-ImportResult ImportSieve(std::string_view text);
+void ImportThunderbird(ImportInput& input, Builder& builder);
+void ImportSpamAssassin(ImportInput& input, Builder& builder);
+void ImportSieve(ImportInput& input, Builder& builder);
 
 }  // namespace tarvisk::toolbox::import

@@ -110,22 +110,24 @@ void ConvertTest(Builder& builder, const Test& test, int32_t points) {
             builder.Sender(test.line, user, domain, caseMatters, points,
                            "allof (" + Describe(test.tests[0]) + ", " + Describe(test.tests[1]) + ")");
         } else {
-            builder.NotConverted(test.line,
+            builder.NotConverted(test.line, NoteKind::Test,
                                  "allof: only a :localpart and a :domain test of \"from\" together make "
                                  "one rule");
         }
         return;
     }
     if ((test.name != "header" && test.name != "address") || !HeadersAndKeys(test, headers, keys)) {
-        builder.NotConverted(test.line, what +
-                                            ": only header tests on the subject and address tests on the "
-                                            "sender can be rules");
+        builder.NotConverted(test.line, NoteKind::Test,
+                             what +
+                                 ": only header tests on the subject and address tests on the "
+                                 "sender can be rules");
         return;
     }
     const bool onSubject = test.name == "header" && headers.size() == 1 && Lower(headers[0]) == "subject";
     const bool onSender = test.name == "address" && headers.size() == 1 && Lower(headers[0]) == "from";
     if (!onSubject && !onSender) {
-        builder.NotConverted(test.line, what + ": only the subject header and the sender's address can be tested");
+        builder.NotConverted(test.line, NoteKind::Test,
+                             what + ": only the subject header and the sender's address can be tested");
         return;
     }
     for (const std::string& key : keys) {
@@ -153,22 +155,23 @@ void ConvertTest(Builder& builder, const Test& test, int32_t points) {
         if (made) {
             builder.Sender(test.line, user, domain, CaseMatters(test), points, what);
         } else {
-            builder.NotConverted(test.line, what + ": the key " + Quoted(key) +
-                                                " has no condition of the rule files (a \"*\" only at its ends, "
-                                                "or a whole address)");
+            builder.NotConverted(test.line, NoteKind::Shape,
+                                 what + ": the key " + Quoted(key) +
+                                     " has no condition of the rule files (a \"*\" only at its ends, "
+                                     "or a whole address)");
         }
     }
 }
 
 }  // namespace
 
-ImportResult ImportSieve(std::string_view text) {
-    ImportResult result;
-    Builder builder(result);
+void ImportSieve(ImportInput& input, Builder& builder) {
+    // Commands span lines, so the script is read whole.
+    const std::string text = input.Rest();
     std::vector<IfCommand> ifs;
     size_t stoppedAt = 0;
     if (!sieve::ReadScript(text, ifs, stoppedAt)) {
-        builder.NotConverted(stoppedAt, "the script cannot be read from here on");
+        builder.NotConverted(stoppedAt, NoteKind::Unreadable, "the script cannot be read from here on");
     }
     for (const IfCommand& command : ifs) {
         const bool junk = std::any_of(command.actions.begin(), command.actions.end(), [](const Action& action) {
@@ -176,16 +179,16 @@ ImportResult ImportSieve(std::string_view text) {
                    (action.name == "fileinto" && !action.strings.empty() && IsJunkFolder(action.strings.back()));
         });
         if (command.nested) {
-            builder.NotConverted(command.line, "an if inside an if: the rules cannot nest");
+            builder.NotConverted(command.line, NoteKind::Test, "an if inside an if: the rules cannot nest");
         } else if (!junk) {
-            builder.NotConverted(command.line, Describe(command.test) +
-                                                   ": its block neither discards nor files "
-                                                   "into a junk or spam folder");
+            builder.NotConverted(command.line, NoteKind::Action,
+                                 Describe(command.test) +
+                                     ": its block neither discards nor files "
+                                     "into a junk or spam folder");
         } else {
             ConvertTest(builder, command.test, kBlockPoints);
         }
     }
-    return result;
 }
 
 }  // namespace tarvisk::toolbox::import

@@ -9,7 +9,6 @@
 #include <limits>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,11 +31,13 @@ struct HeaderRule {
     bool wellFormed;
 };
 
-std::vector<std::string> Words(std::string_view line) {
-    std::istringstream in{std::string(line)};
-    std::vector<std::string> words;
-    for (std::string word; in >> word;) {
-        words.push_back(word);
+// The words of a line between blanks, in place: a line may be megabytes long.
+std::vector<std::string_view> Words(std::string_view line) {
+    std::vector<std::string_view> words;
+    for (size_t at = line.find_first_not_of(" \t\r"); at != std::string_view::npos;) {
+        const size_t end = std::min(line.find_first_of(" \t\r", at), line.size());
+        words.push_back(line.substr(at, end - at));
+        at = line.find_first_not_of(" \t\r", end);
     }
     return words;
 }
@@ -82,13 +83,13 @@ std::optional<PartTest> LiteralTest(std::string_view regex) {
 
 std::optional<HeaderRule> ReadHeaderRule(size_t line, std::string_view text) {
     // header NAME Subject =~ /pattern/flags
-    const std::vector<std::string> words = Words(text);
+    const std::vector<std::string_view> words = Words(text);
     if (words.size() < 3 || words[0] != "header") {
         return std::nullopt;
     }
-    HeaderRule rule{line, words[1], {}, {}, false};
+    HeaderRule rule{line, std::string(words[1]), {}, {}, false};
     const size_t tilde = text.find("=~");
-    const std::string header = words[2];
+    const std::string_view header = words[2];
     if (header != "Subject" || tilde == std::string_view::npos) {
         return rule;
     }
@@ -116,33 +117,32 @@ int32_t ScaledPoints(double score) {
 
 }  // namespace
 
-ImportResult ImportSpamAssassin(std::string_view text) {
-    ImportResult result;
-    Builder builder(result);
+void ImportSpamAssassin(ImportInput& input, Builder& builder) {
     std::vector<HeaderRule> headers;
     std::map<std::string, double> scores;
-    ForEachLine(text, [&](size_t lineNumber, std::string_view line) {
+    ForEachLine(input, [&](size_t lineNumber, std::string_view line) {
         if (const size_t hash = line.find('#'); hash != std::string_view::npos) {
             line = line.substr(0, hash);
         }
-        const std::vector<std::string> words = Words(line);
+        const std::vector<std::string_view> words = Words(line);
         if (words.empty()) {
             return;
         }
-        const std::string& command = words[0];
+        const std::string command(words[0]);
         const bool block = command == "blocklist_from" || command == "blacklist_from";
         const bool allow = command == "welcomelist_from" || command == "whitelist_from";
         if (block || allow) {
             for (size_t i = 1; i < words.size(); ++i) {
                 std::optional<PartTest> user;
                 std::optional<PartTest> domain;
-                const std::string what = Text(command + " " + words[i]);
+                const std::string what = Text(command + " " + std::string(words[i]));
                 if (AddressGlobRule(words[i], user, domain)) {
                     builder.Sender(lineNumber, user, domain, false, block ? kBlockPoints : kAllowPoints, what);
                 } else {
-                    builder.NotConverted(lineNumber, what +
-                                                         ": only joe@example.com, *@example.com, "
-                                                         "*@*.example.com and *.example.com can be rules");
+                    builder.NotConverted(lineNumber, NoteKind::Shape,
+                                         what +
+                                             ": only joe@example.com, *@example.com, "
+                                             "*@*.example.com and *.example.com can be rules");
                 }
             }
         } else if (command == "header") {
@@ -151,24 +151,27 @@ ImportResult ImportSpamAssassin(std::string_view text) {
             }
         } else if (command == "score" && words.size() >= 3) {
             try {
-                scores[words[1]] = std::stod(words[2]);
+                scores[std::string(words[1])] = std::stod(std::string(words[2]));
             } catch (const std::exception&) {
-                builder.NotConverted(lineNumber, "score " + Text(words[1]) + ": " + Quoted(words[2]) + " is no number");
+                builder.NotConverted(lineNumber, NoteKind::Unreadable,
+                                     "score " + Text(words[1]) + ": " + Quoted(words[2]) + " is no number");
             }
         } else {
-            builder.NotConverted(lineNumber, Quoted(command) + " is not a sender list or a subject rule");
+            builder.NotConverted(lineNumber, NoteKind::Command,
+                                 Quoted(command) + " is not a sender list or a subject rule");
         }
     });
     for (const HeaderRule& rule : headers) {
         const std::string what = "header " + Text(rule.name);
         if (!rule.wellFormed) {
-            builder.NotConverted(rule.line, what + ": only Subject =~ /.../ tests can be rules");
+            builder.NotConverted(rule.line, NoteKind::Test, what + ": only Subject =~ /.../ tests can be rules");
             continue;
         }
         const std::optional<PartTest> test = LiteralTest(rule.pattern);
         if (!test || rule.flags.find_first_not_of("i") != std::string::npos) {
-            builder.NotConverted(rule.line, what + ": /" + Text(rule.pattern) + "/" + Text(rule.flags) +
-                                                " is a regular expression, not a plain text or a whole word");
+            builder.NotConverted(rule.line, NoteKind::Expression,
+                                 what + ": /" + Text(rule.pattern) + "/" + Text(rule.flags) +
+                                     " is a regular expression, not a plain text or a whole word");
             continue;
         }
         const auto score = scores.find(rule.name);
@@ -183,7 +186,6 @@ ImportResult ImportSpamAssassin(std::string_view text) {
                                       std::to_string(points) + " points (5 SpamAssassin points make 100 here)" +
                                       (score == scores.end() ? "; it had no score line, so SpamAssassin's 1.0" : ""));
     }
-    return result;
 }
 
 }  // namespace tarvisk::toolbox::import

@@ -45,9 +45,9 @@ std::string Unescaped(std::string_view quoted) {
     return value;
 }
 
-std::vector<Filter> ReadFilters(std::string_view text) {
+std::vector<Filter> ReadFilters(ImportInput& input) {
     std::vector<Filter> filters;
-    ForEachLine(text, [&filters](size_t lineNumber, std::string_view line) {
+    ForEachLine(input, [&filters](size_t lineNumber, std::string_view line) {
         const size_t equals = line.find("=\"");
         if (equals == std::string_view::npos || line.back() != '"' || line.size() < equals + 3) {
             return;
@@ -138,12 +138,13 @@ std::optional<int32_t> FilterPoints(const Filter& filter) {
 
 // One term as a rule; false with why when the rule files cannot say it.
 void ConvertTerm(Builder& builder, size_t line, const Term& term, int32_t points, const std::string& filterName) {
-    const std::string what =
-        "filter " + Quoted(filterName) + " (" + term.attribute + "," + term.op + "," + term.value + ")";
+    const std::string what = "filter " + Quoted(filterName) + " (" + Text(term.attribute) + "," + Text(term.op) + "," +
+                             Text(term.value) + ")";
     if (term.op == "doesn't contain" || term.op == "isn't") {
-        builder.NotConverted(line, what +
-                                       ": a rule cannot test that a text is missing; as a rule of its own it "
-                                       "would hold for nearly every message");
+        builder.NotConverted(line, NoteKind::Test,
+                             what +
+                                 ": a rule cannot test that a text is missing; as a rule of its own it "
+                                 "would hold for nearly every message");
         return;
     }
     if (term.attribute == "subject") {
@@ -160,7 +161,8 @@ void ConvertTerm(Builder& builder, size_t line, const Term& term, int32_t points
             test = PartTest{Match::IsBlank, ""};
         }
         if (!test || (test->match != Match::IsBlank && test->pattern.empty())) {
-            builder.NotConverted(line, what + ": the operator " + Quoted(term.op) + " has no subject condition");
+            builder.NotConverted(line, NoteKind::Test,
+                                 what + ": the operator " + Quoted(term.op) + " has no subject condition");
             return;
         }
         builder.Subject(line, *test, false, points, what);
@@ -196,53 +198,54 @@ void ConvertTerm(Builder& builder, size_t line, const Term& term, int32_t points
             }
         }
         if ((!user && !domain) || (user && user->match != Match::IsBlank && user->pattern.empty())) {
-            builder.NotConverted(line, what +
-                                           ": the sender rules test the address's user and domain, and this "
-                                           "test does not map onto them");
+            builder.NotConverted(line, NoteKind::Shape,
+                                 what +
+                                     ": the sender rules test the address's user and domain, and this "
+                                     "test does not map onto them");
             return;
         }
         builder.Sender(line, user, domain, false, points, what);
         return;
     }
-    builder.NotConverted(line, what + ": only the subject and the sender can be tested, not " + Quoted(term.attribute));
+    builder.NotConverted(line, NoteKind::Test,
+                         what + ": only the subject and the sender can be tested, not " + Quoted(term.attribute));
 }
 
 }  // namespace
 
-ImportResult ImportThunderbird(std::string_view text) {
-    ImportResult result;
-    Builder builder(result);
-    for (const Filter& filter : ReadFilters(text)) {
+void ImportThunderbird(ImportInput& input, Builder& builder) {
+    for (const Filter& filter : ReadFilters(input)) {
         const std::string name = "filter " + Quoted(filter.name);
         if (!filter.enabled) {
-            builder.NotConverted(filter.line, name + ": disabled");
+            builder.NotConverted(filter.line, NoteKind::Action, name + ": disabled");
             continue;
         }
         const std::optional<int32_t> points = FilterPoints(filter);
         if (!points) {
-            builder.NotConverted(filter.line, name +
-                                                  ": its actions neither mark junk, delete, nor move to a junk "
-                                                  "or spam folder");
+            builder.NotConverted(filter.line, NoteKind::Action,
+                                 name +
+                                     ": its actions neither mark junk, delete, nor move to a junk "
+                                     "or spam folder");
             continue;
         }
         const std::optional<std::vector<Term>> terms = ReadTerms(filter.condition);
         if (!terms || terms->empty()) {
-            builder.NotConverted(filter.line,
+            builder.NotConverted(filter.line, NoteKind::Unreadable,
                                  name + ": its condition " + Quoted(filter.condition) + " tests no subject or sender");
             continue;
         }
         const bool allAnd = std::all_of(terms->begin(), terms->end(), [](const Term& t) { return t.join == "AND"; });
         if (terms->size() > 1 && allAnd) {
-            builder.NotConverted(filter.line, name + ": " + std::to_string(terms->size()) +
-                                                  " conditions joined by AND; a rule tests one text (subject, or "
-                                                  "the sender's user and domain)");
+            builder.NotConverted(filter.line, NoteKind::Test,
+                                 name + ": " + std::to_string(terms->size()) +
+                                     " conditions joined by AND; a rule tests one text (subject, or "
+                                     "the sender's user and domain)");
             continue;
         }
         for (const Term& term : *terms) {
             ConvertTerm(builder, filter.line, term, *points, filter.name);
         }
     }
-    return result;
 }
 
 }  // namespace tarvisk::toolbox::import

@@ -15,6 +15,15 @@
 
 namespace tarvisk::toolbox {
 
+std::string SubjectRuleKey(const TSubjectFormat& rule) {
+    return FormatSubjectLine(rule.Condition, rule.Pattern, rule.CaseMatters, std::to_string(rule.Points));
+}
+
+std::string SenderRuleKey(const TSenderFormat& rule) {
+    return FormatSenderLine(rule.UserCondition, rule.UserPattern, rule.DomainCondition, rule.DomainPattern,
+                            rule.CaseMatters, std::to_string(rule.Points));
+}
+
 namespace {
 
 const std::string kNeverAddsPoints = "never adds points: ";
@@ -39,17 +48,6 @@ std::string HexBytes(std::string_view bytes) {
         hex.push_back(kDigits[byte & 0xF]);
     }
     return hex;
-}
-
-// A rule's identity for finding duplicates: two lines are the same rule when they read into equal
-// records, whatever leading zeros or case flag bytes they were written with.
-std::string SubjectKey(const TSubjectFormat& rule) {
-    return FormatSubjectLine(rule.Condition, rule.Pattern, rule.CaseMatters, std::to_string(rule.Points));
-}
-
-std::string SenderKey(const TSenderFormat& rule) {
-    return FormatSenderLine(rule.UserCondition, rule.UserPattern, rule.DomainCondition, rule.DomainPattern,
-                            rule.CaseMatters, std::to_string(rule.Points));
 }
 
 // Field index of a line that the reader accepts; the fields before the last end at the first
@@ -230,14 +228,14 @@ FileCheck CheckLines(RuleFile file, const std::vector<std::string>& lines) {
             CheckCondition(findings, line, file, "", subjectRule.Condition, subjectRule.Pattern);
             CheckCaseFlag(findings, line, FieldOf(lines[i], 2));
             CheckPoints(findings, line, subjectRule.Points);
-            CheckDuplicate(findings, seen, line, SubjectKey(subjectRule));
+            CheckDuplicate(findings, seen, line, SubjectRuleKey(subjectRule));
         } else {
             ParseSenderLine(lines[i], senderRule);
             CheckCondition(findings, line, file, "user ", senderRule.UserCondition, senderRule.UserPattern);
             CheckCondition(findings, line, file, "domain ", senderRule.DomainCondition, senderRule.DomainPattern);
             CheckCaseFlag(findings, line, FieldOf(lines[i], 4));
             CheckPoints(findings, line, senderRule.Points);
-            CheckDuplicate(findings, seen, line, SenderKey(senderRule));
+            CheckDuplicate(findings, seen, line, SenderRuleKey(senderRule));
         }
     }
     return check;

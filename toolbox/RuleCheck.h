@@ -49,6 +49,12 @@ struct FileCheck {
     size_t Problems() const;
 };
 
+// A rule's identity for finding duplicates: two lines are the same rule when they read into equal
+// records, whatever leading zeros or case flag bytes they were written with. The key is the line
+// that the writer makes of the record.
+std::string SubjectRuleKey(const TSubjectFormat& rule);
+std::string SenderRuleKey(const TSenderFormat& rule);
+
 // Every line of a rule file, line 1 first, cut as the scorers cut them. Raises std::system_error
 // when the file cannot be opened or read.
 std::vector<std::string> ReadRuleFileLines(const std::string& path);

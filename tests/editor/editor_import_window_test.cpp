@@ -13,6 +13,7 @@ namespace tarvisk::editor::testing {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 using Rows = std::vector<std::vector<std::string>>;
 
 class ImportWindowTest : public EditorTest {
@@ -62,6 +63,24 @@ TEST_F(ImportWindowTest, AnUnknownOrMissingFileImportsNothing) {
     ASSERT_EQ(w_.application.errors.size(), 1u);
     EXPECT_THAT(w_.application.errors[0], HasSubstr("missing.dat"));
     EXPECT_EQ(w_.gridAsunto.Rows().size(), 1u);
+}
+
+TEST_F(ImportWindowTest, TellsTheFormatByContentAndLeavesOutRulesTheTablesHold) {
+    WriteFile("sender.rls", RuleFile({Fields({"4", "boss", "4", "work.example", "0", "", "-100"})}));
+    form_.FormCreate();
+    WriteFile("p2",
+              "# prefs\nrequired_score 10\nheader R1 Subject =~ /casino/i\nscore R1 5\n"
+              "whitelist_from boss@work.example friend@home.example friend@home.example\n");
+    Import("p2");
+    EXPECT_EQ(w_.gridAsunto.Rows(), (Rows{{"Contains", "casino", "N", "100"}}));
+    EXPECT_EQ(w_.gridSender.Rows(), (Rows{{"Equals", "boss", "Equals", "work.example", "N", "-100"},
+                                          {"Equals", "friend", "Equals", "home.example", "N", "-100"}}));
+    EXPECT_THAT(result_.text, HasSubstr("p2 (SpamAssassin user_prefs): 2 rules converted, 2 duplicates left out"));
+    EXPECT_THAT(result_.text, HasSubstr("Note: the allow rule (negative points) cannot save a message"));
+    Import("p2");
+    EXPECT_EQ(w_.gridSender.Rows().size(), 2u) << "a second import adds nothing";
+    EXPECT_THAT(result_.text, HasSubstr("0 rules converted, 4 duplicates left out"));
+    EXPECT_THAT(result_.text, Not(HasSubstr("allow rule")));
 }
 
 }  // namespace

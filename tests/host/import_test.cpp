@@ -16,6 +16,7 @@ namespace {
 
 using testing::ClientFolder;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using testing::ProgramRun;
 
 const std::string kImportFixtures = TARVISK_TOOLBOX_FIXTURES;
@@ -30,7 +31,9 @@ TEST(ImportMode, WritesTheExistingRulesThenTheImportedOnes) {
                    client.PathOf("current") + " --out " + client.PathOf("out"));
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_THAT(run.out, HasSubstr("user_prefs (SpamAssassin user_prefs): 9 rules converted, 5 not converted\n"));
-    EXPECT_THAT(run.out, HasSubstr("spam.sieve (Sieve script): 9 rules converted, 4 not converted\n"));
+    EXPECT_THAT(run.out,
+                HasSubstr("spam.sieve (Sieve script): 8 rules converted, 1 duplicate left out, 4 not converted\n"))
+        << "*@*.ads.example is in both";
     EXPECT_THAT(run.out, HasSubstr("(8 rules, 7 imported)"));
     const std::string subject = testing::ReadWholeFile(client.PathOf("out/subject.rls"));
     EXPECT_EQ(subject.rfind(testing::RuleFile({existing}), 0), 0u) << "the existing rule first";
@@ -117,6 +120,43 @@ TEST(ImportMode, WritesNothingWhenNothingConverts) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(client.Read("out/subject.rls"), held);
     EXPECT_FALSE(std::filesystem::exists(client.PathOf("out/subject.rls.bak")));
+}
+
+TEST(ImportMode, FormatsByContentDuplicatesLeftOutAndTheAllowCautionOnce) {
+    ClientFolder client(TARVISK_HOST_PATH, TARVISK_PLUGIN_PATH);
+    std::filesystem::create_directory(client.PathOf("current"));
+    testing::WriteWholeFile(client.PathOf("current/sender.rls"),
+                            testing::RuleFile({FormatSenderLine(4, "boss", 4, "work.example", false, "-100")}));
+    // Named as neither format would be; "required_score" once made it a Sieve script.
+    testing::WriteWholeFile(client.PathOf("p2"),
+                            "# prefs\nrequired_score 10\nheader R1 Subject =~ /casino/i\nscore R1 5\n"
+                            "whitelist_from boss@work.example friend@home.example\n");
+    testing::WriteWholeFile(client.PathOf("p3.txt"), "whitelist_from other@home.example\n");
+    testing::WriteWholeFile(client.PathOf("rules.dat"),
+                            "if header :contains \"subject\" [\"casino\", \"poker\"] { discard; }\n");
+    const ProgramRun run = client.Run("--import " + client.PathOf("p2") + " " + client.PathOf("p3.txt") + " " +
+                                      client.PathOf("rules.dat") + " --rules " + client.PathOf("current") + " --out " +
+                                      client.PathOf("out"));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_THAT(run.out, HasSubstr("p2 (SpamAssassin user_prefs): 2 rules converted, 1 duplicate left out, "
+                                   "1 not converted\n"));
+    EXPECT_THAT(run.out,
+                HasSubstr("rules.dat (Sieve script): 1 rule converted, 1 duplicate left out, 0 not converted\n"));
+    EXPECT_THAT(run.out, HasSubstr("-> subject Contains \"casino\", any case, +100: left out, already in the tables"));
+    EXPECT_EQ(
+        testing::ReadWholeFile(client.PathOf("out/subject.rls")),
+        testing::RuleFile({FormatSubjectLine(1, "casino", false, "100"), FormatSubjectLine(1, "poker", false, "100")}));
+    EXPECT_EQ(testing::ReadWholeFile(client.PathOf("out/sender.rls")),
+              testing::RuleFile({FormatSenderLine(4, "boss", 4, "work.example", false, "-100"),
+                                 FormatSenderLine(4, "friend", 4, "home.example", false, "-100"),
+                                 FormatSenderLine(4, "other", 4, "home.example", false, "-100")}));
+    const std::string caution = "the 2 allow rules (negative points) cannot save a message whose subject alone";
+    EXPECT_THAT(run.out, HasSubstr(caution));
+    EXPECT_EQ(run.out.find(caution), run.out.rfind(caution)) << "once for the whole run";
+
+    const ProgramRun blocking =
+        client.Run("--import " + client.PathOf("rules.dat") + " --out " + client.PathOf("out2"));
+    EXPECT_THAT(blocking.out, Not(HasSubstr("allow rule"))) << "no allow rule, no caution";
 }
 
 }  // namespace

@@ -3,11 +3,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/support/TempFolder.h"
 #include "toolbox/Import.h"
+#include "toolbox/ImportedRuleLines.h"
 #include "toolbox/RuleWords.h"
 
 namespace tarvisk::toolbox {
@@ -19,20 +23,32 @@ using ::testing::HasSubstr;
 
 const std::string kFixtures = TARVISK_TOOLBOX_FIXTURES;
 
-std::vector<std::string> SubjectRules(const ImportResult& result) {
-    std::vector<std::string> rules;
-    for (const TSubjectFormat& rule : result.subjectRules) {
-        rules.push_back(SubjectRuleInWords(rule) + ": " + std::to_string(rule.Points));
+// Every rule the converter hands over, in words with its points.
+class RulesInWords final : public ImportSink {
+  public:
+    bool AddSubject(const TSubjectFormat& rule) override {
+        subject.push_back(SubjectRuleInWords(rule) + ": " + std::to_string(rule.Points));
+        return true;
     }
-    return rules;
-}
+    bool AddSender(const TSenderFormat& rule) override {
+        sender.push_back(SenderRuleInWords(rule) + ": " + std::to_string(rule.Points));
+        return true;
+    }
+    std::vector<std::string> subject;
+    std::vector<std::string> sender;
+};
 
-std::vector<std::string> SenderRules(const ImportResult& result) {
-    std::vector<std::string> rules;
-    for (const TSenderFormat& rule : result.senderRules) {
-        rules.push_back(SenderRuleInWords(rule) + ": " + std::to_string(rule.Points));
-    }
-    return rules;
+struct Imported {
+    ImportResult result;
+    RulesInWords rules;
+};
+
+Imported Import(ImportFormat format, std::string_view text) {
+    MemorySource source(text);
+    ImportInput input(source);
+    Imported imported;
+    imported.result = ImportRules(format, input, imported.rules);
+    return imported;
 }
 
 std::vector<size_t> NotConvertedLines(const ImportResult& result) {
@@ -45,22 +61,20 @@ std::vector<size_t> NotConvertedLines(const ImportResult& result) {
     return lines;
 }
 
-ImportResult ImportFixture(const std::string& name, ImportFormat expected) {
+Imported ImportFixture(const std::string& name, ImportFormat expected) {
     const std::string text = tarvisk::testing::ReadWholeFile(kFixtures + "/" + name);
-    EXPECT_EQ(DetectImportFormat(name, text), expected);
-    return ImportRules(expected, text);
+    EXPECT_EQ(DetectImportFormat(text), expected);
+    return Import(expected, text);
 }
 
 TEST(Import, ThunderbirdFilters) {
-    const ImportResult result = ImportFixture("msgFilterRules.dat", ImportFormat::Thunderbird);
-    EXPECT_THAT(SubjectRules(result),
-                ElementsAre("Contains \"viagra\", any case: 100", "StartsWith \"[SPAM]\", any case: 100",
-                            "IsBlank: 100", "EndsWith \"offer, today\", any case: 100"));
-    EXPECT_THAT(SenderRules(result),
-                ElementsAre("user Equals \"pills\", domain Equals \"pharma.example\", any case: 100",
-                            "user No Condition, domain Equals \"spam.example\", any case: 100",
-                            "user No Condition, domain Contains \"bulk\", any case: 100",
-                            "user Equals \"anna\", domain Equals \"friends.example\", any case: -100"));
+    const auto [result, rules] = ImportFixture("msgFilterRules.dat", ImportFormat::Thunderbird);
+    EXPECT_THAT(rules.subject, ElementsAre("Contains \"viagra\", any case: 100", "StartsWith \"[SPAM]\", any case: 100",
+                                           "IsBlank: 100", "EndsWith \"offer, today\", any case: 100"));
+    EXPECT_THAT(rules.sender, ElementsAre("user Equals \"pills\", domain Equals \"pharma.example\", any case: 100",
+                                          "user No Condition, domain Equals \"spam.example\", any case: 100",
+                                          "user No Condition, domain Contains \"bulk\", any case: 100",
+                                          "user Equals \"anna\", domain Equals \"friends.example\", any case: -100"));
     // doesn't contain, body and X-Mailer; AND; a folder not for junk; disabled; a name; Ω.
     EXPECT_THAT(NotConvertedLines(result), ElementsAre(21, 21, 21, 26, 32, 38, 43, 43));
     const std::string summary = ImportSummary("msgFilterRules.dat", ImportFormat::Thunderbird, result);
@@ -71,17 +85,15 @@ TEST(Import, ThunderbirdFilters) {
 }
 
 TEST(Import, SpamAssassinUserPrefs) {
-    const ImportResult result = ImportFixture("user_prefs", ImportFormat::SpamAssassin);
-    EXPECT_THAT(SubjectRules(result),
-                ElementsAre("Contains \"viagra\", any case: 70", "ContainsWord \"free\", any case: 40",
-                            "StartsWith \"[SPAM]\", case matters: 20"));
-    EXPECT_THAT(SenderRules(result),
-                ElementsAre("user Equals \"joe\", domain Equals \"spam.example\", any case: 100",
-                            "user No Condition, domain Equals \"bulk.example\", any case: 100",
-                            "user No Condition, domain EndsWith \".ads.example\", any case: 100",
-                            "user No Condition, domain EndsWith \".tracker.example\", any case: 100",
-                            "user Equals \"boss\", domain Equals \"work.example\", any case: -100",
-                            "user No Condition, domain Equals \"friends.example\", any case: -100"));
+    const auto [result, rules] = ImportFixture("user_prefs", ImportFormat::SpamAssassin);
+    EXPECT_THAT(rules.subject, ElementsAre("Contains \"viagra\", any case: 70", "ContainsWord \"free\", any case: 40",
+                                           "StartsWith \"[SPAM]\", case matters: 20"));
+    EXPECT_THAT(rules.sender, ElementsAre("user Equals \"joe\", domain Equals \"spam.example\", any case: 100",
+                                          "user No Condition, domain Equals \"bulk.example\", any case: 100",
+                                          "user No Condition, domain EndsWith \".ads.example\", any case: 100",
+                                          "user No Condition, domain EndsWith \".tracker.example\", any case: 100",
+                                          "user Equals \"boss\", domain Equals \"work.example\", any case: -100",
+                                          "user No Condition, domain Equals \"friends.example\", any case: -100"));
     // required_score; joe@* and *spam*@x.example; a regular expression; a From header.
     EXPECT_THAT(NotConvertedLines(result), ElementsAre(2, 8, 8, 15, 17));
     const std::string summary = ImportSummary("user_prefs", ImportFormat::SpamAssassin, result);
@@ -91,44 +103,154 @@ TEST(Import, SpamAssassinUserPrefs) {
 }
 
 TEST(Import, SieveScript) {
-    const ImportResult result = ImportFixture("spam.sieve", ImportFormat::Sieve);
-    EXPECT_THAT(SubjectRules(result),
+    const auto [result, rules] = ImportFixture("spam.sieve", ImportFormat::Sieve);
+    EXPECT_THAT(rules.subject,
                 ElementsAre("Contains \"viagra\", any case: 100", "Contains \"cialis\", any case: 100",
                             "StartsWith \"[SPAM]\", any case: 100", "Equals \"URGENT\", case matters: 100"));
-    EXPECT_THAT(SenderRules(result),
-                ElementsAre("user No Condition, domain Equals \"spam.example\", any case: 100",
-                            "user Equals \"pills\", domain Equals \"pharma.example\", any case: 100",
-                            "user Contains \"noreply\", domain No Condition, any case: 100",
-                            "user Equals \"bob\", domain Equals \"bulk.example\", any case: 100",
-                            "user No Condition, domain EndsWith \".ads.example\", any case: 100"));
+    EXPECT_THAT(rules.sender, ElementsAre("user No Condition, domain Equals \"spam.example\", any case: 100",
+                                          "user Equals \"pills\", domain Equals \"pharma.example\", any case: 100",
+                                          "user Contains \"noreply\", domain No Condition, any case: 100",
+                                          "user Equals \"bob\", domain Equals \"bulk.example\", any case: 100",
+                                          "user No Condition, domain EndsWith \".ads.example\", any case: 100"));
     // The "to" header; a "?" in a glob; a folder not for junk; not.
     EXPECT_THAT(NotConvertedLines(result), ElementsAre(20, 21, 22, 23));
 }
 
 TEST(Import, UnreadableSieveIsReportedNotGuessed) {
-    const ImportResult result = ImportRules(ImportFormat::Sieve, "if header :contains \"subject\" \"a\" { discard;\n");
-    EXPECT_TRUE(result.subjectRules.empty());
+    const auto [result, rules] = Import(ImportFormat::Sieve, "if header :contains \"subject\" \"a\" { discard;\n");
+    EXPECT_TRUE(rules.subject.empty());
     EXPECT_THAT(NotConvertedLines(result), ElementsAre(2));
 }
 
 TEST(Import, PatternsThatNoRuleLineCanHoldAreReported) {
-    const ImportResult sieve =
-        ImportRules(ImportFormat::Sieve,
-                    "if header :contains \"subject\" [\"two\nlines\", \"\xE2\x80\x9E\xC3\x85\x03\"] { discard; }");
-    EXPECT_TRUE(sieve.subjectRules.empty()) << "a line end and the field separator";
+    const auto [sieve, rules] =
+        Import(ImportFormat::Sieve,
+               "if header :contains \"subject\" [\"two\nlines\", \"\xE2\x80\x9E\xC3\x85\x03\"] { discard; }");
+    EXPECT_TRUE(rules.subject.empty()) << "a line end and the field separator";
     EXPECT_THAT(NotConvertedLines(sieve), ElementsAre(1, 1));
     EXPECT_THAT(sieve.notes[0].text, HasSubstr("cannot hold (a line end, the field separator"));
 }
 
-TEST(Import, FormatFromTheNameOrElseTheContent) {
-    EXPECT_EQ(DetectImportFormat("C:\\Profiles\\x\\msgFilterRules.dat", ""), ImportFormat::Thunderbird);
-    EXPECT_EQ(DetectImportFormat("/home/u/.spamassassin/user_prefs", ""), ImportFormat::SpamAssassin);
-    EXPECT_EQ(DetectImportFormat("filters.sieve", ""), ImportFormat::Sieve);
-    EXPECT_EQ(DetectImportFormat("export.txt", "name=\"x\"\ncondition=\"OR (subject,contains,a)\""),
-              ImportFormat::Thunderbird);
-    EXPECT_EQ(DetectImportFormat("prefs.txt", "whitelist_from a@b.example"), ImportFormat::SpamAssassin);
-    EXPECT_EQ(DetectImportFormat("rules.txt", "require \"fileinto\";"), ImportFormat::Sieve);
-    EXPECT_EQ(DetectImportFormat("notes.txt", "nothing here"), std::nullopt);
+TEST(Import, FormatFromTheContentWhateverTheName) {
+    const struct {
+        std::string text;
+        std::optional<ImportFormat> format;
+    } cases[] = {
+        // "required_score" begins with Sieve's "require".
+        {"# prefs\nrequired_score 10\nheader R1 Subject =~ /viagra/i\nscore R1 5\n", ImportFormat::SpamAssassin},
+        {"header R1 Subject =~ /viagra/i\nscore R1 5\n", ImportFormat::SpamAssassin},
+        {"  whitelist_from a@b.example\r\nbayes_auto_learn 0\r\n", ImportFormat::SpamAssassin},
+        {"version=\"9\"\nlogging=\"no\"\nname=\"x\"\ncondition=\"OR (subject,contains,a)\"\n",
+         ImportFormat::Thunderbird},
+        // Sieve's comments may name SpamAssassin's settings, and its tests span lines.
+        {"# after whitelist_from and score\nrequire \"fileinto\";\nif anyof (\n  header :contains \"subject\" \"a\",\n"
+         "  address :is \"from\" \"b@c\") {\n  discard;\n}\n",
+         ImportFormat::Sieve},
+        {"/* junk */\nif header :is \"subject\" \"x\" { discard; }", ImportFormat::Sieve},
+        {"", std::nullopt},
+        {"# only a comment\n\n", std::nullopt},
+        {"nothing here\nif only\n", std::nullopt},
+        {std::string("\x7F"
+                     "ELF\x02\x01\x01\0\0\0",
+                     10) +
+             "score",
+         std::nullopt},
+        {"score R1 5\nif header :is \"subject\" \"x\" { discard; }\n", std::nullopt},  // as many lines of each
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DetectImportFormat(c.text), c.format) << c.text;
+    }
+}
+
+TEST(Import, InputLinesAcrossBlocks) {
+    // Lines cut across the 64 KiB blocks, one far longer than a block, CR LF, no line end at the end.
+    const std::string longLine(200 * 1024, 'x');
+    const std::string text = std::string(65535, 'a') + "\r\nb\n" + longLine + "\n\nlast";
+    MemorySource source(text);
+    ImportInput input(source);
+    EXPECT_EQ(input.Head().size(), ImportInput::kHeadSize);
+    std::vector<std::string> lines;
+    for (std::string_view line; input.NextLine(line);) {
+        lines.emplace_back(line);
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{std::string(65535, 'a'), "b", longLine, "", "last"}));
+
+    MemorySource ended("a\n");
+    ImportInput endedInput(ended);
+    std::string_view line;
+    ASSERT_TRUE(endedInput.NextLine(line));
+    ASSERT_TRUE(endedInput.NextLine(line)) << "an empty line after the last line end, numbered as such";
+    EXPECT_EQ(line, "");
+    EXPECT_FALSE(endedInput.NextLine(line));
+}
+
+TEST(Import, EachKindIsListedForItsFirstLinesAndTheRestCounted) {
+    std::string prefs;
+    for (int i = 0; i < 1000; ++i) {
+        prefs += "whitelist_from u" + std::to_string(i) + "@friends.example\nblacklist_from *x" + std::to_string(i) +
+                 "*@a.example\n";
+    }
+    prefs += "header BIG Subject =~ /" + std::string(1 << 20, 'v') + "/i\n";
+    const auto [result, rules] = Import(ImportFormat::SpamAssassin, prefs);
+    EXPECT_EQ(rules.sender.size(), 1000u);
+    EXPECT_EQ(result.ConvertedCount(), 1001u);
+    EXPECT_EQ(result.notConverted, 1000u);
+    std::map<NoteKind, size_t> listed;
+    for (const ImportNote& note : result.notes) {
+        ++listed[note.kind];
+        EXPECT_LT(note.text.size(), 1000u) << "a long pattern is cut in its note";
+    }
+    EXPECT_EQ(
+        listed,
+        (std::map<NoteKind, size_t>{
+            {NoteKind::SubjectRule, 1}, {NoteKind::SenderRule, 20}, {NoteKind::Points, 1}, {NoteKind::Shape, 20}}));
+    const std::string summary = ImportSummary("user_prefs", ImportFormat::SpamAssassin, result);
+    EXPECT_THAT(summary,
+                HasSubstr("user_prefs (SpamAssassin user_prefs): 1001 rules converted, 1000 not converted\r\n"));
+    EXPECT_THAT(summary, HasSubstr("  line 2: not converted: blacklist_from *x0*@a.example: only"));
+    EXPECT_THAT(summary, HasSubstr("  ... and 980 more like line 1, not listed\r\n"));
+    EXPECT_THAT(summary, HasSubstr("  ... and 980 more like line 2, not listed\r\n"));
+    EXPECT_THAT(summary, HasSubstr("vvv... (1048576 bytes)"));
+}
+
+TEST(Import, RulesAlreadyInTheTablesOrImportedBeforeAreLeftOut) {
+    ImportedRuleLines lines;
+    const std::string boss = FormatSenderLine(4, "boss", 4, "work.example", false, "-0100");
+    lines.AddExistingSender(boss);  // the same rule as -100
+    lines.AddExistingSubject("unreadable");
+    lines.AddExistingSubject("unreadable");
+    const auto import = [&lines](ImportFormat format, std::string_view text) {
+        MemorySource source(text);
+        ImportInput input(source);
+        return ImportRules(format, input, lines);
+    };
+    const ImportResult prefs = import(ImportFormat::SpamAssassin,
+                                      "whitelist_from boss@work.example\n"
+                                      "blacklist_from a@b.example a@b.example\n"
+                                      "header C Subject =~ /casino/i\n"
+                                      "score C 5\n");
+    const ImportResult sieve = import(ImportFormat::Sieve, "if header :contains \"subject\" \"casino\" { discard; }\n");
+    EXPECT_EQ(lines.Subject(),
+              (std::vector<std::string>{"unreadable", "unreadable", FormatSubjectLine(1, "casino", false, "100")}));
+    EXPECT_EQ(lines.Sender(), (std::vector<std::string>{boss, FormatSenderLine(4, "a", 4, "b.example", false, "100")}));
+    EXPECT_EQ(prefs.ConvertedCount(), 2u);
+    EXPECT_EQ(prefs.duplicates, 2u);
+    EXPECT_EQ(prefs.allowRules, 0u) << "the allow rule was there already";
+    EXPECT_EQ(sieve.ConvertedCount(), 0u);
+    const std::string summary = ImportSummary("user_prefs", ImportFormat::SpamAssassin, prefs);
+    EXPECT_THAT(summary, HasSubstr("2 rules converted, 2 duplicates left out, 0 not converted\r\n"));
+    EXPECT_THAT(summary, HasSubstr("  line 1: whitelist_from boss@work.example -> sender user Equals \"boss\", domain "
+                                   "Equals \"work.example\", any case, -100: left out, already in the tables"));
+    EXPECT_THAT(ImportSummary("s.sieve", ImportFormat::Sieve, sieve),
+                HasSubstr("0 rules converted, 1 duplicate left out, 0 not converted\r\n"));
+}
+
+TEST(Import, AllowRulesCautionOnce) {
+    EXPECT_EQ(AllowRulesCaution(0), "");
+    EXPECT_THAT(AllowRulesCaution(2), HasSubstr("the 2 allow rules (negative points) cannot save a message whose "
+                                                "subject alone reaches 100"));
+    const auto [result, rules] = ImportFixture("user_prefs", ImportFormat::SpamAssassin);
+    EXPECT_EQ(result.allowRules, 2u);
 }
 
 }  // namespace
