@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <tuple>
+#include <utility>
 
 #include "toolbox/Cp1252.h"
 #include "toolbox/ImportParts.h"
@@ -155,15 +156,16 @@ bool IsJunkFolder(std::string_view text) {
     return lower.find("junk") != std::string::npos || lower.find("spam") != std::string::npos;
 }
 
-void Builder::Subject(size_t line, const PartTest& test, bool caseMatters, int32_t points, const std::string& what) {
-    const std::optional<std::string> pattern = Cp1252Pattern(test.pattern);
+void Builder::Subject(size_t line, PartTest test, bool caseMatters, int32_t points, const std::string& what) {
+    std::optional<std::string> pattern = Cp1252Pattern(test.pattern);
     if (!pattern) {
         NotConverted(line, NoteKind::Characters, what + ": " + Quoted(test.pattern) + kCannotHold);
         return;
     }
+    std::string().swap(test.pattern);  // the rule holds it now, and a pattern may be megabytes
     TSubjectFormat rule;
     rule.Condition = SubjectCondition(test.match);
-    rule.Pattern = test.match == Match::IsBlank ? "" : *pattern;
+    rule.Pattern = test.match == Match::IsBlank ? "" : std::move(*pattern);
     rule.CaseMatters = caseMatters;
     rule.Points = points;
     const bool taken = sink_.AddSubject(rule);
@@ -192,13 +194,13 @@ void Builder::Sender(size_t line,
             *condition = kSenderNoCondition;
             continue;
         }
-        const std::optional<std::string> converted = Cp1252Pattern((*test)->pattern);
+        std::optional<std::string> converted = Cp1252Pattern((*test)->pattern);
         if (!converted) {
             NotConverted(line, NoteKind::Characters, what + ": " + Quoted((*test)->pattern) + kCannotHold);
             return;
         }
         *condition = SenderCondition((*test)->match);
-        *pattern = (*test)->match == Match::IsBlank ? "" : *converted;
+        *pattern = (*test)->match == Match::IsBlank ? "" : std::move(*converted);
     }
     rule.CaseMatters = caseMatters;
     rule.Points = points;
@@ -387,6 +389,12 @@ std::optional<ImportFormat> DetectImportFormat(std::string_view head) {
                               : ImportFormat::Sieve;
 }
 
+namespace {
+
+constexpr size_t kBlockSize = 64 * 1024;
+
+}  // namespace
+
 std::string_view ImportInput::Head() {
     while (buffer_.size() < kHeadSize && ReadMore()) {
     }
@@ -397,7 +405,6 @@ bool ImportInput::ReadMore() {
     if (sourceDone_) {
         return false;
     }
-    constexpr size_t kBlockSize = 64 * 1024;
     const size_t held = buffer_.size();
     buffer_.resize(held + kBlockSize);
     const size_t read = source_.Read(buffer_.data() + held, kBlockSize);
@@ -409,6 +416,12 @@ bool ImportInput::ReadMore() {
 bool ImportInput::NextLine(std::string_view& line) {
     if (linesDone_) {
         return false;
+    }
+    if (buffer_.capacity() > 4 * kBlockSize && buffer_.size() - at_ < kBlockSize) {
+        // A long line is behind: give its memory back.
+        buffer_.erase(0, at_);
+        buffer_.shrink_to_fit();
+        at_ = 0;
     }
     for (size_t searched = at_;;) {
         const size_t lineFeed = buffer_.find('\n', searched);

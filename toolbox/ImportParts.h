@@ -38,7 +38,7 @@ class Builder {
     // Hands a subject rule to the sink with a "converted" note (a "duplicate" note when the sink
     // holds it already), or notes it as not converted when the pattern has a character that the
     // rule files cannot hold. what says where it came from.
-    void Subject(size_t line, const PartTest& test, bool caseMatters, int32_t points, const std::string& what);
+    void Subject(size_t line, PartTest test, bool caseMatters, int32_t points, const std::string& what);
     // The same for a sender rule; a part without a test is "No Condition".
     void Sender(size_t line,
                 const std::optional<PartTest>& user,

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "toolbox/ImportParts.h"
@@ -72,13 +73,13 @@ std::optional<PartTest> LiteralTest(std::string_view regex) {
         return std::nullopt;
     }
     if (word) {
-        return PartTest{Match::ContainsWord, literal};
+        return PartTest{Match::ContainsWord, std::move(literal)};
     }
     const Match match = start && end ? Match::Equals
                         : start      ? Match::StartsWith
                         : end        ? Match::EndsWith
                                      : Match::Contains;
-    return PartTest{match, literal};
+    return PartTest{match, std::move(literal)};
 }
 
 std::optional<HeaderRule> ReadHeaderRule(size_t line, std::string_view text) {
@@ -147,7 +148,7 @@ void ImportSpamAssassin(ImportInput& input, Builder& builder) {
             }
         } else if (command == "header") {
             if (std::optional<HeaderRule> rule = ReadHeaderRule(lineNumber, line)) {
-                headers.push_back(*rule);
+                headers.push_back(std::move(*rule));
             }
         } else if (command == "score" && words.size() >= 3) {
             try {
@@ -161,13 +162,16 @@ void ImportSpamAssassin(ImportInput& input, Builder& builder) {
                                  Quoted(command) + " is not a sender list or a subject rule");
         }
     });
-    for (const HeaderRule& rule : headers) {
+    for (HeaderRule& rule : headers) {
         const std::string what = "header " + Text(rule.name);
         if (!rule.wellFormed) {
             builder.NotConverted(rule.line, NoteKind::Test, what + ": only Subject =~ /.../ tests can be rules");
             continue;
         }
-        const std::optional<PartTest> test = LiteralTest(rule.pattern);
+        std::optional<PartTest> test = LiteralTest(rule.pattern);
+        if (test) {
+            std::string().swap(rule.pattern);  // the test holds it now, and a pattern may be megabytes
+        }
         if (!test || rule.flags.find_first_not_of("i") != std::string::npos) {
             builder.NotConverted(rule.line, NoteKind::Expression,
                                  what + ": /" + Text(rule.pattern) + "/" + Text(rule.flags) +
@@ -178,7 +182,7 @@ void ImportSpamAssassin(ImportInput& input, Builder& builder) {
         const double value = score == scores.end() ? kDefaultScore : score->second;
         const int32_t points = ScaledPoints(value);
         const bool anyCase = rule.flags == "i";
-        builder.Subject(rule.line, *test, !anyCase, points, what);
+        builder.Subject(rule.line, std::move(*test), !anyCase, points, what);
         char scoreText[32];
         std::snprintf(scoreText, sizeof scoreText, "%g", value);
         builder.Remark(rule.line, what + ": SpamAssassin's score " + scoreText + " x " +
