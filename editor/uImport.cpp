@@ -114,7 +114,8 @@ void TfrmImport::btnImportClick() {
         std::string summary = "Added to the Subject table: " + RowsText(firstSubject, rows.subject.size()) +
                               "; to the Sender table: " + RowsText(firstSender, rows.sender.size()) +
                               ". They are not saved until Save.\r\n";
-        summary.append(toolbox::ImportSummary(path, *format, result));
+        // The path stands in the box above; the summary names the file once, by its name.
+        summary.append(toolbox::ImportSummary(path.substr(path.find_last_of("/\\") + 1), *format, result));
         summary.append(toolbox::AllowRulesCaution(result.allowRules));
         c_.txtImportResult.SetText(summary);
     } catch (const std::exception& error) {

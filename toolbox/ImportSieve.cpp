@@ -131,13 +131,14 @@ void ConvertTest(Builder& builder, const Test& test, int32_t points) {
         return;
     }
     for (const std::string& key : keys) {
+        // Where a test has several keys, each rule's note names only its own.
         const std::string one = test.name + " " + Quoted(headers[0]) + " " + Quoted(key);
         std::optional<PartTest> user;
         std::optional<PartTest> domain;
         bool made = false;
         if (onSubject) {
             if (const std::optional<PartTest> part = KeyTest(test, key)) {
-                builder.Subject(test.line, *part, CaseMatters(test), points, what);
+                builder.Subject(test.line, *part, CaseMatters(test), points, keys.size() == 1 ? what : one);
                 continue;
             }
         } else if (HasTag(test, ":localpart")) {
@@ -153,7 +154,7 @@ void ConvertTest(Builder& builder, const Test& test, int32_t points) {
                    domain->match == Match::Equals;
         }
         if (made) {
-            builder.Sender(test.line, user, domain, CaseMatters(test), points, what);
+            builder.Sender(test.line, user, domain, CaseMatters(test), points, keys.size() == 1 ? what : one);
         } else {
             builder.NotConverted(test.line, NoteKind::Shape,
                                  what + ": the key " + Quoted(key) +

@@ -7,8 +7,29 @@ namespace tarvisk::editor::win32 {
 namespace {
 
 // The window's client area, for which the controls' places are given.
-constexpr int kClientWidth = 560;
+constexpr int kClientWidth = 596;
 constexpr int kClientHeight = 260;
+
+// The summary: read only, one line of it per line of the box, never wrapped, so that each
+// converted rule stands on a line of its own; the box scrolls both ways.
+class SummaryBox final : public EditBox {
+  public:
+    SummaryBox(HWND parent, int id, const RECT& bounds, HFONT font)
+        : hwnd_(CreateChild(
+              parent,
+              WC_EDITA,
+              "",
+              ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | ES_AUTOHSCROLL | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP,
+              WS_EX_CLIENTEDGE,
+              id,
+              bounds,
+              font)) {}
+    std::string Text() const override { return WindowText(hwnd_); }
+    void SetText(std::string_view text) override { SetWindowTextBytes(hwnd_, text); }
+
+  private:
+    HWND hwnd_;
+};
 
 }  // namespace
 
@@ -24,15 +45,15 @@ ImportDialog::ImportDialog(HWND owner, Application& application, FileStore& file
       gridSender_(gridSender) {
     CreateChild(hwnd_, WC_STATICA,
                 "Thunderbird's msgFilterRules.dat, SpamAssassin's user_prefs or a Sieve script:", SS_LEFT, 0, -1,
-                Bounds(8, 8, 544, 16), font_);
+                Bounds(8, 8, 580, 16), font_);
     CreateChild(hwnd_, WC_STATICA, "&File:", SS_LEFT, 0, -1, Bounds(8, 33, 40, 16), font_);
-    txtImportFile_ = std::make_unique<Edit>(hwnd_, kIdTxtImportFile, Bounds(48, 30, 318, 21), font_);
+    txtImportFile_ = std::make_unique<Edit>(hwnd_, kIdTxtImportFile, Bounds(48, 30, 354, 21), font_);
     CreateChild(hwnd_, WC_BUTTONA, "&Browse...", BS_PUSHBUTTON | WS_TABSTOP, 0, kIdBtnImportBrowse,
-                Bounds(374, 28, 85, 25), font_);
+                Bounds(410, 28, 85, 25), font_);
     CreateChild(hwnd_, WC_BUTTONA, "&Import", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, kIdBtnImportRun,
-                Bounds(467, 28, 85, 25), font_);
-    txtImportResult_ = std::make_unique<ResultBox>(hwnd_, kIdTxtImportResult, Bounds(8, 60, 544, 160), font_);
-    CreateChild(hwnd_, WC_BUTTONA, "Close", BS_PUSHBUTTON | WS_TABSTOP, 0, kIdBtnImportClose, Bounds(467, 228, 85, 25),
+                Bounds(503, 28, 85, 25), font_);
+    txtImportResult_ = std::make_unique<SummaryBox>(hwnd_, kIdTxtImportResult, Bounds(8, 60, 580, 160), font_);
+    CreateChild(hwnd_, WC_BUTTONA, "Close", BS_PUSHBUTTON | WS_TABSTOP, 0, kIdBtnImportClose, Bounds(503, 228, 85, 25),
                 font_);
     form_ = std::make_unique<TfrmImport>(
         TfrmImportControls{application, *txtImportFile_, *txtImportResult_, gridAsunto, gridSender}, files);

@@ -45,7 +45,7 @@ class ImportDialog final : public ToolWindow {
     Grid& gridAsunto_;
     Grid& gridSender_;
     std::unique_ptr<Edit> txtImportFile_;
-    std::unique_ptr<ResultBox> txtImportResult_;
+    std::unique_ptr<EditBox> txtImportResult_;
     std::unique_ptr<TfrmImport> form_;
 };
 

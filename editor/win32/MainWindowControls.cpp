@@ -103,11 +103,11 @@ void MainWindow::CreateControls() {
         {kIdBtnAdd, "", Picture::Add, Bounds(8, 352, 57, 25), Anchor::TopLeft},
         {kIdBtnDel, "", Picture::Delete, Bounds(64, 352, 57, 25), Anchor::TopLeft},
         {kIdBtnModify, "", Picture::Modify, Bounds(120, 352, 57, 25), Anchor::TopLeft},
-        {kIdBtnImport, "&Import", Picture::Import, Bounds(181, 352, 60, 25), Anchor::RightBottom},
-        {kIdBtnCheck, "Chec&k", Picture::Check, Bounds(243, 352, 60, 25), Anchor::RightBottom},
-        {kIdBtnTest, "  &Test", Picture::Test, Bounds(307, 352, 80, 25), Anchor::RightBottom},
-        {kIdBtnSave, "  &Save", Picture::Save, Bounds(400, 352, 99, 25), Anchor::RightBottom},
-        {kIdBtnClose, "  &Close", Picture::Close, Bounds(512, 352, 97, 25), Anchor::RightBottom},
+        {kIdBtnImport, "&Import", Picture::Import, Bounds(181, 352, 78, 25), Anchor::RightBottom},
+        {kIdBtnCheck, "Chec&k", Picture::Check, Bounds(263, 352, 72, 25), Anchor::RightBottom},
+        {kIdBtnTest, "  &Test", Picture::Test, Bounds(339, 352, 76, 25), Anchor::RightBottom},
+        {kIdBtnSave, "  &Save", Picture::Save, Bounds(428, 352, 84, 25), Anchor::RightBottom},
+        {kIdBtnClose, "  &Close", Picture::Close, Bounds(525, 352, 84, 25), Anchor::RightBottom},
     };
     for (const auto& b : buttons) {
         buttons_.push_back(std::make_unique<BitmapButton>(hwnd_, b.id, b.caption, b.picture, b.bounds, windowFont_));

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "editor/win32/CheckDialog.h"
+#include "editor/win32/ControlIds.h"
 #include "editor/win32/ImportDialog.h"
 #include "editor/win32/MainWindow.h"
+#include "editor/win32/TestDialog.h"
 #include "tests/editor/EditorFixture.h"
 #include "tests/editor/win32/MainWindowTest.h"
 #include "tests/editor/win32/WindowDriver.h"
@@ -104,6 +106,69 @@ TEST_F(CheckDialogWindowTest, ImportAddsTheConvertedRowsUnsaved) {
     EXPECT_TRUE(window_->PreTranslateMessage(escape));
     Pump();
     EXPECT_FALSE(::IsWindowVisible(dialog));
+}
+
+TEST_F(CheckDialogWindowTest, ImportSummaryNamesTheFileOnceAndGivesEachRuleALine) {
+    Open();
+    WriteFile("filters.sieve",
+              "if header :contains \"subject\" [\"lottery\", \"winner\"] { discard; }\n"
+              "if address :domain :is \"from\" \"a-rather-long-domain-name-of-a-bulk-mailer.example\" { discard; }\n");
+    char path[MAX_PATH] = {};
+    ASSERT_NE(::GetFullPathNameA("filters.sieve", MAX_PATH, path, nullptr), 0u);
+    Click(W(), kIdBtnImport);
+    HWND dialog = ::FindWindowA(kImportWindowClass, nullptr);
+    ASSERT_NE(dialog, nullptr);
+    Type(dialog, kIdTxtImportFile, path);
+    Click(dialog, kIdBtnImportRun);
+    const std::string summary = Text(dialog, kIdTxtImportResult);
+    EXPECT_EQ(summary.find(path), std::string::npos) << "the path stands in the box above: " << summary;
+    const size_t named = summary.find("filters.sieve (Sieve script)");
+    EXPECT_NE(named, std::string::npos) << summary;
+    EXPECT_EQ(summary.find("filters.sieve", named + 1), std::string::npos) << summary;
+    EXPECT_NE(
+        summary.find("  line 1: header \"subject\" \"winner\" -> subject Contains \"winner\", any case, +100\r\n"),
+        std::string::npos)
+        << "each rule's note names its own key: " << summary;
+    size_t lines = 1;
+    for (size_t at = summary.find("\r\n"); at != std::string::npos; at = summary.find("\r\n", at + 2)) {
+        ++lines;
+    }
+    HWND box = Control(dialog, kIdTxtImportResult);
+    EXPECT_EQ(static_cast<size_t>(::SendMessageA(box, EM_GETLINECOUNT, 0, 0)), lines) << "no line is wrapped";
+}
+
+// The captioned buttons under the tables, drawn: the columns just inside each border hold only the
+// button's face, so the picture and the caption keep clear of it.
+TEST_F(CheckDialogWindowTest, ButtonCaptionsKeepClearOfTheirBorders) {
+    Open();
+    ::SetFocus(Control(W(), kIdGridAsunto));  // no focus rectangle on a button
+    Pump();
+    const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
+    for (const int id : {static_cast<int>(kIdBtnImport), static_cast<int>(kIdBtnCheck), static_cast<int>(kIdBtnTest),
+                         static_cast<int>(kIdBtnSave), static_cast<int>(kIdBtnClose)}) {
+        HWND button = Control(W(), id);
+        ::RedrawWindow(button, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        RECT client;
+        ::GetClientRect(button, &client);
+        HDC dc = ::GetDC(button);
+        HDC memory = ::CreateCompatibleDC(dc);
+        HBITMAP bitmap = ::CreateCompatibleBitmap(dc, client.right, client.bottom);
+        HGDIOBJ old = ::SelectObject(memory, bitmap);
+        ::BitBlt(memory, 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
+        int touching = 0;
+        // Inside the frame (2 pixels) and a margin of 2 more on either side.
+        const int width = static_cast<int>(client.right);
+        for (const int x : {2, 3, width - 4, width - 3}) {
+            for (int y = 3; y < static_cast<int>(client.bottom) - 3; ++y) {
+                touching += ::GetPixel(memory, x, y) != face ? 1 : 0;
+            }
+        }
+        ::SelectObject(memory, old);
+        ::DeleteObject(bitmap);
+        ::DeleteDC(memory);
+        ::ReleaseDC(button, dc);
+        EXPECT_EQ(touching, 0) << WindowText(button) << ": " << touching << " pixels by the border";
+    }
 }
 
 }  // namespace
