@@ -137,8 +137,8 @@ void ConvertTest(Builder& builder, const Test& test, int32_t points) {
         std::optional<PartTest> domain;
         bool made = false;
         if (onSubject) {
-            if (const std::optional<PartTest> part = KeyTest(test, key)) {
-                builder.Subject(test.line, *part, CaseMatters(test), points, keys.size() == 1 ? what : one);
+            if (std::optional<PartTest> part = KeyTest(test, key)) {
+                builder.Subject(test.line, std::move(*part), CaseMatters(test), points, keys.size() == 1 ? what : one);
                 continue;
             }
         } else if (HasTag(test, ":localpart")) {
@@ -168,10 +168,12 @@ void ConvertTest(Builder& builder, const Test& test, int32_t points) {
 
 void ImportSieve(ImportInput& input, Builder& builder) {
     // Commands span lines, so the script is read whole.
-    const std::string text = input.Rest();
+    std::string text = input.Rest();
     std::vector<IfCommand> ifs;
     size_t stoppedAt = 0;
-    if (!sieve::ReadScript(text, ifs, stoppedAt)) {
+    const bool whole = sieve::ReadScript(text, ifs, stoppedAt);
+    std::string().swap(text);  // the commands hold their strings
+    if (!whole) {
         builder.NotConverted(stoppedAt, NoteKind::Unreadable, "the script cannot be read from here on");
     }
     for (const IfCommand& command : ifs) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "toolbox/ImportParts.h"
@@ -53,7 +54,7 @@ std::vector<Filter> ReadFilters(ImportInput& input) {
             return;
         }
         const std::string_view key = line.substr(0, equals);
-        const std::string value = Unescaped(line.substr(equals + 2, line.size() - equals - 3));
+        std::string value = Unescaped(line.substr(equals + 2, line.size() - equals - 3));
         if (key == "name") {
             filters.push_back({lineNumber, value, true, {}, {}});
         } else if (filters.empty()) {
@@ -65,7 +66,7 @@ std::vector<Filter> ReadFilters(ImportInput& input) {
         } else if (key == "actionValue" && !filters.back().actions.empty()) {
             filters.back().actions.back().value = value;
         } else if (key == "condition") {
-            filters.back().condition = value;
+            filters.back().condition = std::move(value);
         }
     });
     return filters;
@@ -137,7 +138,7 @@ std::optional<int32_t> FilterPoints(const Filter& filter) {
 }
 
 // One term as a rule; false with why when the rule files cannot say it.
-void ConvertTerm(Builder& builder, size_t line, const Term& term, int32_t points, const std::string& filterName) {
+void ConvertTerm(Builder& builder, size_t line, Term term, int32_t points, const std::string& filterName) {
     const std::string what = "filter " + Quoted(filterName) + " (" + Text(term.attribute) + "," + Text(term.op) + "," +
                              Text(term.value) + ")";
     if (term.op == "doesn't contain" || term.op == "isn't") {
@@ -150,13 +151,13 @@ void ConvertTerm(Builder& builder, size_t line, const Term& term, int32_t points
     if (term.attribute == "subject") {
         std::optional<PartTest> test;
         if (term.op == "contains") {
-            test = PartTest{Match::Contains, term.value};
+            test = PartTest{Match::Contains, std::move(term.value)};
         } else if (term.op == "is") {
-            test = PartTest{Match::Equals, term.value};
+            test = PartTest{Match::Equals, std::move(term.value)};
         } else if (term.op == "begins with") {
-            test = PartTest{Match::StartsWith, term.value};
+            test = PartTest{Match::StartsWith, std::move(term.value)};
         } else if (term.op == "ends with") {
-            test = PartTest{Match::EndsWith, term.value};
+            test = PartTest{Match::EndsWith, std::move(term.value)};
         } else if (term.op == "is empty") {
             test = PartTest{Match::IsBlank, ""};
         }
@@ -165,7 +166,7 @@ void ConvertTerm(Builder& builder, size_t line, const Term& term, int32_t points
                                  what + ": the operator " + Quoted(term.op) + " has no subject condition");
             return;
         }
-        builder.Subject(line, *test, false, points, what);
+        builder.Subject(line, std::move(*test), false, points, what);
         return;
     }
     if (term.attribute == "from") {
@@ -214,7 +215,7 @@ void ConvertTerm(Builder& builder, size_t line, const Term& term, int32_t points
 }  // namespace
 
 void ImportThunderbird(ImportInput& input, Builder& builder) {
-    for (const Filter& filter : ReadFilters(input)) {
+    for (Filter& filter : ReadFilters(input)) {
         const std::string name = "filter " + Quoted(filter.name);
         if (!filter.enabled) {
             builder.NotConverted(filter.line, NoteKind::Action, name + ": disabled");
@@ -228,12 +229,13 @@ void ImportThunderbird(ImportInput& input, Builder& builder) {
                                      "or spam folder");
             continue;
         }
-        const std::optional<std::vector<Term>> terms = ReadTerms(filter.condition);
+        std::optional<std::vector<Term>> terms = ReadTerms(filter.condition);
         if (!terms || terms->empty()) {
             builder.NotConverted(filter.line, NoteKind::Unreadable,
                                  name + ": its condition " + Quoted(filter.condition) + " tests no subject or sender");
             continue;
         }
+        std::string().swap(filter.condition);  // the terms hold it now, and a value may be megabytes
         const bool allAnd = std::all_of(terms->begin(), terms->end(), [](const Term& t) { return t.join == "AND"; });
         if (terms->size() > 1 && allAnd) {
             builder.NotConverted(filter.line, NoteKind::Test,
@@ -242,8 +244,8 @@ void ImportThunderbird(ImportInput& input, Builder& builder) {
                                      "the sender's user and domain)");
             continue;
         }
-        for (const Term& term : *terms) {
-            ConvertTerm(builder, filter.line, term, *points, filter.name);
+        for (Term& term : *terms) {
+            ConvertTerm(builder, filter.line, std::move(term), *points, filter.name);
         }
     }
 }
