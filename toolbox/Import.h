@@ -86,8 +86,8 @@ class ImportInput {
   public:
     explicit ImportInput(ByteSource& source) : source_(source) {}
 
-    // The source's first bytes (kHeadSize, or all when it is shorter), read once; NextLine and
-    // Rest still begin at the start.
+    // The source's first bytes (kHeadSize, or all when it is shorter), valid until the next call;
+    // asked before the first line, so that NextLine and Rest still begin at the start.
     std::string_view Head();
     // The next line, without its LF and a CR before it, valid until the next call; false after
     // the last (the text after the last LF, empty when the source ends with one). Raises what the

@@ -1,6 +1,7 @@
 #include "toolbox/ImportedRuleLines.h"
 
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
