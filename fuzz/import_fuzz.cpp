@@ -1,41 +1,81 @@
-// The importers on any text: no crash, and every rule they make is written as a line that the
-// plug-in's reader reads back as the same rule.
+// The importers on any text: no crash, every rule they make is written as a line that the plug-in's
+// reader reads back as the same rule, and each rule is kept once. The text comes in reads of a size
+// the input chooses, so lines fall across the reader's blocks anywhere.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "rules/RuleFormat.h"
+#include "rules/TextFile.h"
 #include "toolbox/Import.h"
+#include "toolbox/ImportedRuleLines.h"
+
+namespace {
+
+using namespace tarvisk;
+
+// Hands out the text at most readSize bytes at a time.
+class ChoppedSource final : public ByteSource {
+  public:
+    ChoppedSource(std::string_view text, size_t readSize) : text_(text), readSize_(readSize) {}
+    size_t Read(char* buffer, size_t size) override {
+        const size_t count = std::min({size, readSize_, text_.size()});
+        std::memcpy(buffer, text_.data(), count);
+        text_.remove_prefix(count);
+        return count;
+    }
+
+  private:
+    std::string_view text_;
+    size_t readSize_;
+};
+
+// Checks every rule on its way into the tables.
+class CheckingSink final : public toolbox::ImportSink {
+  public:
+    bool AddSubject(const TSubjectFormat& rule) override {
+        TSubjectFormat read;
+        const std::string line =
+            FormatSubjectLine(rule.Condition, rule.Pattern, rule.CaseMatters, std::to_string(rule.Points));
+        if (line.find_first_of("\r\n") != std::string::npos || !ParseSubjectLine(line, read) || !(read == rule)) {
+            std::abort();
+        }
+        return lines.AddSubject(rule);
+    }
+    bool AddSender(const TSenderFormat& rule) override {
+        TSenderFormat read;
+        const std::string line = FormatSenderLine(rule.UserCondition, rule.UserPattern, rule.DomainCondition,
+                                                  rule.DomainPattern, rule.CaseMatters, std::to_string(rule.Points));
+        if (line.find_first_of("\r\n") != std::string::npos || !ParseSenderLine(line, read) || !(read == rule)) {
+            std::abort();
+        }
+        return lines.AddSender(rule);
+    }
+    toolbox::ImportedRuleLines lines;
+};
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size == 0) {
+    if (size < 2) {
         return 0;
     }
-    using tarvisk::toolbox::ImportFormat;
+    using toolbox::ImportFormat;
     const auto format = static_cast<ImportFormat>(data[0] % 3);
-    const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
-    const tarvisk::toolbox::ImportResult result = tarvisk::toolbox::ImportRules(format, text);
-    for (const tarvisk::TSubjectFormat& rule : result.subjectRules) {
-        tarvisk::TSubjectFormat read;
-        const std::string line =
-            tarvisk::FormatSubjectLine(rule.Condition, rule.Pattern, rule.CaseMatters, std::to_string(rule.Points));
-        if (line.find_first_of("\r\n") != std::string::npos || !tarvisk::ParseSubjectLine(line, read) ||
-            !(read == rule)) {
-            std::abort();
-        }
+    const size_t readSize = 1 + data[1] * 97u;
+    const std::string_view text(reinterpret_cast<const char*>(data + 2), size - 2);
+    ChoppedSource source(text, readSize);
+    toolbox::ImportInput input(source);
+    (void)toolbox::DetectImportFormat(input.Head());
+    CheckingSink sink;
+    const toolbox::ImportResult result = toolbox::ImportRules(format, input, sink);
+    if (sink.lines.Subject().size() != result.subjectRules || sink.lines.Sender().size() != result.senderRules) {
+        std::abort();
     }
-    for (const tarvisk::TSenderFormat& rule : result.senderRules) {
-        tarvisk::TSenderFormat read;
-        const std::string line =
-            tarvisk::FormatSenderLine(rule.UserCondition, rule.UserPattern, rule.DomainCondition, rule.DomainPattern,
-                                      rule.CaseMatters, std::to_string(rule.Points));
-        if (line.find_first_of("\r\n") != std::string::npos || !tarvisk::ParseSenderLine(line, read) ||
-            !(read == rule)) {
-            std::abort();
-        }
-    }
-    (void)tarvisk::toolbox::ImportSummary("fuzz", format, result);
+    (void)toolbox::ImportSummary("fuzz", format, result);
     return 0;
 }

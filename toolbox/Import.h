@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -106,6 +107,7 @@ class ImportInput {
     bool ReadMoreKeepingLine(size_t& searched);
 
     ByteSource& source_;
+    std::unique_ptr<char[]> block_;
     std::string buffer_;
     size_t at_ = 0;  // where the next line begins in buffer_
     bool sourceDone_ = false;

@@ -1,3 +1,4 @@
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -22,10 +23,13 @@ bool ImportInput::ReadMore() {
     if (sourceDone_) {
         return false;
     }
-    const size_t held = buffer_.size();
-    buffer_.resize(held + kBlockSize);
-    const size_t read = source_.Read(buffer_.data() + held, kBlockSize);
-    buffer_.resize(held + read);
+    // Read into a block of its own: a source that hands out a few bytes at a time (a pipe) then
+    // costs what it hands out, not a block's worth of the buffer each time.
+    if (!block_) {
+        block_ = std::make_unique<char[]>(kBlockSize);
+    }
+    const size_t read = source_.Read(block_.get(), kBlockSize);
+    buffer_.append(block_.get(), read);
     sourceDone_ = read == 0;
     return read != 0;
 }

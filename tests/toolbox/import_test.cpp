@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
@@ -162,18 +163,36 @@ TEST(Import, FormatFromTheContentWhateverTheName) {
     }
 }
 
+// Hands out its text a few bytes at a time, as a pipe may.
+class TrickleSource final : public ByteSource {
+  public:
+    explicit TrickleSource(std::string_view text) : text_(text) {}
+    size_t Read(char* buffer, size_t size) override {
+        const size_t count = std::min({size, size_t{7}, text_.size()});
+        std::copy_n(text_.data(), count, buffer);
+        text_.remove_prefix(count);
+        return count;
+    }
+
+  private:
+    std::string_view text_;
+};
+
 TEST(Import, InputLinesAcrossBlocks) {
     // Lines cut across the 64 KiB blocks, one far longer than a block, CR LF, no line end at the end.
     const std::string longLine(200 * 1024, 'x');
     const std::string text = std::string(65535, 'a') + "\r\nb\n" + longLine + "\n\nlast";
-    MemorySource source(text);
-    ImportInput input(source);
-    EXPECT_EQ(input.Head().size(), ImportInput::kHeadSize);
-    std::vector<std::string> lines;
-    for (std::string_view line; input.NextLine(line);) {
-        lines.emplace_back(line);
+    MemorySource whole(text);
+    TrickleSource trickle(text);
+    for (ByteSource* source : {static_cast<ByteSource*>(&whole), static_cast<ByteSource*>(&trickle)}) {
+        ImportInput input(*source);
+        EXPECT_EQ(input.Head().size(), ImportInput::kHeadSize);
+        std::vector<std::string> lines;
+        for (std::string_view line; input.NextLine(line);) {
+            lines.emplace_back(line);
+        }
+        EXPECT_EQ(lines, (std::vector<std::string>{std::string(65535, 'a'), "b", longLine, "", "last"}));
     }
-    EXPECT_EQ(lines, (std::vector<std::string>{std::string(65535, 'a'), "b", longLine, "", "last"}));
 
     MemorySource ended("a\n");
     ImportInput endedInput(ended);
