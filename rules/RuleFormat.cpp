@@ -230,7 +230,11 @@ int32_t SenderConditionNumber(std::string_view name) {
 }
 
 std::string FormatSubjectLine(int32_t condition, std::string_view pattern, bool caseMatters, std::string_view points) {
-    std::string line = std::to_string(condition);
+    // Sized once: a pattern may be megabytes, and growing would hold it twice.
+    const std::string number = std::to_string(condition);
+    std::string line;
+    line.reserve(number.size() + pattern.size() + 1 + points.size() + 3 * FieldSeparator.size());
+    line.append(number);
     line.append(FieldSeparator).append(pattern);
     line.append(FieldSeparator).append(caseMatters ? "1" : "0");
     line.append(FieldSeparator).append(points);
@@ -243,9 +247,14 @@ std::string FormatSenderLine(int32_t userCondition,
                              std::string_view domainPattern,
                              bool caseMatters,
                              std::string_view points) {
-    std::string line = std::to_string(userCondition);
+    const std::string userNumber = std::to_string(userCondition);
+    const std::string domainNumber = std::to_string(domainCondition);
+    std::string line;
+    line.reserve(userNumber.size() + userPattern.size() + domainNumber.size() + domainPattern.size() + 1 +
+                 points.size() + 6 * FieldSeparator.size());
+    line.append(userNumber);
     line.append(FieldSeparator).append(userPattern);
-    line.append(FieldSeparator).append(std::to_string(domainCondition));
+    line.append(FieldSeparator).append(domainNumber);
     line.append(FieldSeparator).append(domainPattern);
     line.append(FieldSeparator).append(caseMatters ? "1" : "0");
     line.append(FieldSeparator);  // reserved field, always written empty
