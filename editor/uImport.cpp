@@ -113,7 +113,7 @@ void TfrmImport::btnImportClick() {
         const int32_t firstSender = AppendRows<SenderRow>(c_.gridSender, rows.sender);
         std::string summary = "Added to the Subject table: " + RowsText(firstSubject, rows.subject.size()) +
                               "; to the Sender table: " + RowsText(firstSender, rows.sender.size()) +
-                              ". They are not saved until Save.\r\n";
+                              ".\r\nThey are not saved until Save.\r\n";
         // The path stands in the box above; the summary names the file once, by its name.
         summary.append(toolbox::ImportSummary(path.substr(path.find_last_of("/\\") + 1), *format, result));
         summary.append(toolbox::AllowRulesCaution(result.allowRules));

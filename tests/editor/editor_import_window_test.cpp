@@ -46,7 +46,7 @@ TEST_F(ImportWindowTest, AppendsTheRulesUnsavedAndSummarises) {
         << "the empty row of an empty table is taken";
     EXPECT_EQ(ReadFile("subject.rls"), subjectBefore) << "nothing is saved";
     EXPECT_THAT(result_.text, HasSubstr("Added to the Subject table: row 2 (line 3); to the Sender table: rows 1 to 2 "
-                                        "(lines 2 to 3). They are not saved until Save.\r\n"
+                                        "(lines 2 to 3).\r\nThey are not saved until Save.\r\n"
                                         "filters.sieve (Sieve script): 3 rules converted, 1 not converted\r\n"));
     EXPECT_THAT(result_.text, HasSubstr("  line 5: not converted: header :contains \"to\" \"x\""));
 }
