@@ -13,79 +13,11 @@
 #include <system_error>
 #include <vector>
 
-#include "toolbox/Cp1252.h"
-
 namespace tarvisk::host {
-
-using toolbox::ToWindows1252;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// Drops a GObject reference on every way out.
-template <class T>
-class Ref {
-  public:
-    explicit Ref(T* object) : object_(object) {}
-    ~Ref() {
-        if (object_ != nullptr) {
-            g_object_unref(object_);
-        }
-    }
-    Ref(const Ref&) = delete;
-    Ref& operator=(const Ref&) = delete;
-    T* get() const { return object_; }
-    explicit operator bool() const { return object_ != nullptr; }
-
-  private:
-    T* object_;
-};
-
-// One address as the client shows it: the decoded display name and the address in angle
-// brackets, or the bare address when there is no name.
-std::string ShowAddress(InternetAddress* address) {
-    if (INTERNET_ADDRESS_IS_MAILBOX(address)) {
-        const char* name = internet_address_get_name(address);
-        const char* addr = internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(address));
-        const std::string bare = addr != nullptr ? addr : "";
-        if (name == nullptr || *name == '\0') {
-            return bare;
-        }
-        return std::string(name) + " <" + bare + ">";
-    }
-    char* text = internet_address_to_string(address, nullptr, FALSE);
-    std::string shown = text != nullptr ? text : "";
-    g_free(text);
-    return shown;
-}
-
-std::string ShowSender(GMimeMessage* message) {
-    InternetAddressList* from = g_mime_message_get_from(message);
-    std::string shown;
-    const int count = from != nullptr ? internet_address_list_length(from) : 0;
-    for (int i = 0; i < count; ++i) {
-        if (i > 0) {
-            shown += ", ";
-        }
-        shown += ShowAddress(internet_address_list_get_address(from, i));
-    }
-    return shown;
-}
-
-// A message is worth scoring when GMime found at least one header in it.
-bool FromGMime(GMimeMessage* message, MailMessage& out) {
-    GMimeHeaderList* headers = g_mime_object_get_header_list(GMIME_OBJECT(message));
-    if (headers == nullptr || g_mime_header_list_get_count(headers) == 0) {
-        return false;
-    }
-    const char* subject = g_mime_message_get_subject(message);
-    out.subject = ToWindows1252(subject != nullptr ? subject : "");
-    out.sender = ToWindows1252(ShowSender(message));
-    GDateTime* date = g_mime_message_get_date(message);
-    out.date = date != nullptr ? g_date_time_to_unix(date) : 0;
-    return true;
-}
 
 std::string SystemWords(int error) {
     return std::generic_category().message(error);
@@ -160,15 +92,6 @@ void InitializeMail() {
         return true;
     }();
     (void)initialized;
-}
-
-bool ParseMessage(std::string_view bytes, MailMessage& message) {
-    // GMime keeps a pointer into the bytes while it parses, and writes nothing to them.
-    Ref<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size()));
-    Ref<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
-    g_mime_parser_set_format(parser.get(), GMIME_FORMAT_MESSAGE);
-    Ref<GMimeMessage> parsed(g_mime_parser_construct_message(parser.get(), nullptr));
-    return parsed && FromGMime(parsed.get(), message);
 }
 
 std::string_view SkipReasonWords(SkipReason reason) {

@@ -62,4 +62,8 @@ bool ReadMailStream(int fd, const std::string& name, MailSink& sink);
 // One message from its raw bytes (its header block is enough); false when they hold no header.
 bool ParseMessage(std::string_view bytes, MailMessage& message);
 
+// The same through a whole GMime message, which ParseMessage falls back on for a header block of
+// an unusual shape; the two always give the same fields.
+bool ParseWholeMessage(std::string_view bytes, MailMessage& message);
+
 }  // namespace tarvisk::host

@@ -1,0 +1,244 @@
+// Turning a message's header block into the fields the host serves: the subject, the sender and the
+// date, as GMime gives them for a whole message.
+//
+// Building a whole GMime message costs far more than reading the mailbox: an object for every
+// header, a part for the body, a hash of names, events. The host needs three headers, so a header
+// block of the plain shape is cut into its headers here, the way GMime's parser cuts it, and only
+// Subject, From and Date are handed to GMime's own decoders, with the raw values that its parser
+// would have given them. The plain shape is: every line is either "Name:value" with a name of
+// printable bytes and no blank, or a folded line (one that begins with a blank) after such a line;
+// no zero byte; and the block ends with its blank line. Any other block (an invalid line, a blank
+// before the colon, a block cut short), and a From header that GMime cannot read whole, goes to a
+// whole GMime message, whose parser decides the cases that are hard to copy exactly.
+#include <gmime/gmime.h>
+
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/MailReader.h"
+#include "toolbox/Cp1252.h"
+
+namespace tarvisk::host {
+
+using toolbox::ToWindows1252;
+
+namespace {
+
+// Drops a GObject reference on every way out.
+template <class T>
+class Ref {
+  public:
+    explicit Ref(T* object) : object_(object) {}
+    ~Ref() {
+        if (object_ != nullptr) {
+            g_object_unref(object_);
+        }
+    }
+    Ref(const Ref&) = delete;
+    Ref& operator=(const Ref&) = delete;
+    T* get() const { return object_; }
+    explicit operator bool() const { return object_ != nullptr; }
+
+  private:
+    T* object_;
+};
+
+// A string that GLib allocated, freed on every way out.
+class GText {
+  public:
+    explicit GText(char* text) : text_(text) {}
+    ~GText() { g_free(text_); }
+    GText(const GText&) = delete;
+    GText& operator=(const GText&) = delete;
+    const char* get() const { return text_; }
+
+  private:
+    char* text_;
+};
+
+// One address as the client shows it: the decoded display name and the address in angle
+// brackets, or the bare address when there is no name.
+std::string ShowAddress(InternetAddress* address) {
+    if (INTERNET_ADDRESS_IS_MAILBOX(address)) {
+        const char* name = internet_address_get_name(address);
+        const char* addr = internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(address));
+        const std::string bare = addr != nullptr ? addr : "";
+        if (name == nullptr || *name == '\0') {
+            return bare;
+        }
+        return std::string(name) + " <" + bare + ">";
+    }
+    GText text(internet_address_to_string(address, nullptr, FALSE));
+    return text.get() != nullptr ? text.get() : "";
+}
+
+// Appends the addresses of list to shown, each after a comma but the first of all.
+void ShowAddresses(InternetAddressList* list, std::string& shown, bool& first) {
+    const int count = list != nullptr ? internet_address_list_length(list) : 0;
+    for (int i = 0; i < count; ++i) {
+        if (!first) {
+            shown += ", ";
+        }
+        first = false;
+        shown += ShowAddress(internet_address_list_get_address(list, i));
+    }
+}
+
+// The three headers of a plain block as raw values (what follows the colon, to the end of its last
+// folded line, line ends included): of Subject and Date the last, as GMime's message keeps the last;
+// of From every one, whose addresses its message lists one after the other.
+struct PlainHeaders {
+    std::string_view subject;
+    std::vector<std::string_view> from;
+    std::string_view date;
+    bool hasSubject = false;
+    bool hasDate = false;
+    size_t messageHeaders = 0;  // those that are not Content-*, which the message part takes
+};
+
+enum class BlockShape { Plain, Unusual };
+
+bool SameName(std::string_view name, std::string_view wanted) {
+    return name.size() == wanted.size() && g_ascii_strncasecmp(name.data(), wanted.data(), wanted.size()) == 0;
+}
+
+// Notes the header whose name and raw value are given, once its folded lines are all in.
+void NoteHeader(std::string_view name, std::string_view raw, PlainHeaders& headers) {
+    if (name.size() < 8 || g_ascii_strncasecmp(name.data(), "Content-", 8) != 0) {
+        ++headers.messageHeaders;
+    }
+    if (SameName(name, "Subject")) {
+        headers.subject = raw;
+        headers.hasSubject = true;
+    } else if (SameName(name, "From")) {
+        headers.from.push_back(raw);
+    } else if (SameName(name, "Date")) {
+        headers.date = raw;
+        headers.hasDate = true;
+    }
+}
+
+// Cuts block into its headers when it has the plain shape.
+BlockShape CutPlainBlock(std::string_view block, PlainHeaders& headers) {
+    if (std::memchr(block.data(), '\0', block.size()) != nullptr) {
+        return BlockShape::Unusual;  // GMime's C strings end there
+    }
+    std::string_view name;
+    size_t valueStart = 0;
+    bool inHeader = false;
+    size_t at = 0;
+    while (at < block.size()) {
+        const size_t lineEnd = block.find('\n', at);
+        if (lineEnd == std::string_view::npos) {
+            return BlockShape::Unusual;  // cut short: no blank line ends the block
+        }
+        const std::string_view line = block.substr(at, lineEnd + 1 - at);
+        const bool blankLine = line == "\n" || line == "\r\n";
+        if (line[0] == ' ' || line[0] == '\t') {
+            if (!inHeader) {
+                return BlockShape::Unusual;  // a folded line with nothing to fold into
+            }
+            at = lineEnd + 1;
+            continue;
+        }
+        if (inHeader) {
+            NoteHeader(name, block.substr(valueStart, at - valueStart), headers);
+            inHeader = false;
+        }
+        if (blankLine) {
+            return BlockShape::Plain;
+        }
+        size_t colon = at;
+        while (colon < lineEnd && block[colon] != ':') {
+            const auto c = static_cast<unsigned char>(block[colon]);
+            if (c < 0x20 || c == 0x7F || c == ' ') {
+                return BlockShape::Unusual;  // a control byte or a blank in the name
+            }
+            ++colon;
+        }
+        if (colon == lineEnd || colon == at) {
+            return BlockShape::Unusual;  // no colon on the line, or no name before it
+        }
+        name = block.substr(at, colon - at);
+        valueStart = colon + 1;
+        inHeader = true;
+        at = lineEnd + 1;
+    }
+    return BlockShape::Unusual;
+}
+
+// A raw value as GMime's header gives it: unfolded, then decoded from its encoded words (UTF-8).
+std::string DecodedValue(std::string_view raw) {
+    const std::string text(raw);
+    GText unfolded(g_mime_utils_header_unfold(text.c_str()));
+    GText decoded(g_mime_utils_header_decode_text(nullptr, unfolded.get()));
+    return decoded.get() != nullptr ? decoded.get() : "";
+}
+
+// The fields of a plain block; false when a From header parses to no address list, where GMime's
+// message keeps whatever addresses came before the fault, which its public parser does not give.
+bool FromPlainHeaders(const PlainHeaders& headers, MailMessage& out) {
+    std::string sender;
+    bool first = true;
+    for (const std::string_view raw : headers.from) {
+        Ref<InternetAddressList> list(internet_address_list_parse(nullptr, std::string(raw).c_str()));
+        if (!list) {
+            return false;
+        }
+        ShowAddresses(list.get(), sender, first);
+    }
+    out.sender = ToWindows1252(sender);
+    out.subject = headers.hasSubject ? ToWindows1252(DecodedValue(headers.subject)) : std::string();
+    out.date = 0;
+    if (headers.hasDate) {
+        GDateTime* date = g_mime_utils_header_decode_date(DecodedValue(headers.date).c_str());
+        if (date != nullptr) {
+            out.date = g_date_time_to_unix(date);
+            g_date_time_unref(date);
+        }
+    }
+    return true;
+}
+
+// A message is worth scoring when GMime found at least one header in it.
+bool FromGMime(GMimeMessage* message, MailMessage& out) {
+    GMimeHeaderList* headers = g_mime_object_get_header_list(GMIME_OBJECT(message));
+    if (headers == nullptr || g_mime_header_list_get_count(headers) == 0) {
+        return false;
+    }
+    const char* subject = g_mime_message_get_subject(message);
+    out.subject = ToWindows1252(subject != nullptr ? subject : "");
+    std::string sender;
+    bool first = true;
+    ShowAddresses(g_mime_message_get_from(message), sender, first);
+    out.sender = ToWindows1252(sender);
+    GDateTime* date = g_mime_message_get_date(message);
+    out.date = date != nullptr ? g_date_time_to_unix(date) : 0;
+    return true;
+}
+
+}  // namespace
+
+bool ParseWholeMessage(std::string_view bytes, MailMessage& message) {
+    // GMime keeps a pointer into the bytes while it parses, and writes nothing to them.
+    Ref<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size()));
+    Ref<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
+    g_mime_parser_set_format(parser.get(), GMIME_FORMAT_MESSAGE);
+    Ref<GMimeMessage> parsed(g_mime_parser_construct_message(parser.get(), nullptr));
+    return parsed && FromGMime(parsed.get(), message);
+}
+
+bool ParseMessage(std::string_view bytes, MailMessage& message) {
+    PlainHeaders headers;
+    if (CutPlainBlock(bytes, headers) == BlockShape::Unusual) {
+        return ParseWholeMessage(bytes, message);
+    }
+    if (headers.messageHeaders == 0) {
+        return false;
+    }
+    return FromPlainHeaders(headers, message) || ParseWholeMessage(bytes, message);
+}
+
+}  // namespace tarvisk::host

@@ -1,0 +1,143 @@
+// A header block read for its three fields gives exactly what a whole GMime message gives: the
+// same subject and sender bytes, the same date, and the same answer on whether it is a message.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "host/MailReader.h"
+
+namespace tarvisk::host {
+namespace {
+
+using namespace std::string_literals;
+
+struct Fields {
+    bool message = false;
+    std::string subject;
+    std::string sender;
+    int64_t date = 0;
+    bool operator==(const Fields&) const = default;
+};
+
+void PrintTo(const Fields& fields, std::ostream* out) {
+    *out << (fields.message ? "message" : "no message") << " subject=\"" << fields.subject << "\" sender=\""
+         << fields.sender << "\" date=" << fields.date;
+}
+
+Fields Quick(const std::string& bytes) {
+    MailMessage message;
+    Fields fields;
+    fields.message = ParseMessage(bytes, message);
+    if (fields.message) {
+        fields = {true, message.subject, message.sender, message.date};
+    }
+    return fields;
+}
+
+Fields Whole(const std::string& bytes) {
+    MailMessage message;
+    Fields fields;
+    fields.message = ParseWholeMessage(bytes, message);
+    if (fields.message) {
+        fields = {true, message.subject, message.sender, message.date};
+    }
+    return fields;
+}
+
+class MailHeaders : public ::testing::Test {
+  protected:
+    void SetUp() override { InitializeMail(); }
+};
+
+TEST_F(MailHeaders, GiveWhatTheWholeMessageGivesForEveryShapeOfBlock) {
+    const std::string blocks[] = {
+        "From: Ana <ana@example.org>\nSubject: Hello\nDate: Wed, 21 Aug 2002 20:31:57 -0400\n\nbody\n",
+        // the last of a repeated header counts, whatever it holds
+        "Subject: first\nSubject: second\nFrom: a@x.org\nFrom: b@y.org\nDate: Mon, 22 Dec 2025 08:00:00 GMT\n"
+        "Date: no date\n\n",
+        // folded lines, CR LF and encoded words
+        "Subject: =?iso-8859-1?q?Prix_sp=E9cial?=\r\n =?utf-8?b?4oKs?= \r\n\tend\r\nFrom: =?utf-8?q?Ren=C3=A9e?=\r\n"
+        " <renee@example.fr>\r\n\r\n",
+        "SUBJECT:no blank\nfrom:\"Bank <security@example.org>\" <s@casino.top>, other@x.org\n\n",
+        // only Content headers: no message header at all
+        "Content-Type: text/plain\nContent-Transfer-Encoding: 8bit\n\n",
+        "\nSubject: after the end\n",
+        // shapes left to the whole message
+        "Subject : a blank before the colon\nFrom: a@x.org\n\n",
+        " folded first\nSubject: x\n\n",
+        "no colon on this line\nSubject: x\n\n",
+        "Subject: x\nno colon after a header\nFrom: a@x.org\n\n",
+        ":no name\nSubject: x\n\n",
+        "Subject: cut short\nFrom: a@x.org",
+        "Subject: cut short at a line end\n",
+        "Subject: a zero\0byte\nFrom: a@x.org\n\n"s,
+        "X-Ctl\x01: v\nSubject: x\n\n",
+        "Subject: a lone\rCR\nFrom: a@x.org\r\r\n\n",
+        "From: (an unclosed comment\nSubject: x\n\n",
+        "From: \nSubject: empty sender\n\n",
+        "From: a@x.org, (broken\nSubject: x\n\n",
+        "Subject: 8-bit \xE9\xFF bytes\nFrom: \xC3\xA9t\xE9 <e@x.org>\n\n",
+        "",
+    };
+    for (const std::string& block : blocks) {
+        EXPECT_EQ(Quick(block), Whole(block)) << block;
+    }
+}
+
+// Blocks put together at random from lines of every kind, with and without a blank line and a body.
+TEST_F(MailHeaders, GiveWhatTheWholeMessageGivesForRandomBlocks) {
+    const std::string lines[] = {
+        "Subject: plain\n",
+        "Subject: =?iso-8859-1?q?Caf=E9?= =?utf-8?b?w6k=?=\n",
+        "subject:tight\r\n",
+        " folded\n",
+        "\tfolded by a tab\r\n",
+        "  \n",
+        "From: Ana <ana@example.org>\n",
+        "From: \"Last, First\" <f@x.org>, g@y.org\n",
+        "From: (open comment\n",
+        "From: <>\n",
+        "From: Group: a@x.org, b@y.org;\n",
+        "From: =?utf-8?q?Jos=C3=A9?= <jose@x.es>\n",
+        "Date: Wed, 21 Aug 2002 20:31:57 -0400\n",
+        "Date: 21 Aug 2002\n",
+        "Date: =?us-ascii?q?Mon,_22_Dec_2025_08:00:00_GMT?=\n",
+        "Content-Type: text/plain\n",
+        "X-Mailer: x\n",
+        "Subject : blank\n",
+        "no colon\n",
+        ":\n",
+        "\r\n",
+        "\n",
+        "From the desk of the CEO\n",
+        "Subject: a\rb\n",
+        "X\x7F: y\n",
+        "Subject: \xE9\x80\n",
+    };
+    std::mt19937 random(24);
+    std::uniform_int_distribution<size_t> line(0, std::size(lines) - 1);
+    std::uniform_int_distribution<int> count(0, 7);
+    std::uniform_int_distribution<int> ending(0, 3);
+    for (int i = 0; i < 4000; ++i) {
+        std::string block;
+        for (int n = count(random); n > 0; --n) {
+            block += lines[line(random)];
+        }
+        switch (ending(random)) {
+            case 0:
+                break;  // cut short
+            case 1:
+                block += "\n";
+                break;
+            default:
+                block += "\nbody\nSubject: not a header\n";
+        }
+        ASSERT_EQ(Quick(block), Whole(block)) << block;
+    }
+}
+
+}  // namespace
+}  // namespace tarvisk::host
