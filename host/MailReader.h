@@ -56,6 +56,14 @@ void InitializeMail();
 // message or file. Answers false when the sink asked to stop.
 bool ReadMail(const std::string& path, MailSink& sink);
 
+// Whether line (its first bytes are enough) begins a message in an mbox: "From ", the envelope
+// sender, then a date with a time of day and a year ("From ana@example.org  Thu Aug 22 13:17:22
+// 2002"). A body line that merely starts with "From " ("From the desk of the CEO:") lacks the date.
+// Such a line begins a message wherever it stands, also without the blank line that mbox writers put
+// before it: writers turn a body line that looks like one into ">From ", and one that a writer left
+// out would otherwise hide the message behind it in the body of the one before.
+bool IsPostmark(std::string_view line);
+
 // Reads an mbox or a single message from the open file descriptor fd, named name in reports.
 bool ReadMailStream(int fd, const std::string& name, MailSink& sink);
 

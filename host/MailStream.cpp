@@ -22,12 +22,8 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// A line that begins a message in an mbox: "From ", the envelope sender, then a date with a time of
-// day and a year ("From ana@example.org  Thu Aug 22 13:17:22 2002"). A body line that merely starts
-// with "From " ("From the desk of the CEO:") lacks the date. Such a line begins a message wherever it
-// stands, also without the blank line that mbox writers put before it: writers turn a body line
-// that looks like one into ">From ", and one that a writer left out would otherwise hide the
-// message behind it in the body of the one before.
+}  // namespace
+
 bool IsPostmark(std::string_view line) {
     if (!line.starts_with("From ")) {
         return false;
@@ -53,6 +49,8 @@ bool IsPostmark(std::string_view line) {
     }
     return time && year;
 }
+
+namespace {
 
 // Whether bytes begin with a header field: a name of printable ASCII characters other than the
 // colon, then (after the blanks of the obsolete syntax) a colon. GMime takes any run of bytes before
