@@ -4,10 +4,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <vector>
 
 #include "host/MailReader.h"
 
@@ -239,9 +239,10 @@ class MessageCutter {
 
 bool ReadMailStream(int fd, const std::string& name, MailSink& sink) {
     MessageCutter cutter(name, sink);
-    std::vector<char> buffer(kReadSize);
+    // Not cleared: a Maildir opens a stream for every message, and reads write what is looked at.
+    const auto buffer = std::make_unique_for_overwrite<char[]>(kReadSize);
     for (;;) {
-        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        const ssize_t n = ::read(fd, buffer.get(), kReadSize);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -257,7 +258,7 @@ bool ReadMailStream(int fd, const std::string& name, MailSink& sink) {
         if (n == 0) {
             return cutter.End();
         }
-        if (!cutter.Feed(std::string_view(buffer.data(), static_cast<size_t>(n)))) {
+        if (!cutter.Feed(std::string_view(buffer.get(), static_cast<size_t>(n)))) {
             return cutter.End();
         }
     }
