@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "host/ReportText.h"
+#include "scoring/RuleFileLines.h"
 #include "scoring/uCheck.h"
 #include "toolbox/RuleWords.h"
 
@@ -58,17 +59,62 @@ std::string WalkWords(const std::optional<WalkEnd>& walk) {
 }  // namespace
 
 Explanation ExplainMessage(const std::string& folder, std::string_view subject, std::string_view sender) {
+    const RuleSource rules = RuleSource::InFolder(folder);
+    return ExplainMessage(rules, rules, subject, sender);
+}
+
+Explanation ExplainMessage(const RuleSource& subjectRules,
+                           const RuleSource& senderRules,
+                           std::string_view subject,
+                           std::string_view sender) {
     Explanation explanation;
     HitRecorder recorder(explanation);
-    const RuleSource rules = RuleSource::InFolder(folder);
     try {
-        explanation.total = ScoreMessage(subject, sender, rules, rules, &recorder, kQuiet).total;
+        explanation.total = ScoreMessage(subject, sender, subjectRules, senderRules, &recorder, kQuiet).total;
     } catch (const std::exception& error) {
         explanation.error = error.what();
         explanation.total = 0;
     }
     return explanation;
 }
+
+namespace {
+
+// The lines of a rule file after its first, read as the scorers read them; false when it cannot be
+// opened or read, or has no first line, where lines held in memory would not tell as the file does.
+bool ReadAfterFirstLine(const RuleSource& folder,
+                        RuleFile which,
+                        const RuleFileTexts& texts,
+                        std::vector<std::string>& lines) {
+    try {
+        FileLines file(folder.RulePath(which), folder.Folder(), texts, kQuiet);
+        if (file.LineNumber() == 0) {
+            return false;
+        }
+        std::string_view line;
+        while (file.Next(line)) {
+            lines.emplace_back(line);
+        }
+        file.Close();
+        return true;
+    } catch (const std::exception&) {
+        lines.clear();
+        return false;
+    }
+}
+
+RuleSource HeldOrInFolder(const RuleSource& folder,
+                          RuleFile which,
+                          const RuleFileTexts& texts,
+                          std::vector<std::string>& lines) {
+    return ReadAfterFirstLine(folder, which, texts, lines) ? RuleSource::FromLines(lines) : folder;
+}
+
+}  // namespace
+
+HeldRules::HeldRules(const std::string& folder)
+    : subject_(HeldOrInFolder(RuleSource::InFolder(folder), RuleFile::Subject, kSubjectTexts, subjectLines_)),
+      sender_(HeldOrInFolder(RuleSource::InFolder(folder), RuleFile::Sender, kSenderTexts, senderLines_)) {}
 
 std::string FormatExplanation(size_t number,
                               const std::string& origin,

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "rules/RuleFormat.h"
+#include "scoring/uCheck.h"
 
 namespace tarvisk::host {
 
@@ -45,6 +46,32 @@ struct Explanation {
 // sender only while the subject is below the limit, 0 on any error), without logging and without
 // dialogs, and notes every rule that added points.
 Explanation ExplainMessage(const std::string& folder, std::string_view subject, std::string_view sender);
+
+// The same on rules from the given sources.
+Explanation ExplainMessage(const RuleSource& subjectRules,
+                           const RuleSource& senderRules,
+                           std::string_view subject,
+                           std::string_view sender);
+
+// The rule files of a folder read once, for a run that scores on them without the plug-in, which
+// reads them anew for every message. A file whose lines are all read is held in memory; one that
+// cannot be opened or read, or is empty, is left in the folder, so that every message meets it as
+// the plug-in's scoring would.
+class HeldRules {
+  public:
+    explicit HeldRules(const std::string& folder);
+    HeldRules(const HeldRules&) = delete;
+    HeldRules& operator=(const HeldRules&) = delete;
+
+    const RuleSource& Subject() const { return subject_; }
+    const RuleSource& Sender() const { return sender_; }
+
+  private:
+    std::vector<std::string> subjectLines_;
+    std::vector<std::string> senderLines_;
+    RuleSource subject_;
+    RuleSource sender_;
+};
 
 // The explanation as lines of text (UTF-8): the message's subject, sender and address, one row per
 // rule that added points, each scorer's sum and where it stopped, and the total, marked when it

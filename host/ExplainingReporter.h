@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "host/Explain.h"
@@ -12,16 +13,27 @@ namespace tarvisk::host {
 
 class ExplainingReporter : public MailReporter {
   public:
-    // Explains with the rule files of options: those of --rules, or those beside this program.
-    explicit ExplainingReporter(const Options& options) : folder_(RulesFolder(options)) {}
+    // Explains with the rule files of options: those of --rules, or those beside this program; the
+    // report begins with a banner unless told otherwise.
+    explicit ExplainingReporter(const Options& options, bool banner = true)
+        : folder_(RulesFolder(options)), banner_(banner) {}
 
-    // The plug-in's name and version, or the folder of --rules.
-    void Started(const PluginClient* plugin) override {
-        std::puts(plugin != nullptr ? plugin->Banner().c_str() : ("Rules in " + folder_).c_str());
+    // The banner: the plug-in's name and version, or the folder of --rules, whose files are then
+    // read once: with no plug-in to agree with, a file changed during the run would only mix two
+    // sets of rules.
+    void Started(const PluginClient* plugin) final {
+        if (banner_) {
+            std::puts(plugin != nullptr ? plugin->Banner().c_str() : ("Rules in " + folder_).c_str());
+        }
+        if (plugin == nullptr) {
+            held_.emplace(folder_);
+        }
     }
 
     std::string Scored(size_t number, const MailMessage& message, std::optional<PluginScore> pluginScore) final {
-        const Explanation explanation = ExplainMessage(folder_, message.subject, message.sender);
+        const Explanation explanation =
+            held_ ? ExplainMessage(held_->Subject(), held_->Sender(), message.subject, message.sender)
+                  : ExplainMessage(folder_, message.subject, message.sender);
         const int32_t score = pluginScore ? pluginScore->value : explanation.total;
         // A log that cannot be written is told once for the run; otherwise only a rule file that
         // changed between the two scorings makes them differ.
@@ -51,6 +63,8 @@ class ExplainingReporter : public MailReporter {
 
   private:
     std::string folder_;
+    bool banner_;
+    std::optional<HeldRules> held_;
     bool agreed_ = true;
 };
 

@@ -14,15 +14,9 @@ namespace {
 class StatsReport final : public ExplainingReporter {
   public:
     explicit StatsReport(const Options& options)
-        : ExplainingReporter(options),
+        : ExplainingReporter(options, !options.csv),
           csv_(options.csv),
           stats_(Folder(), options.threshold.value_or(SpamScoreLimit)) {}
-
-    void Started(const PluginClient* plugin) override {
-        if (!csv_) {
-            ExplainingReporter::Started(plugin);
-        }
-    }
 
     int Finished(const MailTally& tally) override {
         std::fputs((csv_ ? FormatStatsCsv(stats_) : FormatStatsTable(stats_, ScoredInWords(tally))).c_str(), stdout);

@@ -11,6 +11,7 @@
 #include "rules/RuleFormat.h"
 #include "tests/support/ClientFolder.h"
 #include "tests/support/RuleFiles.h"
+#include "tests/support/TempFolder.h"
 
 namespace tarvisk {
 namespace {
@@ -113,6 +114,55 @@ TEST(Explain, ShowsEachRuleItsSumsAndWhereScoringStopped) {
                                client.Folder() + "\n")
         << "the warning is the plug-in's, shown once";
     EXPECT_THAT(missing.out, HasSubstr("1 message scored (1 of them 0: cannot open " + client.PathOf("sender.rls")));
+}
+
+// --rules reads the two files once for the run; the explanations must be those of reading them for
+// every message, as the plug-in's folder is read, whatever the files hold.
+TEST(Explain, OnRulesReadOnceGivesWhatReadingThemForEveryMessageGives) {
+    const std::string subjectRules =
+        RuleFile({FormatSubjectLine(1, "offre", false, "30"), FormatSubjectLine(6, "", false, "9"), "not a rule",
+                  FormatSubjectLine(4, "Re", true, "-5")});
+    const std::string senderRules = RuleFile({FormatSenderLine(0, "", 9, ".org", false, "20")});
+    struct Case {
+        const char* what;
+        std::string subject;  // no file when empty
+        std::string sender;
+    } cases[] = {
+        {"the example rules", testing::ReadWholeFile(kExamples + "/subject.rls"),
+         testing::ReadWholeFile(kExamples + "/sender.rls")},
+        {"rules with LF line ends and a line that is no rule", subjectRules, senderRules},
+        {"a wrong header", testing::FileWithHeader("# wrong", {FormatSubjectLine(1, "offre", false, "30")}),
+         senderRules},
+        {"a Ctrl-Z line", subjectRules + "\x1A" + FormatSubjectLine(1, "a", false, "50") + "\r\n", senderRules},
+        {"an empty subject.rls", "\x1A", senderRules},
+        {"no sender.rls", subjectRules, ""},
+    };
+    const std::string mail = kExampleMail + " " + kFixtures + "/three.mbox";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClientFolder client(TARVISK_HOST_PATH, TARVISK_PLUGIN_PATH);
+        testing::TempFolder rules;
+        for (auto [name, bytes] : {std::pair{"subject.rls", &c.subject}, std::pair{"sender.rls", &c.sender}}) {
+            if (!bytes->empty()) {
+                client.Write(name, *bytes);
+                rules.Write(name, *bytes);
+            }
+        }
+        for (const char* mode : {"--explain ", "--stats "}) {
+            const ProgramRun everyMessage = client.Run(mode + mail);
+            const ProgramRun once = client.Run(mode + std::string("--rules ") + rules.Folder() + " " + mail);
+            // Past the first line, which names the plug-in or the folder, and with the folders alike.
+            const auto body = [](const std::string& out, const std::string& folder) {
+                std::string text = out.substr(out.find('\n'));
+                for (size_t at; (at = text.find(folder)) != std::string::npos;) {
+                    text.replace(at, folder.size(), "FOLDER/");
+                }
+                return text;
+            };
+            EXPECT_EQ(body(once.out, rules.Folder()), body(everyMessage.out, client.Folder())) << mode;
+            EXPECT_EQ(once.status, everyMessage.status) << mode;
+        }
+    }
 }
 
 TEST(Stats, CountsEachRuleDeadAndNoisyFirst) {

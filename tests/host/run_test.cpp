@@ -110,14 +110,17 @@ TEST_F(HostRun, StopsPromptlyWhenTheReaderGoesAway) {
 }
 
 TEST_F(HostRun, ShowsProgressOnlyOnATerminal) {
-    client_.Write("big.mbox", Mbox(15000));  // long enough for the first redraw, after half a second
-    const ProgramRun plain = client_.Run(client_.PathOf("big.mbox") + " >/dev/null");
+    // Mail that keeps coming for longer than the half second before the first redraw, however fast
+    // the host reads: a pipe that pauses between two mailboxes.
+    client_.Write("big.mbox", Mbox(2000));
+    const std::string slowMail = "(cat " + client_.PathOf("big.mbox") + "; sleep 1; cat " + client_.PathOf("big.mbox") +
+                                 ") | " + client_.PathOf("tarvisk-host") + " -";
+    const testing::CommandRun plain = testing::RunCommand(slowMail + " 2>&1 >/dev/null");  // standard error only
     EXPECT_EQ(plain.status, 0);
-    EXPECT_EQ(plain.err, "");
+    EXPECT_EQ(plain.out, "");
     // script(1) gives the host a terminal and keeps what it wrote there.
-    const testing::CommandRun terminal =
-        testing::RunCommand("script -qec \"" + client_.PathOf("tarvisk-host") + " " + client_.PathOf("big.mbox") +
-                            " >/dev/null\" " + client_.PathOf("typescript") + " >/dev/null");
+    const testing::CommandRun terminal = testing::RunCommand("script -qec \"" + slowMail + " >/dev/null\" " +
+                                                             client_.PathOf("typescript") + " >/dev/null");
     EXPECT_EQ(terminal.status, 0);
     EXPECT_THAT(client_.Read("typescript"), ::testing::ContainsRegex("\r\x1B\\[K[0-9]+ messages, [0-9]+ a second, "));
 }
