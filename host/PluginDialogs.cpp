@@ -10,9 +10,19 @@ namespace tarvisk::host {
 
 using toolbox::FromWindows1252;
 
-void PluginDialogs::Begin() {
-    caught_ = ::open_memstream(&bytes_, &size_);
+PluginDialogs::~PluginDialogs() {
     if (caught_ != nullptr) {
+        std::fclose(caught_);
+    }
+    std::free(bytes_);
+}
+
+void PluginDialogs::Begin() {
+    if (caught_ == nullptr) {
+        caught_ = ::open_memstream(&bytes_, &size_);
+    }
+    catching_ = caught_ != nullptr;
+    if (catching_) {
         std::fflush(stderr);
         saved_ = stderr;
         stderr = caught_;
@@ -20,15 +30,17 @@ void PluginDialogs::Begin() {
 }
 
 void PluginDialogs::End() {
-    if (caught_ == nullptr) {
+    if (!catching_) {
         return;  // no memory for the stream: the dialogs went straight to standard error
     }
     stderr = saved_;
-    std::fclose(caught_);
-    caught_ = nullptr;
+    catching_ = false;
+    std::fflush(caught_);
+    if (size_ == 0) {
+        return;
+    }
     const std::string caught(bytes_, size_);
-    std::free(bytes_);
-    bytes_ = nullptr;
+    std::fseek(caught_, 0, SEEK_SET);
     thisCall_.clear();
     for (size_t start = 0; start < caught.size();) {
         const size_t end = std::min(caught.find('\n', start), caught.size());

@@ -17,6 +17,11 @@ namespace tarvisk::host {
 
 class PluginDialogs {
   public:
+    PluginDialogs() = default;
+    ~PluginDialogs();
+    PluginDialogs(const PluginDialogs&) = delete;
+    PluginDialogs& operator=(const PluginDialogs&) = delete;
+
     // Runs call with standard error caught, and notes the dialogs it showed.
     template <class Call>
     auto Catch(Call&& call) {
@@ -36,9 +41,10 @@ class PluginDialogs {
     void Note(const std::string& line);
 
     std::FILE* saved_ = nullptr;   // the real stderr, during a call
-    std::FILE* caught_ = nullptr;  // the stream in memory that stands in for it
+    std::FILE* caught_ = nullptr;  // the stream in memory that stands in for it, made once for the run
+    bool catching_ = false;
     char* bytes_ = nullptr;
-    size_t size_ = 0;
+    size_t size_ = 0;  // what the call wrote: the stream is wound back after every call
     std::vector<std::pair<std::string, size_t>> shown_;  // the dialog's line and its messages
     std::unordered_map<std::string, size_t> index_;      // where a line stands in shown_
     std::vector<size_t> thisCall_;
