@@ -169,10 +169,24 @@ BlockShape CutPlainBlock(std::string_view block, PlainHeaders& headers) {
     return BlockShape::Unusual;
 }
 
+// Whether GMime's decoding gives text back unchanged: it changes only encoded words, which begin
+// "=?", and 8-bit bytes, which it reads in the fallback charsets.
+bool DecodesToItself(std::string_view text) {
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            return false;
+        }
+    }
+    return text.find("=?") == std::string_view::npos;
+}
+
 // A raw value as GMime's header gives it: unfolded, then decoded from its encoded words (UTF-8).
 std::string DecodedValue(std::string_view raw) {
     const std::string text(raw);
     GText unfolded(g_mime_utils_header_unfold(text.c_str()));
+    if (DecodesToItself(unfolded.get())) {
+        return unfolded.get();
+    }
     GText decoded(g_mime_utils_header_decode_text(nullptr, unfolded.get()));
     return decoded.get() != nullptr ? decoded.get() : "";
 }

@@ -91,6 +91,9 @@ TEST_F(MailHeaders, GiveWhatTheWholeMessageGivesForEveryShapeOfBlock) {
 TEST_F(MailHeaders, GiveWhatTheWholeMessageGivesForRandomBlocks) {
     const std::string lines[] = {
         "Subject: plain\n",
+        "Subject:  two  blanks\tand a tab \t\n",
+        "Subject: =?not encoded\n",
+        "Subject: a=?utf-8?q?inside?=word\n",
         "Subject: =?iso-8859-1?q?Caf=E9?= =?utf-8?b?w6k=?=\n",
         "subject:tight\r\n",
         " folded\n",
