@@ -44,8 +44,14 @@ bool ReadMessageFile(const std::string& path, MailSink& sink) {
     return more;
 }
 
+// A file of a Maildir's listing, and whether the listing says it is a regular file.
+struct Listed {
+    std::string path;
+    bool regular;
+};
+
 bool ReadMaildir(const std::string& path, MailSink& sink) {
-    std::vector<std::string> files;
+    std::vector<Listed> files;
     for (const char* sub : {"new", "cur"}) {
         const fs::path folder = fs::path(path) / sub;
         std::error_code error;
@@ -62,15 +68,25 @@ bool ReadMaildir(const std::string& path, MailSink& sink) {
         for (; !error && it != fs::directory_iterator(); it.increment(error)) {
             const std::string name = it->path().filename().string();
             if (!name.empty() && name.front() != '.') {
-                files.push_back(it->path().string());
+                // The folder's listing tells most files' kind without a look at each; a link or an
+                // unknown kind is looked at below.
+                std::error_code unknown;
+                files.push_back({it->path().string(), it->is_regular_file(unknown) && !it->is_symlink(unknown)});
             }
         }
         if (error) {
             sink.Skipped(folder.string(), SkipReason::Unreadable, "cannot be read: " + error.message());
         }
     }
-    std::sort(files.begin(), files.end());
-    for (const std::string& file : files) {
+    std::sort(files.begin(), files.end(), [](const Listed& a, const Listed& b) { return a.path < b.path; });
+    for (const auto& [file, regular] : files) {
+        if (regular) {
+            // ReadMessageFile still refuses what is no longer a regular file when it is opened.
+            if (!ReadMessageFile(file, sink)) {
+                return false;
+            }
+            continue;
+        }
         std::error_code error;
         const fs::file_status status = fs::status(file, error);
         if (error) {
