@@ -16,14 +16,37 @@ namespace tarvisk::host {
 LogWatch::LogWatch(std::string folder)
     : folder_(std::move(folder)), path_(folder_ + std::string(LogFileName)), last_(Look()) {}
 
-LogWatch::LogState LogWatch::Look() const {
+LogWatch::~LogWatch() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+// The log as it stands. A log that grew since the last look is seen through the file held open,
+// which spares looking its path up for nearly every message; anything else (the log gone,
+// replaced, not grown) is looked at by its path, as the plug-in finds it.
+LogWatch::LogState LogWatch::Look() {
     struct stat status {};
     LogState state;
+    if (fd_ >= 0 && ::fstat(fd_, &status) == 0 && S_ISREG(status.st_mode) && status.st_nlink > 0 &&
+        static_cast<long long>(status.st_size) > last_.size) {
+        state.exists = true;
+        state.regular = true;
+        state.size = static_cast<long long>(status.st_size);
+        return state;
+    }
     if (::stat(path_.c_str(), &status) == 0) {
         state.exists = true;
         state.regular = S_ISREG(status.st_mode);
         state.folder = S_ISDIR(status.st_mode);
         state.size = static_cast<long long>(status.st_size);
+    }
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    if (state.regular) {
+        fd_ = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     }
     return state;
 }

@@ -13,6 +13,9 @@ class LogWatch {
   public:
     // Watches Tarvisk.log in folder (ending with a path separator), where the plug-in logs.
     explicit LogWatch(std::string folder);
+    ~LogWatch();
+    LogWatch(const LogWatch&) = delete;
+    LogWatch& operator=(const LogWatch&) = delete;
 
     // After the plug-in scored message as score: whether the log failed for it.
     bool Scored(const MailMessage& message, int32_t score);
@@ -30,11 +33,12 @@ class LogWatch {
         bool folder = false;
         long long size = 0;
     };
-    LogState Look() const;
+    LogState Look();
     bool LogFailedFor(const MailMessage& message, const LogState& now) const;
 
     std::string folder_;
     std::string path_;
+    int fd_ = -1;  // the log as last seen by its path, while it is a regular file
     LogState last_;
     bool failed_ = false;
 };
