@@ -17,6 +17,7 @@ namespace {
 
 constexpr size_t kReadSize = 64 * 1024;
 constexpr size_t kLineStartKept = 256;  // enough of a line to tell a postmark line
+constexpr std::string_view kPostmarkStart = "From ";
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
@@ -109,8 +110,13 @@ class MessageCutter {
             lineLength_ = 0;
             headerAtLineStart_ = header_.size();
         }
-        if (lineStart_.size() < kLineStartKept) {
-            lineStart_.append(piece.substr(0, kLineStartKept - lineStart_.size()));
+        // Past its first bytes, a line is kept only when it may be a postmark line; until then it is
+        // all kept, so lineStart_ holds the line up to lineLength_.
+        if (lineLength_ < kPostmarkStart.size()) {
+            lineStart_.append(piece.substr(0, kPostmarkStart.size() - lineLength_));
+        }
+        if (lineStart_.size() < kLineStartKept && lineStart_.starts_with(kPostmarkStart)) {
+            lineStart_.append(piece.substr(lineStart_.size() - lineLength_, kLineStartKept - lineStart_.size()));
         }
         lineLength_ += piece.size();
         if (inHeader_ && !overflow_) {
@@ -182,20 +188,22 @@ class MessageCutter {
         MailMessage message;
         const bool mbox = mode_ == Mode::Mbox;
         message.origin = mbox ? name_ + " #" + std::to_string(messageNumber_) : name_;
-        const std::string where = mbox ? message.origin + " (byte " + std::to_string(messageOffset_) + ", line " +
-                                             std::to_string(messageLine_) + ")"
-                                       : name_;
+        const auto where = [&] {
+            return mbox ? message.origin + " (byte " + std::to_string(messageOffset_) + ", line " +
+                              std::to_string(messageLine_) + ")"
+                        : name_;
+        };
         if (overflow_) {
-            sink_.Skipped(where, SkipReason::TooLarge,
+            sink_.Skipped(where(), SkipReason::TooLarge,
                           "its header is larger than " + std::to_string(kMaxHeaderBytes >> 20) + " MiB");
         } else if (cutShortAt_ != 0) {
             // What its header holds is no guide to the score: the subject or the sender may be
             // among the lines that are missing.
-            sink_.Skipped(where, SkipReason::CutShort,
+            sink_.Skipped(where(), SkipReason::CutShort,
                           "its header is cut short: the postmark line of the next message (line " +
                               std::to_string(cutShortAt_) + ") comes before the blank line that ends it");
         } else if (!StartsWithHeaderField(header_) || !ParseMessage(header_, message)) {
-            sink_.Skipped(where, SkipReason::NotAMessage, "no mail header in it");
+            sink_.Skipped(where(), SkipReason::NotAMessage, "no mail header in it");
         } else if (!sink_.Message(message)) {
             stopped_ = true;
             done_ = true;
