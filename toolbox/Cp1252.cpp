@@ -82,12 +82,17 @@ std::string ToWindows1252(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
     while (!utf8.empty()) {
-        const auto lead = static_cast<unsigned char>(utf8[0]);
-        if (lead != 0 && lead < 0x80) {
-            out.push_back(utf8[0]);
-            utf8.remove_prefix(1);
+        // A run of ASCII is the same in both, and is taken whole.
+        size_t ascii = 0;
+        while (ascii < utf8.size() && utf8[ascii] != 0 && static_cast<unsigned char>(utf8[ascii]) < 0x80) {
+            ++ascii;
+        }
+        if (ascii != 0) {
+            out.append(utf8.substr(0, ascii));
+            utf8.remove_prefix(ascii);
             continue;
         }
+        const auto lead = static_cast<unsigned char>(utf8[0]);
         const size_t length = Utf8MultiByteLength(utf8);
         if (length == 0) {
             out.push_back('?');
@@ -107,8 +112,18 @@ std::string ToWindows1252(std::string_view utf8) {
 std::string FromWindows1252(std::string_view cp1252) {
     std::string utf8;
     utf8.reserve(cp1252.size());
-    for (char c : cp1252) {
-        const auto byte = static_cast<unsigned char>(c);
+    for (size_t at = 0; at < cp1252.size(); ++at) {
+        // A run of ASCII is the same in both, and is taken whole.
+        size_t end = at;
+        while (end < cp1252.size() && static_cast<unsigned char>(cp1252[end]) < 0x80) {
+            ++end;
+        }
+        utf8.append(cp1252.substr(at, end - at));
+        if (end == cp1252.size()) {
+            break;
+        }
+        at = end;
+        const auto byte = static_cast<unsigned char>(cp1252[at]);
         char32_t code = byte;
         if (byte >= 0x80 && byte < 0xA0) {
             code = kHigh[byte - 0x80] != 0 ? kHigh[byte - 0x80] : 0xFFFD;
