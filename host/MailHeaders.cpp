@@ -100,21 +100,27 @@ struct PlainHeaders {
 
 enum class BlockShape { Plain, Unusual };
 
+// Whether name begins with wanted, in any case; wanted is lower case.
+bool StartsWithName(std::string_view name, std::string_view wanted) {
+    return name.size() >= wanted.size() && g_ascii_tolower(name[0]) == wanted[0] &&
+           g_ascii_strncasecmp(name.data(), wanted.data(), wanted.size()) == 0;
+}
+
 bool SameName(std::string_view name, std::string_view wanted) {
-    return name.size() == wanted.size() && g_ascii_strncasecmp(name.data(), wanted.data(), wanted.size()) == 0;
+    return name.size() == wanted.size() && StartsWithName(name, wanted);
 }
 
 // Notes the header whose name and raw value are given, once its folded lines are all in.
 void NoteHeader(std::string_view name, std::string_view raw, PlainHeaders& headers) {
-    if (name.size() < 8 || g_ascii_strncasecmp(name.data(), "Content-", 8) != 0) {
+    if (!StartsWithName(name, "content-")) {
         ++headers.messageHeaders;
     }
-    if (SameName(name, "Subject")) {
+    if (SameName(name, "subject")) {
         headers.subject = raw;
         headers.hasSubject = true;
-    } else if (SameName(name, "From")) {
+    } else if (SameName(name, "from")) {
         headers.from.push_back(raw);
-    } else if (SameName(name, "Date")) {
+    } else if (SameName(name, "date")) {
         headers.date = raw;
         headers.hasDate = true;
     }
@@ -150,19 +156,18 @@ BlockShape CutPlainBlock(std::string_view block, PlainHeaders& headers) {
         if (blankLine) {
             return BlockShape::Plain;
         }
-        size_t colon = at;
-        while (colon < lineEnd && block[colon] != ':') {
-            const auto c = static_cast<unsigned char>(block[colon]);
-            if (c < 0x20 || c == 0x7F || c == ' ') {
-                return BlockShape::Unusual;  // a control byte or a blank in the name
-            }
-            ++colon;
-        }
-        if (colon == lineEnd || colon == at) {
+        const size_t colon = line.find(':');
+        if (colon == std::string_view::npos || colon == 0) {
             return BlockShape::Unusual;  // no colon on the line, or no name before it
         }
-        name = block.substr(at, colon - at);
-        valueStart = colon + 1;
+        for (size_t i = 0; i < colon; ++i) {
+            const auto c = static_cast<unsigned char>(line[i]);
+            if (c <= 0x20 || c == 0x7F) {
+                return BlockShape::Unusual;  // a control byte or a blank in the name
+            }
+        }
+        name = line.substr(0, colon);
+        valueStart = at + colon + 1;
         inHeader = true;
         at = lineEnd + 1;
     }
