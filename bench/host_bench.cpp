@@ -20,7 +20,6 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -230,10 +229,18 @@ struct RunResult {
     int status = 0;
 };
 
-// Runs tarvisk-host beside this program with arguments, its output to /dev/null.
+// Runs tarvisk-host beside this program with arguments, its output to /dev/null. GNU time starts it
+// and tells its peak memory: a child forked from this program would count the mail held here.
 RunResult RunHost(const std::vector<std::string>& arguments) {
+    const std::string time = "/usr/bin/time";
+    const std::string peakFile = OwnFolder() + "peak";
     const std::string host = OwnFolder() + "tarvisk-host";
-    std::vector<char*> argv{const_cast<char*>(host.c_str())};
+    std::vector<char*> argv{const_cast<char*>(time.c_str()),
+                            const_cast<char*>("-f"),
+                            const_cast<char*>("%M"),
+                            const_cast<char*>("-o"),
+                            const_cast<char*>(peakFile.c_str()),
+                            const_cast<char*>(host.c_str())};
     for (const std::string& argument : arguments) {
         argv.push_back(const_cast<char*>(argument.c_str()));
     }
@@ -243,16 +250,20 @@ RunResult RunHost(const std::vector<std::string>& arguments) {
     if (child == 0) {
         const int null = ::open("/dev/null", O_WRONLY);
         ::dup2(null, STDOUT_FILENO);
-        ::execv(host.c_str(), argv.data());
+        ::execv(time.c_str(), argv.data());
         std::_Exit(127);
     }
     int status = 0;
-    rusage usage{};
-    ::wait4(child, &status, 0, &usage);
+    ::waitpid(child, &status, 0);
     RunResult result;
     result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    result.peakKib = usage.ru_maxrss;
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (std::FILE* peak = std::fopen(peakFile.c_str(), "r")) {
+        if (std::fscanf(peak, "%ld", &result.peakKib) != 1) {
+            result.peakKib = 0;
+        }
+        std::fclose(peak);
+    }
     return result;
 }
 
