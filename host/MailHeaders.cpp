@@ -198,7 +198,7 @@ std::string DecodedValue(std::string_view raw) {
 
 // The fields of a plain block; false when a From header parses to no address list, where GMime's
 // message keeps whatever addresses came before the fault, which its public parser does not give.
-bool FromPlainHeaders(const PlainHeaders& headers, MailMessage& out) {
+bool FromPlainHeaders(const PlainHeaders& headers, bool wantDate, MailMessage& out) {
     std::string sender;
     bool first = true;
     for (const std::string_view raw : headers.from) {
@@ -211,7 +211,7 @@ bool FromPlainHeaders(const PlainHeaders& headers, MailMessage& out) {
     out.sender = ToWindows1252(sender);
     out.subject = headers.hasSubject ? ToWindows1252(DecodedValue(headers.subject)) : std::string();
     out.date = 0;
-    if (headers.hasDate) {
+    if (wantDate && headers.hasDate) {
         GDateTime* date = g_mime_utils_header_decode_date(DecodedValue(headers.date).c_str());
         if (date != nullptr) {
             out.date = g_date_time_to_unix(date);
@@ -249,15 +249,20 @@ bool ParseWholeMessage(std::string_view bytes, MailMessage& message) {
     return parsed && FromGMime(parsed.get(), message);
 }
 
-bool ParseMessage(std::string_view bytes, MailMessage& message) {
+bool ParseMessage(std::string_view bytes, MailMessage& message, bool wantDate) {
+    const auto whole = [&] {
+        const bool parsed = ParseWholeMessage(bytes, message);
+        message.date = wantDate ? message.date : 0;
+        return parsed;
+    };
     PlainHeaders headers;
     if (CutPlainBlock(bytes, headers) == BlockShape::Unusual) {
-        return ParseWholeMessage(bytes, message);
+        return whole();
     }
     if (headers.messageHeaders == 0) {
         return false;
     }
-    return FromPlainHeaders(headers, message) || ParseWholeMessage(bytes, message);
+    return FromPlainHeaders(headers, wantDate, message) || whole();
 }
 
 }  // namespace tarvisk::host

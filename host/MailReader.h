@@ -42,6 +42,9 @@ class MailSink {
     virtual ~MailSink() = default;
     // A message read whole; answers false to stop reading.
     virtual bool Message(const MailMessage& message) = 0;
+    // Whether the messages' dates are wanted: reading them is left out for a sink that has no use
+    // for them.
+    virtual bool WantsDates() const { return true; }
     // A part of an input, or an input, that is skipped: where it is (the path, with the byte offset
     // and line for a part of an mbox), why, and the details in words.
     virtual void Skipped(const std::string& where, SkipReason reason, const std::string& details) = 0;
@@ -67,8 +70,9 @@ bool IsPostmark(std::string_view line);
 // Reads an mbox or a single message from the open file descriptor fd, named name in reports.
 bool ReadMailStream(int fd, const std::string& name, MailSink& sink);
 
-// One message from its raw bytes (its header block is enough); false when they hold no header.
-bool ParseMessage(std::string_view bytes, MailMessage& message);
+// One message from its raw bytes (its header block is enough); false when they hold no header. Its
+// date is read only when wantDate is set, and is 0 otherwise.
+bool ParseMessage(std::string_view bytes, MailMessage& message, bool wantDate = true);
 
 // The same through a whole GMime message, which ParseMessage falls back on for a header block of
 // an unusual shape; the two always give the same fields.

@@ -54,6 +54,8 @@ class ScoringSink final : public MailSink {
         return true;
     }
 
+    bool WantsDates() const override { return false; }  // scores and reports never show them
+
     void Skipped(const std::string& where, SkipReason reason, const std::string& details) override {
         ++tally_.skipped;
         ++tally_.skippedFor[reason];

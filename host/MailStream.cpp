@@ -202,7 +202,7 @@ class MessageCutter {
             sink_.Skipped(where(), SkipReason::CutShort,
                           "its header is cut short: the postmark line of the next message (line " +
                               std::to_string(cutShortAt_) + ") comes before the blank line that ends it");
-        } else if (!StartsWithHeaderField(header_) || !ParseMessage(header_, message)) {
+        } else if (!StartsWithHeaderField(header_) || !ParseMessage(header_, message, sink_.WantsDates())) {
             sink_.Skipped(where(), SkipReason::NotAMessage, "no mail header in it");
         } else if (!sink_.Message(message)) {
             stopped_ = true;

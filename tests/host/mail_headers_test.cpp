@@ -27,13 +27,19 @@ void PrintTo(const Fields& fields, std::ostream* out) {
          << fields.sender << "\" date=" << fields.date;
 }
 
-Fields Quick(const std::string& bytes) {
+Fields Quick(const std::string& bytes, bool wantDate = true) {
     MailMessage message;
     Fields fields;
-    fields.message = ParseMessage(bytes, message);
+    fields.message = ParseMessage(bytes, message, wantDate);
     if (fields.message) {
         fields = {true, message.subject, message.sender, message.date};
     }
+    return fields;
+}
+
+// The fields without the date, as a reader that does not want dates gets them.
+Fields Undated(Fields fields) {
+    fields.date = 0;
     return fields;
 }
 
@@ -84,6 +90,7 @@ TEST_F(MailHeaders, GiveWhatTheWholeMessageGivesForEveryShapeOfBlock) {
     };
     for (const std::string& block : blocks) {
         EXPECT_EQ(Quick(block), Whole(block)) << block;
+        EXPECT_EQ(Quick(block, false), Undated(Whole(block))) << block;
     }
 }
 
@@ -139,6 +146,7 @@ TEST_F(MailHeaders, GiveWhatTheWholeMessageGivesForRandomBlocks) {
                 block += "\nbody\nSubject: not a header\n";
         }
         ASSERT_EQ(Quick(block), Whole(block)) << block;
+        ASSERT_EQ(Quick(block, false), Undated(Whole(block))) << block;
     }
 }
 
