@@ -76,6 +76,12 @@ class MessageCutter {
     // a single message's header is complete).
     bool Feed(std::string_view bytes) {
         while (!bytes.empty() && !done_) {
+            if (mode_ == Mode::Mbox && !inHeader_ && atLineStart_) {
+                bytes.remove_prefix(PassBodyLines(bytes));
+                if (bytes.empty()) {
+                    break;
+                }
+            }
             const size_t end = bytes.find('\n');
             const size_t length = end == std::string_view::npos ? bytes.size() : end + 1;
             Segment(bytes.substr(0, length), end != std::string_view::npos);
@@ -100,6 +106,24 @@ class MessageCutter {
 
   private:
     enum class Mode { Unknown, Mbox, Single };
+
+    // In a message's body only a line that begins "From " can matter, as the postmark line of the
+    // next message; the whole lines before the next such line are passed over, only counted. Answers
+    // the bytes passed; bytes begin at a line start.
+    size_t PassBodyLines(std::string_view bytes) {
+        size_t at = 0;
+        while (bytes.size() - at >= kPostmarkStart.size() &&
+               bytes.compare(at, kPostmarkStart.size(), kPostmarkStart) != 0) {
+            const size_t end = bytes.find('\n', at);
+            if (end == std::string_view::npos) {
+                break;  // the line goes on in the next block
+            }
+            ++lineNumber_;
+            at = end + 1;
+        }
+        offset_ += at;
+        return at;
+    }
 
     // A piece of the current line; complete when it ends the line.
     void Segment(std::string_view piece, bool complete) {

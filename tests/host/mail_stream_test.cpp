@@ -1,5 +1,5 @@
 // An mbox read in blocks: a postmark line, a blank line or a header line that a block boundary
-// cuts in two is read as if it came whole.
+// cuts in two is read as if it came whole, and the places of a long body's lines are counted right.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -39,6 +39,25 @@ TEST(MailStream, ReadsLinesThatABlockBoundaryCuts) {
         EXPECT_TRUE(ReadMail(folder.PathOf("m"), read));
         EXPECT_EQ(read.subjects, (std::vector<std::string>{"one", "two"}));
     }
+}
+
+TEST(MailStream, CountsTheLinesAndBytesOfBodiesThatSpanManyBlocks) {
+    InitializeMail();
+    const std::string postmark = "From a@example.org  Thu Aug 22 13:17:22 2002\n";
+    constexpr size_t kBodyLines = 100000;  // about three blocks
+    std::string bytes = postmark + "Subject: one\n\n";
+    for (size_t i = 0; i < kBodyLines; ++i) {
+        bytes += i % 7 == 0 ? "From the desk\n" : "line\n";
+    }
+    const size_t partAt = bytes.size();
+    bytes += postmark + "\nno header\n";
+    testing::TempFolder folder;
+    folder.Write("m", bytes);
+    Subjects read;
+    EXPECT_TRUE(ReadMail(folder.PathOf("m"), read));
+    EXPECT_EQ(read.subjects, (std::vector<std::string>{
+                                 "one", "skipped " + folder.PathOf("m") + " #2 (byte " + std::to_string(partAt) +
+                                            ", line " + std::to_string(kBodyLines + 4) + "): no mail header in it"}));
 }
 
 }  // namespace
