@@ -2,14 +2,16 @@
 
 #include <exception>
 
-#include "host/ReportText.h"
 #include "scoring/uCheck.h"
+#include "toolbox/ReportText.h"
 #include "toolbox/RuleWords.h"
 
 namespace tarvisk::host {
 
+using toolbox::Padded;
 using toolbox::SenderRuleInWords;
 using toolbox::Shown;
+using toolbox::Signed;
 using toolbox::SubjectRuleInWords;
 
 namespace {

@@ -4,16 +4,18 @@
 #include <system_error>
 #include <utility>
 
-#include "host/ReportText.h"
 #include "rules/RuleFormat.h"
+#include "toolbox/ReportText.h"
 #include "toolbox/RuleCheck.h"
 #include "toolbox/RuleWords.h"
 
 namespace tarvisk::host {
 
+using toolbox::Padded;
 using toolbox::ReadRuleFileLines;
 using toolbox::SenderRuleInWords;
 using toolbox::Shown;
+using toolbox::Signed;
 using toolbox::SubjectRuleInWords;
 
 namespace {

@@ -69,6 +69,14 @@ class ScoreObserver {
     virtual void WalkEnded(RuleFile /*file*/, size_t /*linesRead*/, bool /*reachedLimit*/, int32_t /*sum*/) {}
 };
 
+// A rule line that added points to a message, as an observer noted it.
+struct RuleHit {
+    RuleFile file;
+    size_t line;        // the header is line 1
+    std::string words;  // the rule in words, Windows-1252
+    int32_t points;
+};
+
 // What scoring does besides scoring, for rule files in a folder. The plug-in always logs the sender
 // and always speaks to the user; a tool that scores beside the plug-in or on rules of its own turns
 // both off, so that the user's log is not doubled and every warning is shown once, by the plug-in.
