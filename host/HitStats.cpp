@@ -65,7 +65,6 @@ HitStats::HitStats(const std::string& folder, int32_t threshold) : threshold_(th
 }
 
 void HitStats::Count(const Explanation& explanation, int32_t total) {
-    ++messages_;
     const bool reached = total >= threshold_;
     messagesReached_ += reached ? 1 : 0;
     for (const RuleHit& hit : explanation.hits) {
