@@ -11,6 +11,7 @@
 
 #include "platform/LargeBlock.h"
 #include "platform/Platform.h"
+#include "plugin/TarviskExports.h"
 #include "rules/ByteSearch.h"
 #include "rules/RuleFormat.h"
 #include "rules/TextFile.h"
@@ -49,7 +50,7 @@ inline void WriteRules(const std::string& folder, int count) {
 
 // The message's fields, answered as a client answers them.
 inline int32_t ServeField(int32_t fieldId, char* buffer, int32_t size) {
-    const std::string& text = fieldId == 100004 ? kSubject : kSender;
+    const std::string& text = fieldId == SubjectFieldId ? kSubject : kSender;
     const auto length = static_cast<int32_t>(text.size());
     if (buffer == nullptr) {
         return length;

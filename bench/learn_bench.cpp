@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "host/LearnCandidates.h"
-#include "host/LearnRuleSet.h"
-#include "host/LearnSearch.h"
+#include "learn/LearnCandidates.h"
+#include "learn/LearnRuleSet.h"
+#include "learn/LearnSearch.h"
 
-namespace tarvisk::host {
+namespace tarvisk::learn {
 namespace {
 
 // Subjects of four to nine words from a vocabulary of 3,000, spam leaning on its first 300 words
@@ -46,7 +46,9 @@ void Learn(benchmark::State& state) {
         ExistingValues none;
         none.subject.resize(corpus.mail.size());
         none.sender.resize(corpus.mail.size());
-        const SearchResult result = SearchRules(corpus, table, none, CrossSplits(MakeDomainFolds(corpus, 10)), {});
+        const SearchSettings settings;
+        const SearchResult result =
+            SearchRules({corpus, table, none, settings}, CrossSplits(MakeDomainFolds(corpus, 10)));
         benchmark::DoNotOptimize(result.rules.Size());
     }
     size_t held = 0;
@@ -69,6 +71,6 @@ void FindOnly(benchmark::State& state) {
 BENCHMARK(FindOnly)->Arg(3000)->Arg(30000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
-}  // namespace tarvisk::host
+}  // namespace tarvisk::learn
 
 BENCHMARK_MAIN();

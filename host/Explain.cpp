@@ -2,15 +2,17 @@
 
 #include <exception>
 
-#include "host/ReportText.h"
 #include "scoring/RuleFileLines.h"
 #include "scoring/uCheck.h"
+#include "toolbox/ReportText.h"
 #include "toolbox/RuleWords.h"
 
 namespace tarvisk::host {
 
+using toolbox::Padded;
 using toolbox::SenderRuleInWords;
 using toolbox::Shown;
+using toolbox::Signed;
 using toolbox::SubjectRuleInWords;
 
 namespace {

@@ -14,14 +14,6 @@
 
 namespace tarvisk::host {
 
-// A rule line that added points to a message.
-struct RuleHit {
-    RuleFile file;
-    size_t line;        // the header is line 1
-    std::string words;  // the rule in words, Windows-1252
-    int32_t points;
-};
-
 // Where a scorer's walk through its rule file ended.
 struct WalkEnd {
     size_t linesRead;

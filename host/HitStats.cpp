@@ -4,16 +4,18 @@
 #include <system_error>
 #include <utility>
 
-#include "host/ReportText.h"
 #include "rules/RuleFormat.h"
+#include "toolbox/ReportText.h"
 #include "toolbox/RuleCheck.h"
 #include "toolbox/RuleWords.h"
 
 namespace tarvisk::host {
 
+using toolbox::Padded;
 using toolbox::ReadRuleFileLines;
 using toolbox::SenderRuleInWords;
 using toolbox::Shown;
+using toolbox::Signed;
 using toolbox::SubjectRuleInWords;
 
 namespace {
@@ -63,7 +65,6 @@ HitStats::HitStats(const std::string& folder, int32_t threshold) : threshold_(th
 }
 
 void HitStats::Count(const Explanation& explanation, int32_t total) {
-    ++messages_;
     const bool reached = total >= threshold_;
     messagesReached_ += reached ? 1 : 0;
     for (const RuleHit& hit : explanation.hits) {

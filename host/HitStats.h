@@ -38,7 +38,6 @@ class HitStats {
     std::vector<RuleStats> Sorted() const;
 
     int32_t Threshold() const { return threshold_; }
-    size_t Messages() const { return messages_; }
     size_t MessagesReached() const { return messagesReached_; }
 
   private:
@@ -47,7 +46,6 @@ class HitStats {
     int32_t threshold_;
     std::vector<RuleStats> rules_;                         // subject rules, then sender rules, each in file order
     std::map<std::pair<RuleFile, size_t>, size_t> index_;  // where a rule line stands in rules_
-    size_t messages_ = 0;
     size_t messagesReached_ = 0;
 };
 

@@ -27,12 +27,19 @@ bool ReadStandardInput(MailSink& sink) {
 
 }  // namespace
 
-void ReadInputs(const Options& options, MailSink& sink) {
+bool ReadMailInputs(const std::vector<std::string>& inputs, MailSink& sink) {
     InitializeMail();
-    for (const std::string& input : options.inputs) {
+    for (const std::string& input : inputs) {
         if (!(input == "-" ? ReadStandardInput(sink) : ReadMail(input, sink))) {
-            return;
+            return false;
         }
+    }
+    return true;
+}
+
+void ReadInputs(const Options& options, MailSink& sink) {
+    if (!ReadMailInputs(options.inputs, sink)) {
+        return;
     }
     if (options.HasCommandLineMessage()) {
         sink.Message(

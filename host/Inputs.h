@@ -2,13 +2,20 @@
 // standard input), then the message that --subject and --sender make.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "host/MailReader.h"
 #include "host/Options.h"
 
 namespace tarvisk::host {
 
-// Reads the inputs of options into sink, telling it of every part that is skipped; stops when the
-// sink asks to.
+// Reads every message of the named inputs into sink, in order, telling it of every part that is
+// skipped; false when the sink asked to stop.
+bool ReadMailInputs(const std::vector<std::string>& inputs, MailSink& sink);
+
+// Reads the inputs of options into sink, then the message that the command line makes; stops when
+// the sink asks to.
 void ReadInputs(const Options& options, MailSink& sink);
 
 }  // namespace tarvisk::host

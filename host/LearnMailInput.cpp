@@ -4,6 +4,8 @@
 
 namespace tarvisk::host {
 
+using learn::LearnCorpus;
+
 namespace {
 
 // Keeps what the learner needs of each message: its subject, its sender and the label.
@@ -32,10 +34,8 @@ void ReadLabelledMail(const std::vector<std::string>& inputs,
                       bool spam,
                       LearnCorpus& corpus,
                       std::vector<std::string>& skipped) {
-    Options options;
-    options.inputs = inputs;
     LabellingSink sink(spam, corpus, skipped);
-    ReadInputs(options, sink);
+    ReadMailInputs(inputs, sink);
 }
 
 }  // namespace tarvisk::host

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/LearnCorpus.h"
+#include "learn/LearnCorpus.h"
 
 namespace tarvisk::host {
 
@@ -13,7 +13,7 @@ namespace tarvisk::host {
 // be read, and each input that is missing or no mail, is added to skipped as "where: reason".
 void ReadLabelledMail(const std::vector<std::string>& inputs,
                       bool spam,
-                      LearnCorpus& corpus,
+                      learn::LearnCorpus& corpus,
                       std::vector<std::string>& skipped);
 
 }  // namespace tarvisk::host

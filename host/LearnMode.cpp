@@ -13,13 +13,10 @@
 #include <string_view>
 #include <vector>
 
-#include "host/LearnCandidates.h"
 #include "host/LearnMailInput.h"
-#include "host/LearnMeasure.h"
-#include "host/LearnReport.h"
-#include "host/LearnSearch.h"
-#include "host/LearnValidation.h"
 #include "host/OutFolder.h"
+#include "learn/Learn.h"
+#include "learn/LearnReport.h"
 #include "rules/LineReader.h"
 #include "rules/TextFile.h"
 #include "scoring/uCheck.h"
@@ -27,10 +24,13 @@
 
 namespace tarvisk::host {
 
-namespace {
+using learn::LearnCorpus;
+using learn::LearnProgress;
+using learn::LearnResult;
+using learn::RuleLines;
+using learn::SearchSettings;
 
-constexpr uint32_t kFoldSeed = 7;
-constexpr double kLaterShare = 0.3;  // the later mail held out to see how rules carry forward in time
+namespace {
 
 // Progress on stderr when it is a terminal, at most a few times a second.
 class ProgressLine {
@@ -88,36 +88,8 @@ std::vector<std::string> ReadRuleLines(const std::string& path, bool& present) {
     return lines;
 }
 
-// Only the lines that the readers accept go on: the plug-in ignores the others anyway.
-template <class Parse>
-std::vector<std::string> Accepted(const std::vector<std::string>& lines, Parse parse) {
-    std::vector<std::string> accepted;
-    for (const std::string& line : lines) {
-        if (parse(line)) {
-            accepted.push_back(line);
-        }
-    }
-    return accepted;
-}
-
-std::string ProposedLine(const Candidate& candidate, int32_t points) {
-    const std::string text = std::to_string(points);
-    if (candidate.file == RuleFile::Subject) {
-        const TSubjectFormat& r = candidate.subject;
-        return FormatSubjectLine(r.Condition, r.Pattern, r.CaseMatters, text);
-    }
-    const TSenderFormat& r = candidate.sender;
-    return FormatSenderLine(r.UserCondition, r.UserPattern, r.DomainCondition, r.DomainPattern, r.CaseMatters, text);
-}
-
 int Learn(const Options& options) {
     const auto started = std::chrono::steady_clock::now();
-    const int32_t threshold = options.threshold.value_or(SpamScoreLimit);
-    ProgressLine progressLine;
-    const LearnProgress progress = [&](const char* stage, size_t done, size_t total) {
-        progressLine(stage, done, total);
-    };
-
     const std::string rulesFolder = options.rules ? *options.rules + "/" : HostFolder();
     if (options.rules && !std::filesystem::is_directory(*options.rules)) {
         std::fprintf(stderr, "tarvisk-host: --rules %s is not a folder\n", options.rules->c_str());
@@ -147,89 +119,31 @@ int Learn(const Options& options) {
     bool subjectPresent = false;
     bool senderPresent = false;
     RuleLines current;
-    current.subject = Accepted(ReadRuleLines(rulesFolder + std::string(SubjectRulesFileName), subjectPresent),
-                               [](const std::string& line) {
-                                   TSubjectFormat r;
-                                   return ParseSubjectLine(line, r);
-                               });
-    current.sender = Accepted(ReadRuleLines(rulesFolder + std::string(SenderRulesFileName), senderPresent),
-                              [](const std::string& line) {
-                                  TSenderFormat r;
-                                  return ParseSenderLine(line, r);
-                              });
-    const std::vector<TSubjectFormat> subjectRules = SubjectRulesOf(current.subject);
-    const std::vector<TSenderFormat> senderRules = SenderRulesOf(current.sender);
+    current.subject = ReadRuleLines(rulesFolder + std::string(SubjectRulesFileName), subjectPresent);
+    current.sender = ReadRuleLines(rulesFolder + std::string(SenderRulesFileName), senderPresent);
+    SearchSettings settings;
+    settings.threshold = options.threshold.value_or(SpamScoreLimit);
+    settings.maxRules = options.maxRules.value_or(settings.maxRules);
+    settings.maxHamRate = options.maxHamRate.value_or(settings.maxHamRate);
+
+    ProgressLine progressLine;
+    const LearnProgress progress = [&](const char* stage, size_t done, size_t total) {
+        progressLine(stage, done, total);
+    };
+    const LearnResult result = learn::LearnRules(corpus, current, settings, progress);
+    progressLine.Clear();
+
+    const std::vector<std::string> kept =
+        WriteOutRuleFiles(options.out, result.proposed.subject, result.proposed.sender);
+    const std::string out = options.out + "/";
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
     std::printf("Learning from %zu spam and %zu ham messages%s\n", corpus.SpamCount(), corpus.HamCount(),
                 skipped.empty() ? "" : (" (" + std::to_string(skipped.size()) + " skipped)").c_str());
     std::printf("Current rules in %s: %zu subject, %zu sender%s\n\n", rulesFolder.empty() ? "." : rulesFolder.c_str(),
-                subjectRules.size(), senderRules.size(),
+                result.current.subject.size(), result.current.sender.size(),
                 subjectPresent && senderPresent ? "" : " (a missing rule file counts as no rules)");
-
-    const Measurement before = MeasureRules(corpus, current, threshold, progress);
-    progressLine.Clear();
-    std::fputs(FormatFalsePositives(
-                   "Ham that the current rules score " + std::to_string(threshold) + " or more (false positives):",
-                   corpus, before)
-                   .c_str(),
-               stdout);
-    if (!before.rules.empty()) {
-        std::printf("\nCurrent rules on this mail:\n%s", FormatRuleHits(before, 0, 0).c_str());
-    }
-
-    CandidateLimits limits;
-    const CandidateTable table = FindCandidates(corpus, limits, subjectRules, senderRules, progress);
-    SearchSettings settings;
-    settings.threshold = threshold;
-    settings.maxRules = options.maxRules.value_or(settings.maxRules);
-    settings.maxHamRate = options.maxHamRate.value_or(settings.maxHamRate);
-    const ExistingValues existing = ValuesOf(corpus, subjectRules, senderRules);
-    // The settings are chosen in folds by sender domain, unless one domain holds most of one kind of
-    // mail; the choice is then judged the other way too, and on later mail, for comparison.
-    const auto domainFolds = MakeDomainFolds(corpus, settings.folds);
-    const auto messageFolds = MakeFolds(corpus, settings.folds, kFoldSeed);
-    const bool byDomain = !Lopsided(corpus, domainFolds);
-    const SearchResult result =
-        SearchRules(corpus, table, existing, CrossSplits(byDomain ? domainFolds : messageFolds), settings, progress);
-    const Outcome otherWay =
-        Validate(corpus, table, existing, CrossSplits(byDomain ? messageFolds : domainFolds), result.choice, settings);
-    const Outcome later =
-        Validate(corpus, table, existing, {LaterMailSplit(corpus, kLaterShare)}, result.choice, settings);
-
-    RuleLines proposed = current;
-    for (const ProposedRule& rule : result.rules.subject) {
-        proposed.subject.push_back(ProposedLine(table.candidates[rule.candidate], rule.points));
-    }
-    for (const ProposedRule& rule : result.rules.sender) {
-        proposed.sender.push_back(ProposedLine(table.candidates[rule.candidate], rule.points));
-    }
-    const Measurement after = MeasureRules(corpus, proposed, threshold, progress);
-    progressLine.Clear();
-
-    const std::vector<std::string> kept = WriteOutRuleFiles(options.out, proposed.subject, proposed.sender);
-    const std::string out = options.out + "/";
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-
-    const char* chosenIn = byDomain ? "sender domain" : "message";
-    std::printf("\n%s", FormatLearnTable({before.outcome, after.outcome, byDomain ? result.validated : otherWay,
-                                          byDomain ? otherWay : result.validated, later, settings.folds, kLaterShare,
-                                          threshold, byDomain})
-                            .c_str());
-    if (!result.withinHamLimit) {
-        std::printf("  no rule set kept the ham flagged within %.2f%% in folds by %s; these flag the least\n",
-                    100 * settings.maxHamRate, chosenIn);
-    }
-    std::printf(
-        "\nProposed rules: %zu subject, %zu sender, from %zu candidates (smoothing %.1f, on ham x%.2f;\n"
-        "a message needs a summed weight of %.2f, each subject rule's weight less %.2f; chosen in folds by\n"
-        "%s). Hits count the messages a rule added points to on this mail; rules after a walk's stop\n"
-        "at %d add none:\n%s",
-        result.rules.subject.size(), result.rules.sender.size(), table.candidates.size(), result.choice.model.smoothing,
-        result.choice.model.hamSmoothing, result.choice.theta, result.choice.subjectMargin, chosenIn, SpamScoreLimit,
-        FormatRuleHits(after, current.subject.size() + 2, current.sender.size() + 2).c_str());
-    const std::string falsePositives = FormatFalsePositives(
-        "\nHam that the proposed rules score " + std::to_string(threshold) + " or more:", corpus, after);
-    std::fputs(falsePositives.c_str(), stdout);
+    std::fputs(learn::FormatLearnResult(corpus, result, settings).c_str(), stdout);
     std::printf("\nWrote %ssubject.rls and %ssender.rls (the current rules first); learning took %.1f s\n", out.c_str(),
                 out.c_str(), seconds);
     std::fputs(KeptInWords(kept).c_str(), stdout);

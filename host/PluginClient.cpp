@@ -55,14 +55,14 @@ class LentHandle {
     uint32_t handle_;
 };
 
-int32_t TARVISK_HOST_CALL ServeField(uint32_t handle, int32_t fieldId, char* buffer, int32_t size) {
+int32_t TBP_CALL ServeField(TBP_MessageHandle handle, int32_t fieldId, char* buffer, int32_t size) {
     const MailMessage* message = HandleTable::Instance().Find(handle);
     if (message == nullptr) {
         return 0;
     }
-    const std::string* text = fieldId == kSubjectFieldId  ? &message->subject
-                              : fieldId == kSenderFieldId ? &message->sender
-                                                          : nullptr;
+    const std::string* text = fieldId == SubjectFieldId  ? &message->subject
+                              : fieldId == SenderFieldId ? &message->sender
+                                                         : nullptr;
     if (text == nullptr) {
         return 0;
     }

@@ -20,7 +20,6 @@ class PluginClient {
     explicit PluginClient(const std::string& path);
 
     const std::string& Path() const { return path_; }
-    const PluginLibrary& Library() const { return library_; }
 
     // The plug-in's name, version and path, as the first line of a report.
     std::string Banner() const;

@@ -58,7 +58,7 @@ std::string PluginLibrary::Version() const {
     return CopiedText(getVersion_);
 }
 
-int32_t PluginLibrary::GetSpamScore(uint32_t message, FieldCallback callback) const {
+int32_t PluginLibrary::GetSpamScore(TBP_MessageHandle message, MessageFieldCallback callback) const {
     return getSpamScore_(message, callback);
 }
 

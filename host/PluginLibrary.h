@@ -5,19 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include "plugin/TarviskExports.h"
+
 namespace tarvisk::host {
-
-// The client's field callback: the message handle, the field, a buffer (null for a size query)
-// and its size; answers a byte count.
-#ifdef _WIN32
-#define TARVISK_HOST_CALL __stdcall
-#else
-#define TARVISK_HOST_CALL
-#endif
-using FieldCallback = int32_t(TARVISK_HOST_CALL*)(uint32_t message, int32_t fieldId, char* buffer, int32_t size);
-
-inline constexpr int32_t kSubjectFieldId = 100004;
-inline constexpr int32_t kSenderFieldId = 100003;
 
 class PluginLibrary {
   public:
@@ -30,11 +20,11 @@ class PluginLibrary {
 
     std::string Name() const;
     std::string Version() const;
-    int32_t GetSpamScore(uint32_t message, FieldCallback callback) const;
+    int32_t GetSpamScore(TBP_MessageHandle message, MessageFieldCallback callback) const;
 
   private:
-    using CopyOut = int32_t(TARVISK_HOST_CALL*)(char*, int32_t);
-    using Score = int32_t(TARVISK_HOST_CALL*)(uint32_t, FieldCallback);
+    using CopyOut = decltype(&TBP_GetName);
+    using Score = decltype(&TBP_GetSpamScore);
 
     // Asks a copy-out export for its length, then for the text.
     static std::string CopiedText(CopyOut copyOut);

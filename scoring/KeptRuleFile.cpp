@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "rules/LineReader.h"
-#include "scoring/uCheck.h"
+#include "scoring/ScoreParts.h"
 #include "scoring/uFunciones.h"
 
 namespace tarvisk {

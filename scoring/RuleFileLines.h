@@ -25,7 +25,7 @@
 #include "rules/TextFile.h"
 #include "scoring/KeptRuleFile.h"
 #include "scoring/KeptRuleStore.h"
-#include "scoring/uCheck.h"
+#include "scoring/ScoreParts.h"
 
 namespace tarvisk {
 

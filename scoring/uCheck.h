@@ -16,6 +16,7 @@
 #include <type_traits>
 
 #include "rules/RuleFormat.h"
+#include "scoring/ScoreParts.h"
 
 namespace tarvisk {
 
@@ -69,14 +70,13 @@ class ScoreObserver {
     virtual void WalkEnded(RuleFile /*file*/, size_t /*linesRead*/, bool /*reachedLimit*/, int32_t /*sum*/) {}
 };
 
-// What scoring does besides scoring, for rule files in a folder. The plug-in always logs the sender
-// and always speaks to the user; a tool that scores beside the plug-in or on rules of its own turns
-// both off, so that the user's log is not doubled and every warning is shown once, by the plug-in.
-struct ScoreEffects {
-    bool appendLog = true;
-    bool showDialogs = true;
+// A rule line that added points to a message, as an observer noted it.
+struct RuleHit {
+    RuleFile file;
+    size_t line;        // the header is line 1
+    std::string words;  // the rule in words, Windows-1252
+    int32_t points;
 };
-inline constexpr ScoreEffects kQuiet{false, false};
 
 struct MessageScore {
     int32_t subject = 0;
@@ -151,14 +151,6 @@ int32_t ScoreSenderRules(const RuleSource& rules,
 // The value of one subject rule for a subject and its upper-cased copy: the rule's points when its
 // condition holds, 0 when it does not or when the condition number names no subject condition.
 int32_t SubjectRuleValue(const TSubjectFormat& rule, std::string_view subject, std::string_view upperSubject);
-
-// The parts of a sender address that sender rules look at.
-struct SenderParts {
-    std::string_view user;
-    std::string_view domain;
-    std::string_view upperUser;
-    std::string_view upperDomain;
-};
 
 // The address in a sender text: the bytes after its last "<" up to the first ">" after it, or to
 // the end of the text when no ">" follows; the whole text when there is no "<".

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "generated/TarviskVersion.h"
 #include "rules/RuleFormat.h"
 #include "tests/support/ClientFolder.h"
 
@@ -35,7 +36,7 @@ class HostCli : public ::testing::Test {
 TEST_F(HostCli, ScoresMessagesFromFilesAndPrintsATable) {
     const ProgramRun run = Host("--threshold 40 " + kFixtures + "/encoded.eml " + kFixtures + "/three.mbox");
     EXPECT_EQ(run.status, 1) << "a part of three.mbox is no message";
-    EXPECT_THAT(run.out, HasSubstr("Quorvantis Anti-Spam plug-in 0.02.00"));
+    EXPECT_THAT(run.out, HasSubstr("Quorvantis Anti-Spam plug-in " TARVISK_PLUGIN_VERSION_TEXT));
     EXPECT_THAT(run.out, HasSubstr("*     50  Ren\xC3\xA9"
                                    "e L\xC3\xB6we <renee@example.fr>"));
     EXPECT_THAT(run.out, HasSubstr("       0  Doe, John <john@doe.com>"));
@@ -104,7 +105,7 @@ TEST_F(HostCli, BehavesLikeACommandLineTool) {
 
     const ProgramRun version = Host("--version");
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "tarvisk-host 0.02.00\n");
+    EXPECT_EQ(version.out, "tarvisk-host " TARVISK_PLUGIN_VERSION_TEXT "\n");
 
     const std::string message = "From: a@b.fr\nSubject: offre\n\nbody\n";
     client_.Write("-odd name.eml", message);

@@ -1,24 +1,19 @@
-// The stand-in mail client of the native tests (stand_in_client.cpp) and what its tests share with
-// it: loading the plug-in as the client does, "ID=VALUE" options with field bytes in hex, and
-// answering the plug-in's field requests from a script.
+// The native stand-in mail client (stand_in_client.cpp) and what its tests share with it beyond the
+// fields (ClientFields.h): loading the plug-in as the client does, and the option that gives a field.
 #pragma once
 
 #include <dlfcn.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <cstring>
-#include <map>
-#include <stdexcept>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "plugin/TarviskExports.h"
+#include "tests/support/ClientFields.h"
 
 namespace tarvisk::testing {
 
-using GetSpamScoreFunction = int32_t(TBP_CALL*)(TBP_MessageHandle, MessageFieldCallback);
+using GetSpamScoreFunction = decltype(&TBP_GetSpamScore);
 
 // Loads the library at path and finds its scoring export; on failure says why on standard error and
 // answers null. library receives the handle to close once scoring is done.
@@ -35,71 +30,9 @@ inline GetSpamScoreFunction LoadScoringExport(const char* path, void*& library) 
     return getSpamScore;
 }
 
-// "ID=VALUE" split in two.
-inline std::pair<int32_t, std::string> Assignment(const std::string& text) {
-    const size_t eq = text.find('=');
-    if (eq == std::string::npos) {
-        throw std::invalid_argument("expected ID=VALUE: " + text);
-    }
-    return {std::stoi(text.substr(0, eq)), text.substr(eq + 1)};
-}
-
-// The bytes as lower-case hex digits, two a byte.
-inline std::string ToHex(std::string_view bytes) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string hex;
-    for (char byte : bytes) {
-        const auto c = static_cast<unsigned char>(byte);
-        hex.push_back(kDigits[c >> 4]);
-        hex.push_back(kDigits[c & 15]);
-    }
-    return hex;
-}
-
-// The bytes that hex digits stand for, two digits a byte; an odd last digit is ignored.
-inline std::string FromHex(std::string_view hex) {
-    std::string bytes;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2) {
-        bytes.push_back(static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
-    }
-    return bytes;
-}
-
 // The stand-in client's option that gives field fieldId the bytes, followed by a blank.
 inline std::string FieldOption(int32_t fieldId, std::string_view bytes) {
     return "--field " + std::to_string(fieldId) + "=" + ToHex(bytes) + " ";
 }
-
-// Copies as much of field as fits in size bytes of buffer, as a client does, and answers the count.
-inline int32_t CopyField(std::string_view field, char* buffer, int32_t size) {
-    const int32_t written = std::min(size, static_cast<int32_t>(field.size()));
-    std::memcpy(buffer, field.data(), static_cast<size_t>(std::max(written, 0)));
-    return written;
-}
-
-// The fields a stand-in client holds, and the answers it gives to the plug-in's size query (a null
-// buffer) and fetch for each, which a test may override to play a client that misbehaves.
-struct FieldScript {
-    std::map<int32_t, std::string> fields;
-    std::map<int32_t, int32_t> queryAnswers;
-    std::map<int32_t, int32_t> fetchAnswers;
-
-    std::string_view Field(int32_t fieldId) const {
-        const auto field = fields.find(fieldId);
-        return field != fields.end() ? std::string_view(field->second) : std::string_view();
-    }
-    // The answer to a size query: the field's length unless overridden.
-    int32_t Query(int32_t fieldId) const {
-        const auto answer = queryAnswers.find(fieldId);
-        return answer != queryAnswers.end() ? answer->second : static_cast<int32_t>(Field(fieldId).size());
-    }
-    // Fills buffer with what fits of the field and answers the count copied.
-    int32_t Copy(int32_t fieldId, char* buffer, int32_t size) const { return CopyField(Field(fieldId), buffer, size); }
-    // The answer to a fetch that copied written bytes: that count unless overridden.
-    int32_t FetchAnswer(int32_t fieldId, int32_t written) const {
-        const auto answer = fetchAnswers.find(fieldId);
-        return answer != fetchAnswers.end() ? answer->second : written;
-    }
-};
 
 }  // namespace tarvisk::testing

@@ -12,12 +12,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "generated/TarviskVersion.h"
+
 namespace tarvisk::testing {
+
+// The version numbers of both resources as their fixed part holds them: major and minor in the
+// high word, patch and build in the low one.
+inline constexpr uint16_t kVersionNumbers[] = {TARVISK_VERSION_NUMBERS};
+inline constexpr uint32_t kVersionHigh = static_cast<uint32_t>(kVersionNumbers[0]) << 16 | kVersionNumbers[1];
+inline constexpr uint32_t kVersionLow = static_cast<uint32_t>(kVersionNumbers[2]) << 16 | kVersionNumbers[3];
 
 // Runs commandLine with folder as its working folder, waits for it, sets exitCode and answers what it
 // wrote to standard output; its standard error is this program's.

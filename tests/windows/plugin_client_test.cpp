@@ -12,15 +12,18 @@
 #include <string>
 #include <vector>
 
-#include "tests/windows/PluginPath.h"
-#include "tests/support/RuleFiles.h"
 #include "rules/RuleFormat.h"
+#include "tests/support/ClientFields.h"
+#include "tests/support/RuleFiles.h"
 #include "tests/support/TempFolder.h"
-#include "tests/support/WinTestSupport.h"
 #include "tests/support/WinTestTools.h"
+#include "tests/windows/PluginPath.h"
 
 namespace tarvisk::wintest {
 namespace {
+
+using testing::FromHex;
+using testing::ToHex;
 
 namespace fs = std::filesystem;
 
@@ -32,7 +35,7 @@ struct Dialog {
 };
 
 void PrintTo(const Dialog& dialog, std::ostream* out) {
-    *out << dialog.kind << " with " << dialog.buttons << " button(s): " << Hex(dialog.text);
+    *out << dialog.kind << " with " << dialog.buttons << " button(s): " << ToHex(dialog.text);
 }
 
 struct ProbeRun {
@@ -69,7 +72,7 @@ class ClientFolder : public ::testing::Test {
     std::string Read(const char* name) const { return folder_.Read(name); }
 
     ProbeRun Run(const std::string& subject, const std::string& sender) const {
-        return RunProbe(Hex(subject) + " " + Hex(sender));
+        return RunProbe(ToHex(subject) + " " + ToHex(sender));
     }
     ProbeRun RunLoadOnly() const { return RunProbe("--load-only"); }
 
@@ -94,7 +97,7 @@ class ClientFolder : public ::testing::Test {
                 std::string caption;
                 std::string text;
                 fields >> dialog.kind >> dialog.buttons >> caption >> text;
-                dialog.text = Unhex(text);
+                dialog.text = FromHex(text);
                 run.dialogs.push_back(dialog);
             } else if (key == "score") {
                 long score = 0;
@@ -151,7 +154,7 @@ TEST_F(ClientFolder, ADisplayNameNeitherChoosesTheAddressNorWritesLogLines) {
         {"<x@FAKE LINE\r\nb.top>", 60, "x@FAKE LINE  b.top\r\nx . FAKE LINE  b.top\r\n"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(Hex(c.sender));
+        SCOPED_TRACE(ToHex(c.sender));
         fs::remove(Path("Tarvisk.log"));
         const ProbeRun run = Run("hello", c.sender);
         EXPECT_EQ(run.score, c.score) << run.output;

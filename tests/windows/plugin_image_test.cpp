@@ -12,9 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/windows/PluginPath.h"
+#include "generated/TarviskVersion.h"
 #include "tests/support/WinTestSupport.h"
 #include "tests/support/WinTestTools.h"
+#include "tests/windows/PluginPath.h"
 
 namespace tarvisk::wintest {
 namespace {
@@ -130,10 +131,10 @@ TEST(PluginVersionResource, ReadsBackAsBuilt) {
     ASSERT_GE(length, sizeof(VS_FIXEDFILEINFO));
     const auto& fixed = *static_cast<const VS_FIXEDFILEINFO*>(value);
     EXPECT_EQ(fixed.dwSignature, 0xFEEF04BDu);
-    EXPECT_EQ(fixed.dwFileVersionMS, 0x00000002u);  // 0.2
-    EXPECT_EQ(fixed.dwFileVersionLS, 0x00000000u);  // .0.0
-    EXPECT_EQ(fixed.dwProductVersionMS, 0x00000002u);
-    EXPECT_EQ(fixed.dwProductVersionLS, 0x00000000u);
+    EXPECT_EQ(fixed.dwFileVersionMS, testing::kVersionHigh);
+    EXPECT_EQ(fixed.dwFileVersionLS, testing::kVersionLow);
+    EXPECT_EQ(fixed.dwProductVersionMS, testing::kVersionHigh);
+    EXPECT_EQ(fixed.dwProductVersionLS, testing::kVersionLow);
     EXPECT_EQ(fixed.dwFileType, static_cast<DWORD>(VFT_DLL));
 
     ASSERT_TRUE(VerQueryValueA(info.data(), "\\VarFileInfo\\Translation", &value, &length));
@@ -142,8 +143,8 @@ TEST(PluginVersionResource, ReadsBackAsBuilt) {
     EXPECT_EQ(translation[0], 0x0C0A);
     EXPECT_EQ(translation[1], 1252);
 
-    EXPECT_EQ(VersionString(info, "FileVersion"), "0.2.0.0");
-    EXPECT_EQ(VersionString(info, "ProductVersion"), "0.02.0000");
+    EXPECT_EQ(VersionString(info, "FileVersion"), TARVISK_PLUGIN_FILE_VERSION_TEXT);
+    EXPECT_EQ(VersionString(info, "ProductVersion"), TARVISK_PRODUCT_VERSION_TEXT);
     for (const char* absent : {"CompanyName", "FileDescription", "ProductName"}) {
         EXPECT_EQ(VersionString(info, absent), std::nullopt) << absent;
     }
@@ -162,7 +163,8 @@ TEST_F(PluginImage, FixedTextsAndConstantsThroughStdcallPointers) {
     struct {
         const char* name;
         std::string text;
-    } const copyOuts[] = {{"TBP_GetName", "Quorvantis Anti-Spam plug-in"}, {"TBP_GetVersion", "0.02.00"}};
+    } const copyOuts[] = {{"TBP_GetName", "Quorvantis Anti-Spam plug-in"},
+                          {"TBP_GetVersion", TARVISK_PLUGIN_VERSION_TEXT}};
     for (const auto& copyOut : copyOuts) {
         const auto fn = Export<CopyOutFn>(module_, copyOut.name);
         ASSERT_NE(fn, nullptr) << copyOut.name;

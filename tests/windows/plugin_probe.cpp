@@ -13,45 +13,32 @@
 // rule files; the DLL itself may lie anywhere.
 #include <windows.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <thread>
 
+#include "plugin/TarviskExports.h"
+#include "tests/support/ClientFields.h"
 #include "tests/support/WinTestSupport.h"
 
 namespace {
 
-using tarvisk::wintest::Hex;
-using tarvisk::wintest::Unhex;
+using tarvisk::testing::FromHex;
+using tarvisk::testing::ToHex;
 
-using MessageFieldCallback = int32_t(__stdcall*)(uint32_t, int32_t, char*, int32_t);
-using GetSpamScoreFn = int32_t(__stdcall*)(uint32_t, MessageFieldCallback);
-
-constexpr uint32_t kMessageHandle = 0x5EED1234u;
+constexpr TBP_MessageHandle kMessageHandle = 0x5EED1234u;
 constexpr auto kDialogTimeout = std::chrono::seconds(60);
 
-std::string subject;
-std::string sender;
+tarvisk::testing::FieldScript script;
 std::atomic<bool> done{false};
 
-int32_t __stdcall ServeField(uint32_t message, int32_t fieldId, char* buffer, int32_t size) {
+int32_t TBP_CALL ServeField(TBP_MessageHandle message, int32_t fieldId, char* buffer, int32_t size) {
     std::printf("call %ld %s %ld%s\n", static_cast<long>(fieldId), buffer == nullptr ? "null" : "buffer",
                 static_cast<long>(size), message == kMessageHandle ? "" : " wrong-handle");
-    const std::string* text = fieldId == 100004 ? &subject : fieldId == 100003 ? &sender : nullptr;
-    if (text == nullptr) {
-        return 0;
-    }
-    if (buffer == nullptr) {
-        return static_cast<int32_t>(text->size());
-    }
-    const size_t n = size < 0 ? 0 : std::min(text->size(), static_cast<size_t>(size));
-    std::memcpy(buffer, text->data(), n);
-    return static_cast<int32_t>(n);
+    return buffer == nullptr ? script.Query(fieldId) : script.Copy(fieldId, buffer, size);
 }
 
 std::string WindowText(HWND window) {
@@ -124,7 +111,7 @@ void WatchDialogs() {
             DialogContents contents;
             EnumChildWindows(search.found, InspectChild, reinterpret_cast<LPARAM>(&contents));
             std::printf("dialog %s %d %s %s\n", contents.kind.c_str(), contents.buttons,
-                        Hex(WindowText(search.found)).c_str(), Hex(contents.text).c_str());
+                        ToHex(WindowText(search.found)).c_str(), ToHex(contents.text).c_str());
             std::fflush(stdout);
             PostMessageA(search.found, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(contents.ok));
             answered = search.found;
@@ -154,10 +141,10 @@ int main(int argc, char** argv) {
         std::printf("load-failed %lu\n", GetLastError());
         status = 1;
     } else if (argc == 4) {
-        subject = Unhex(argv[2]);
-        sender = Unhex(argv[3]);
-        const auto getSpamScore =
-            reinterpret_cast<GetSpamScoreFn>(reinterpret_cast<void*>(GetProcAddress(plugin, "TBP_GetSpamScore")));
+        script.fields[SubjectFieldId] = FromHex(argv[2]);
+        script.fields[SenderFieldId] = FromHex(argv[3]);
+        const auto getSpamScore = reinterpret_cast<decltype(&TBP_GetSpamScore)>(
+            reinterpret_cast<void*>(GetProcAddress(plugin, "TBP_GetSpamScore")));
         if (getSpamScore == nullptr) {
             std::printf("no-export TBP_GetSpamScore\n");
             status = 1;

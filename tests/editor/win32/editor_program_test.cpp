@@ -9,6 +9,7 @@
 #include "editor/uMain.h"
 #include "editor/win32/ControlIds.h"
 #include "editor/win32/Win32.h"
+#include "generated/TarviskVersion.h"
 #include "rules/RuleFormat.h"
 #include "tests/editor/EditorFixture.h"
 #include "tests/editor/win32/WindowDriver.h"
@@ -29,8 +30,8 @@ TEST(EditorProgramTest, VersionResource) {
     VS_FIXEDFILEINFO* fixed = nullptr;
     UINT length = 0;
     ASSERT_TRUE(::VerQueryValueA(info.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
-    EXPECT_EQ(fixed->dwFileVersionMS, 0x00000002u);
-    EXPECT_EQ(fixed->dwFileVersionLS, 0u);
+    EXPECT_EQ(fixed->dwFileVersionMS, tarvisk::testing::kVersionHigh);
+    EXPECT_EQ(fixed->dwFileVersionLS, tarvisk::testing::kVersionLow);
     EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
 
     WORD* translation = nullptr;
@@ -40,8 +41,8 @@ TEST(EditorProgramTest, VersionResource) {
     EXPECT_EQ(translation[0], 0x0C0A);
     EXPECT_EQ(translation[1], 1252);
 
-    EXPECT_EQ(VersionString(info, "FileVersion"), "0.02.0.0");
-    EXPECT_EQ(VersionString(info, "ProductVersion"), "0.02.0000");
+    EXPECT_EQ(VersionString(info, "FileVersion"), TARVISK_EDITOR_FILE_VERSION_TEXT);
+    EXPECT_EQ(VersionString(info, "ProductVersion"), TARVISK_PRODUCT_VERSION_TEXT);
     for (const char* absent : {"CompanyName", "FileDescription", "ProductName"}) {
         EXPECT_EQ(VersionString(info, absent), std::nullopt) << absent;
     }

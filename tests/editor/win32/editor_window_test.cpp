@@ -15,7 +15,7 @@
 #include "editor/win32/TestDialog.h"
 #include "tests/editor/EditorFixture.h"
 #include "tests/editor/win32/WindowDriver.h"
-#include "tests/support/WinTestSupport.h"
+#include "tests/support/ClientFields.h"
 #include "tests/support/WinTestTools.h"
 
 namespace tarvisk::editor::win32::testing {
@@ -25,7 +25,7 @@ using editor::testing::Fields;
 using editor::testing::FileWithHeader;
 using editor::testing::RuleFile;
 using Rows = std::vector<std::vector<std::string>>;
-using wintest::Hex;
+using tarvisk::testing::ToHex;
 
 class EditorWindowTest : public editor::testing::EditorTest {
   protected:
@@ -349,7 +349,7 @@ long ScoreWithThePlugin(const std::string& folder, const std::string& subject, c
     }
     DWORD exitCode = 0;
     const std::string output = tarvisk::testing::RunCapturing(
-        "\"" + probe + "\" \"" TARVISK_PLUGIN_PATH "\" " + Hex(subject) + " " + Hex(sender), folder, exitCode);
+        "\"" + probe + "\" \"" TARVISK_PLUGIN_PATH "\" " + ToHex(subject) + " " + ToHex(sender), folder, exitCode);
     const size_t at = output.find("score ");
     return at == std::string::npos ? -1 : std::strtol(output.c_str() + at + 6, nullptr, 10);
 }

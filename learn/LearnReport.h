@@ -5,11 +5,12 @@
 
 #include <string>
 
-#include "host/LearnCorpus.h"
-#include "host/LearnMeasure.h"
-#include "host/LearnRuleSet.h"
+#include "learn/Learn.h"
+#include "learn/LearnCorpus.h"
+#include "learn/LearnMeasure.h"
+#include "learn/LearnRuleSet.h"
 
-namespace tarvisk::host {
+namespace tarvisk::learn {
 
 // "12 of 500  2.40%"
 std::string CountAndShare(size_t count, size_t of);
@@ -22,18 +23,10 @@ std::string FormatFalsePositives(const std::string& title, const LearnCorpus& co
 // firstLine skips rules above it (the existing ones, when listing what was proposed).
 std::string FormatRuleHits(const Measurement& measurement, size_t firstSubjectLine, size_t firstSenderLine);
 
-struct LearnTable {
-    Outcome beforeTraining;
-    Outcome afterTraining;
-    Outcome afterByDomain;   // folds by sender domain
-    Outcome afterByMessage;  // folds by message
-    Outcome afterLater;      // fitted on the earlier mail, scoring the later
-    size_t folds = 0;
-    double laterShare = 0;
-    int32_t threshold = 100;
-    bool chosenByDomain = true;  // which folds chose the settings
-};
-
 std::string FormatLearnTable(const LearnTable& table);
 
-}  // namespace tarvisk::host
+// The whole report of one learning: the current rules' false positives and hits, the table, the
+// proposed rules with their hits, and the proposal's false positives.
+std::string FormatLearnResult(const LearnCorpus& corpus, const LearnResult& result, const SearchSettings& settings);
+
+}  // namespace tarvisk::learn

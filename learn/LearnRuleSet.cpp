@@ -1,4 +1,4 @@
-#include "host/LearnRuleSet.h"
+#include "learn/LearnRuleSet.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 
 #include "scoring/uCheck.h"
 
-namespace tarvisk::host {
+namespace tarvisk::learn {
 
 RuleSet MakeRuleSet(const CandidateTable& table, const std::vector<double>& weights, const PointSettings& settings) {
     struct Ranked {
@@ -115,4 +115,4 @@ void Outcome::Add(bool spamMessage, bool flagged) {
     }
 }
 
-}  // namespace tarvisk::host
+}  // namespace tarvisk::learn

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "host/Explain.h"
-#include "host/LearnCorpus.h"
-#include "host/LearnRuleSet.h"
+#include "learn/LearnCorpus.h"
+#include "learn/LearnRuleSet.h"
 #include "rules/RuleFormat.h"
+#include "scoring/uCheck.h"
 
-namespace tarvisk::host {
+namespace tarvisk::learn {
 
 // The lines of both rule files after the header, as they are written; lines[0] is line 2.
 struct RuleLines {
@@ -56,4 +56,4 @@ Measurement MeasureRules(const LearnCorpus& corpus,
                          int32_t threshold,
                          const LearnProgress& progress = {});
 
-}  // namespace tarvisk::host
+}  // namespace tarvisk::learn

@@ -1,4 +1,4 @@
-#include "host/LearnMeasure.h"
+#include "learn/LearnMeasure.h"
 
 #include <map>
 #include <utility>
@@ -6,7 +6,7 @@
 #include "scoring/uCheck.h"
 #include "toolbox/RuleWords.h"
 
-namespace tarvisk::host {
+namespace tarvisk::learn {
 
 using toolbox::SenderRuleInWords;
 using toolbox::SubjectRuleInWords;
@@ -119,4 +119,4 @@ Measurement MeasureRules(const LearnCorpus& corpus,
     return measurement;
 }
 
-}  // namespace tarvisk::host
+}  // namespace tarvisk::learn

@@ -1,11 +1,11 @@
-#include "host/LearnModel.h"
+#include "learn/LearnModel.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <utility>
 
-namespace tarvisk::host {
+namespace tarvisk::learn {
 
 Evidence CountEvidence(const LearnCorpus& corpus, const CandidateTable& table, const std::vector<uint32_t>& train) {
     const size_t count = table.candidates.size();
@@ -79,4 +79,4 @@ std::vector<double> KeepBest(const CandidateTable& table,
     return weights;
 }
 
-}  // namespace tarvisk::host
+}  // namespace tarvisk::learn

@@ -8,17 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "host/LearnCandidates.h"
-#include "host/LearnMeasure.h"
-#include "host/LearnModel.h"
-#include "host/LearnProposals.h"
-#include "host/LearnRuleSet.h"
-#include "host/LearnSearch.h"
-#include "host/LearnValidation.h"
+#include "learn/LearnCandidates.h"
+#include "learn/LearnMeasure.h"
+#include "learn/LearnModel.h"
+#include "learn/LearnProposals.h"
+#include "learn/LearnRuleSet.h"
+#include "learn/LearnSearch.h"
+#include "learn/LearnValidation.h"
 #include "rules/RuleFormat.h"
 #include "scoring/uCheck.h"
 
-namespace tarvisk::host {
+namespace tarvisk::learn {
 namespace {
 
 std::string SubjectKey(int32_t condition, std::string_view pattern, bool caseMatters = false) {
@@ -459,7 +459,7 @@ TEST(LearnSearch, CatchesSpamWithinTheHamLimitOnMailItWasNotFittedOn) {
     none.sender.resize(corpus.mail.size());
     SearchSettings settings;
     settings.maxHamRate = 0.0;
-    const SearchResult result = SearchRules(corpus, table, none, CrossSplits(MakeDomainFolds(corpus, 10)), settings);
+    const SearchResult result = SearchRules({corpus, table, none, settings}, CrossSplits(MakeDomainFolds(corpus, 10)));
     EXPECT_TRUE(result.withinHamLimit);
     EXPECT_EQ(result.validated.hamFlagged, 0u);
     EXPECT_GE(result.validated.spamCaught, 54u);
@@ -468,4 +468,4 @@ TEST(LearnSearch, CatchesSpamWithinTheHamLimitOnMailItWasNotFittedOn) {
 }
 
 }  // namespace
-}  // namespace tarvisk::host
+}  // namespace tarvisk::learn

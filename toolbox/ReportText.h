@@ -1,11 +1,11 @@
-// Small pieces of text that the host's reports share.
+// Small pieces of text that the reports of tarvisk-host and its learner share.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-namespace tarvisk::host {
+namespace tarvisk::toolbox {
 
 // text with blanks in front, to width bytes at the least.
 inline std::string Padded(std::string text, size_t width) {
@@ -20,4 +20,4 @@ inline std::string Signed(int32_t value) {
     return value > 0 ? "+" + std::to_string(value) : std::to_string(value);
 }
 
-}  // namespace tarvisk::host
+}  // namespace tarvisk::toolbox

@@ -2,7 +2,7 @@
 // message.
 //
 // Finding them takes two passes over the messages: the first counts how many messages propose each
-// rule (host/LearnProposals.h), keeping memory bounded by forgetting rare ones when too many are
+// rule (learn/LearnProposals.h), keeping memory bounded by forgetting rare ones when too many are
 // tracked; the second decides every surviving candidate exactly, with the plug-in's own condition
 // code, on every message that can hold it.
 #pragma once
@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "host/LearnCorpus.h"
+#include "learn/LearnCorpus.h"
 #include "rules/RuleFormat.h"
 
-namespace tarvisk::host {
+namespace tarvisk::learn {
 
 // One rule the learner may propose; its record's points are 1, the value it is decided with.
 struct Candidate {
@@ -57,4 +57,4 @@ CandidateTable FindCandidates(const LearnCorpus& corpus,
                               const std::vector<TSenderFormat>& existingSender,
                               const LearnProgress& progress = {});
 
-}  // namespace tarvisk::host
+}  // namespace tarvisk::learn

@@ -1,4 +1,4 @@
-#include "host/LearnCandidates.h"
+#include "learn/LearnCandidates.h"
 
 #include <algorithm>
 #include <array>
@@ -6,10 +6,10 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "host/LearnProposals.h"
+#include "learn/LearnProposals.h"
 #include "scoring/uCheck.h"
 
-namespace tarvisk::host {
+namespace tarvisk::learn {
 
 namespace {
 
@@ -228,4 +228,4 @@ CandidateTable FindCandidates(const LearnCorpus& corpus,
     return {std::move(supported), std::move(hits), std::move(senderGroups)};
 }
 
-}  // namespace tarvisk::host
+}  // namespace tarvisk::learn

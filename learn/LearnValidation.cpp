@@ -1,4 +1,4 @@
-#include "host/LearnValidation.h"
+#include "learn/LearnValidation.h"
 
 #include <algorithm>
 #include <map>
@@ -6,10 +6,10 @@
 #include <string>
 #include <utility>
 
-#include "host/LearnProposals.h"
+#include "learn/LearnProposals.h"
 #include "scoring/uCheck.h"
 
-namespace tarvisk::host {
+namespace tarvisk::learn {
 
 void Shuffle(std::vector<uint32_t>& items, uint32_t seed) {
     std::mt19937 random(seed);  // its output is fixed by the standard; the library's shuffle is not
@@ -114,4 +114,4 @@ Split LaterMailSplit(const LearnCorpus& corpus, double laterShare) {
     return split;
 }
 
-}  // namespace tarvisk::host
+}  // namespace tarvisk::learn

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace tarvisk::host {
+namespace tarvisk::learn {
 
 struct LabelledMail {
     std::string subject;
@@ -24,4 +24,4 @@ struct LearnCorpus {
     size_t HamCount() const { return mail.size() - SpamCount(); }
 };
 
-}  // namespace tarvisk::host
+}  // namespace tarvisk::learn

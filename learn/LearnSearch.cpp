@@ -1,11 +1,11 @@
-#include "host/LearnSearch.h"
+#include "learn/LearnSearch.h"
 
 #include <algorithm>
 #include <cmath>
 #include <thread>
 #include <utility>
 
-namespace tarvisk::host {
+namespace tarvisk::learn {
 
 namespace {
 
@@ -70,61 +70,46 @@ size_t PickTheta(const std::vector<Outcome>& byTheta, const std::vector<double>&
     return pick;
 }
 
-std::vector<double> FitKept(const LearnCorpus& corpus,
-                            const CandidateTable& table,
+std::vector<double> FitKept(const SearchContext& context,
                             const std::vector<uint32_t>& train,
-                            const RuleChoice& choice,
-                            const SearchSettings& settings) {
-    const Evidence evidence = CountEvidence(corpus, table, train);
-    return KeepBest(table, evidence, FitWeights(evidence, choice.model), settings.maxRules, choice.minSpamDomains);
+                            const RuleChoice& choice) {
+    const Evidence evidence = CountEvidence(context.corpus, context.table, train);
+    return KeepBest(context.table, evidence, FitWeights(evidence, choice.model), context.settings.maxRules,
+                    choice.minSpamDomains);
 }
 
 // Adds to outcome the scores of test by the rules that choice makes from weights.
-void Score(const LearnCorpus& corpus,
-           const CandidateTable& table,
-           const ExistingValues& existing,
+void Score(const SearchContext& context,
            const std::vector<uint32_t>& test,
            const std::vector<double>& weights,
            const RuleChoice& choice,
-           const SearchSettings& settings,
            Outcome& outcome) {
-    const RuleSet rules = MakeRuleSet(table, weights, PointsFor(settings, choice));
-    const WalkModel walk(table, rules);
+    const RuleSet rules = MakeRuleSet(context.table, weights, PointsFor(context.settings, choice));
+    const WalkModel walk(context.table, rules);
     for (uint32_t m : test) {
-        outcome.Add(corpus.mail[m].spam, walk.Score(m, &existing) >= settings.threshold);
+        outcome.Add(context.corpus.mail[m].spam, walk.Score(m, &context.existing) >= context.settings.threshold);
     }
 }
 
 }  // namespace
 
-RuleSet FitRules(const LearnCorpus& corpus,
-                 const CandidateTable& table,
-                 const std::vector<uint32_t>& train,
-                 const RuleChoice& choice,
-                 const SearchSettings& settings) {
-    return MakeRuleSet(table, FitKept(corpus, table, train, choice, settings), PointsFor(settings, choice));
+RuleSet FitRules(const SearchContext& context, const std::vector<uint32_t>& train, const RuleChoice& choice) {
+    return MakeRuleSet(context.table, FitKept(context, train, choice), PointsFor(context.settings, choice));
 }
 
-Outcome Validate(const LearnCorpus& corpus,
-                 const CandidateTable& table,
-                 const ExistingValues& existing,
-                 const std::vector<Split>& splits,
-                 const RuleChoice& choice,
-                 const SearchSettings& settings) {
+Outcome Validate(const SearchContext& context, const std::vector<Split>& splits, const RuleChoice& choice) {
     Outcome outcome;
     for (const Split& split : splits) {
-        Score(corpus, table, existing, split.test, FitKept(corpus, table, split.train, choice, settings), choice,
-              settings, outcome);
+        Score(context, split.test, FitKept(context, split.train, choice), choice, outcome);
     }
     return outcome;
 }
 
-SearchResult SearchRules(const LearnCorpus& corpus,
-                         const CandidateTable& table,
-                         const ExistingValues& existing,
+SearchResult SearchRules(const SearchContext& context,
                          const std::vector<Split>& splits,
-                         const SearchSettings& settings,
                          const LearnProgress& progress) {
+    const LearnCorpus& corpus = context.corpus;
+    const SearchSettings& settings = context.settings;
     const std::vector<double> thetas = Thetas(settings);
     size_t held = 0;
     for (const Split& split : splits) {
@@ -153,13 +138,13 @@ SearchResult SearchRules(const LearnCorpus& corpus,
         fits[i].model = settings.models[i];
         fits[i].minSpamDomains = settings.minSpamDomains;
         for (const Split& split : splits) {
-            const std::vector<double> weights = FitKept(corpus, table, split.train, fits[i], settings);
+            const std::vector<double> weights = FitKept(context, split.train, fits[i]);
             for (size_t g = 0; g < margins; ++g) {
                 for (size_t t = 0; t < thetas.size(); ++t) {
                     RuleChoice choice = fits[i];
                     choice.subjectMargin = settings.subjectMarginChoices[g];
                     choice.theta = thetas[t];
-                    Score(corpus, table, existing, split.test, weights, choice, settings, outcomes[i][g][t]);
+                    Score(context, split.test, weights, choice, outcomes[i][g][t]);
                 }
             }
         }
@@ -205,8 +190,8 @@ SearchResult SearchRules(const LearnCorpus& corpus,
     for (uint32_t m = 0; m < all.size(); ++m) {
         all[m] = m;
     }
-    best.rules = FitRules(corpus, table, all, best.choice, settings);
+    best.rules = FitRules(context, all, best.choice);
     return best;
 }
 
-}  // namespace tarvisk::host
+}  // namespace tarvisk::learn

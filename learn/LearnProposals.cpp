@@ -1,4 +1,4 @@
-#include "host/LearnProposals.h"
+#include "learn/LearnProposals.h"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,7 @@
 #include "scoring/uCheck.h"
 #include "scoring/uFunciones.h"
 
-namespace tarvisk::host {
+namespace tarvisk::learn {
 
 namespace {
 
@@ -209,4 +209,4 @@ std::vector<std::string> ProposedBy(const LabelledMail& message) {
     return keys;
 }
 
-}  // namespace tarvisk::host
+}  // namespace tarvisk::learn

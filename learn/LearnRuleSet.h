@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "host/LearnCandidates.h"
-#include "host/LearnCorpus.h"
+#include "learn/LearnCandidates.h"
+#include "learn/LearnCorpus.h"
 
-namespace tarvisk::host {
+namespace tarvisk::learn {
 
 struct ProposedRule {
     uint32_t candidate;
@@ -82,4 +82,4 @@ struct Outcome {
     void Add(bool spamMessage, bool flagged);
 };
 
-}  // namespace tarvisk::host
+}  // namespace tarvisk::learn

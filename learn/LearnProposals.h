@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "host/LearnCorpus.h"
+#include "learn/LearnCorpus.h"
 
-namespace tarvisk::host {
+namespace tarvisk::learn {
 
 // The rules a message proposes, each as "S" and a subject line or "R" and a sender line, with
 // points 1, sorted and without repeats.
@@ -36,4 +36,4 @@ struct WordSpan {
 // The runs of bytes between word delimiters, as ContainsWord sees words.
 std::vector<WordSpan> Words(std::string_view text);
 
-}  // namespace tarvisk::host
+}  // namespace tarvisk::learn

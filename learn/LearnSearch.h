@@ -1,6 +1,6 @@
 // The search for a rule set: the model, how far the subject's points are held back and the weight
 // needed for the threshold are chosen on held-out mail (by
-// default folds by sender domain, host/LearnValidation.h), so that the rules proposed are judged on
+// default folds by sender domain, learn/LearnValidation.h), so that the rules proposed are judged on
 // mail they were not fitted on, and the ham flagged stays within a limit.
 #pragma once
 
@@ -8,13 +8,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/LearnCandidates.h"
-#include "host/LearnCorpus.h"
-#include "host/LearnModel.h"
-#include "host/LearnRuleSet.h"
-#include "host/LearnValidation.h"
+#include "learn/LearnCandidates.h"
+#include "learn/LearnCorpus.h"
+#include "learn/LearnModel.h"
+#include "learn/LearnRuleSet.h"
+#include "learn/LearnValidation.h"
 
-namespace tarvisk::host {
+namespace tarvisk::learn {
 
 // What a rule set is made with, apart from the mail it is fitted on.
 struct RuleChoice {
@@ -45,29 +45,26 @@ struct SearchResult {
     bool withinHamLimit = false;  // false when no setting kept the ham flagged within the limit
 };
 
+// What every step of the search works on: the mail, its candidates, the values of the existing
+// rules on it, and the settings. All of it outlives the search.
+struct SearchContext {
+    const LearnCorpus& corpus;
+    const CandidateTable& table;
+    const ExistingValues& existing;
+    const SearchSettings& settings;
+};
+
 // The rule set that choice makes from the weights fitted on train.
-RuleSet FitRules(const LearnCorpus& corpus,
-                 const CandidateTable& table,
-                 const std::vector<uint32_t>& train,
-                 const RuleChoice& choice,
-                 const SearchSettings& settings);
+RuleSet FitRules(const SearchContext& context, const std::vector<uint32_t>& train, const RuleChoice& choice);
 
 // The outcome of choice on the test mail of every split, each scored by rules fitted on its train.
-Outcome Validate(const LearnCorpus& corpus,
-                 const CandidateTable& table,
-                 const ExistingValues& existing,
-                 const std::vector<Split>& splits,
-                 const RuleChoice& choice,
-                 const SearchSettings& settings);
+Outcome Validate(const SearchContext& context, const std::vector<Split>& splits, const RuleChoice& choice);
 
 // The choice that catches the most held-out spam with at most settings.maxHamRate of the held-out
 // ham flagged (or, when none does, the one that flags the least ham), and its rules fitted on all
 // the mail.
-SearchResult SearchRules(const LearnCorpus& corpus,
-                         const CandidateTable& table,
-                         const ExistingValues& existing,
+SearchResult SearchRules(const SearchContext& context,
                          const std::vector<Split>& splits,
-                         const SearchSettings& settings,
                          const LearnProgress& progress = {});
 
-}  // namespace tarvisk::host
+}  // namespace tarvisk::learn

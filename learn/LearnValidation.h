@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/LearnCorpus.h"
+#include "learn/LearnCorpus.h"
 
-namespace tarvisk::host {
+namespace tarvisk::learn {
 
 // Mail to fit on and mail to score.
 struct Split {
@@ -43,4 +43,4 @@ std::vector<Split> CrossSplits(const std::vector<std::vector<uint32_t>>& folds);
 // cut at their own date so that both sides hold both; mail without a date counts as earliest.
 Split LaterMailSplit(const LearnCorpus& corpus, double laterShare);
 
-}  // namespace tarvisk::host
+}  // namespace tarvisk::learn

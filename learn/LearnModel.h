@@ -10,10 +10,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/LearnCandidates.h"
-#include "host/LearnCorpus.h"
+#include "learn/LearnCandidates.h"
+#include "learn/LearnCorpus.h"
 
-namespace tarvisk::host {
+namespace tarvisk::learn {
 
 struct ModelSettings {
     double smoothing = 1.0;     // messages of each kind added to every candidate's counts
@@ -48,4 +48,4 @@ std::vector<double> KeepBest(const CandidateTable& table,
                              size_t maxRules,
                              uint32_t minSpamDomains);
 
-}  // namespace tarvisk::host
+}  // namespace tarvisk::learn

@@ -1,13 +1,16 @@
-#include "host/LearnReport.h"
+#include "learn/LearnReport.h"
 
 #include <cstdio>
 
-#include "host/ReportText.h"
+#include "scoring/uCheck.h"
+#include "toolbox/ReportText.h"
 #include "toolbox/RuleWords.h"
 
-namespace tarvisk::host {
+namespace tarvisk::learn {
 
+using toolbox::Padded;
 using toolbox::Shown;
+using toolbox::Signed;
 
 namespace {
 
@@ -87,4 +90,36 @@ std::string FormatLearnTable(const LearnTable& table) {
     return text;
 }
 
-}  // namespace tarvisk::host
+std::string FormatLearnResult(const LearnCorpus& corpus, const LearnResult& result, const SearchSettings& settings) {
+    const std::string threshold = std::to_string(settings.threshold);
+    std::string text = FormatFalsePositives(
+        "Ham that the current rules score " + threshold + " or more (false positives):", corpus, result.before);
+    if (!result.before.rules.empty()) {
+        text += "\nCurrent rules on this mail:\n" + FormatRuleHits(result.before, 0, 0);
+    }
+    text += "\n" + FormatLearnTable(result.table);
+    const char* chosenIn = result.table.chosenByDomain ? "sender domain" : "message";
+    const SearchResult& search = result.search;
+    char line[512];
+    if (!search.withinHamLimit) {
+        std::snprintf(line, sizeof line,
+                      "  no rule set kept the ham flagged within %.2f%% in folds by %s; these flag the least\n",
+                      100 * settings.maxHamRate, chosenIn);
+        text += line;
+    }
+    std::snprintf(line, sizeof line,
+                  "\nProposed rules: %zu subject, %zu sender, from %zu candidates (smoothing %.1f, on ham x%.2f;\n"
+                  "a message needs a summed weight of %.2f, each subject rule's weight less %.2f; chosen in folds by\n"
+                  "%s). Hits count the messages a rule added points to on this mail; rules after a walk's stop\n"
+                  "at %d add none:\n",
+                  search.rules.subject.size(), search.rules.sender.size(), result.candidates,
+                  search.choice.model.smoothing, search.choice.model.hamSmoothing, search.choice.theta,
+                  search.choice.subjectMargin, chosenIn, SpamScoreLimit);
+    text += line;
+    text += FormatRuleHits(result.after, result.current.subject.size() + 2, result.current.sender.size() + 2);
+    text +=
+        FormatFalsePositives("\nHam that the proposed rules score " + threshold + " or more:", corpus, result.after);
+    return text;
+}
+
+}  // namespace tarvisk::learn

@@ -1,0 +1,49 @@
+// Learning rules from labelled mail in one call: the current rules measured on it, the candidates
+// found in it, the settings chosen on held-out mail, and the proposal (the current rules followed
+// by the learned ones) measured on it too. Reading the mail and the rule files, writing the
+// proposal and printing are the caller's.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "learn/LearnCandidates.h"
+#include "learn/LearnCorpus.h"
+#include "learn/LearnMeasure.h"
+#include "learn/LearnRuleSet.h"
+#include "learn/LearnSearch.h"
+
+namespace tarvisk::learn {
+
+// Spam caught and ham flagged before and after, on the training mail and on held-out mail.
+struct LearnTable {
+    Outcome beforeTraining;
+    Outcome afterTraining;
+    Outcome afterByDomain;   // folds by sender domain
+    Outcome afterByMessage;  // folds by message
+    Outcome afterLater;      // fitted on the earlier mail, scoring the later
+    size_t folds = 0;
+    double laterShare = 0;
+    int32_t threshold = 100;
+    bool chosenByDomain = true;  // which folds chose the settings
+};
+
+struct LearnResult {
+    RuleLines current;   // the current rule lines that the readers accept, in file order
+    RuleLines proposed;  // current, then the learned rules
+    Measurement before;  // current on the mail
+    Measurement after;   // proposed on the mail
+    size_t candidates = 0;
+    SearchResult search;
+    LearnTable table;
+};
+
+// Learns from corpus, which holds spam and ham, on top of the current rule lines (lines[0] is line
+// 2 of its file; lines the readers do not accept are left out of the proposal, as the plug-in
+// ignores them anyway), with settings' threshold, rule cap and ham limit.
+LearnResult LearnRules(const LearnCorpus& corpus,
+                       const RuleLines& current,
+                       const SearchSettings& settings,
+                       const LearnProgress& progress = {});
+
+}  // namespace tarvisk::learn
