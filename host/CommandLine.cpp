@@ -105,6 +105,10 @@ const OptionInfo kOptions[] = {
          o.maxHamRate = percent / 100;
          return std::string();
      }},
+    {"--folds", "FILE",
+     "write to FILE the fold by sender domain of every message --learn reads,\nwith its kind, subject and "
+     "sender (for judging other filters in the same folds)",
+     kLearnOnly, Store<&Options::foldsOut>},
     {"--csv", "", "write the statistics as CSV", kStatsOnly, Set<&Options::csv>},
 };
 

@@ -132,6 +132,11 @@ int Learn(const Options& options) {
     };
     const LearnResult result = learn::LearnRules(corpus, current, settings, progress);
     progressLine.Clear();
+    if (!options.foldsOut.empty()) {
+        OutputFile folds(options.foldsOut);
+        folds.Write(learn::FormatFolds(corpus, result.domainFolds));
+        folds.Close();
+    }
 
     const std::vector<std::string> kept =
         WriteOutRuleFiles(options.out, result.proposed.subject, result.proposed.sender);

@@ -62,6 +62,7 @@ LearnResult LearnRules(const LearnCorpus& corpus,
     const auto domainFolds = MakeDomainFolds(corpus, settings.folds);
     const auto messageFolds = MakeFolds(corpus, settings.folds, kFoldSeed);
     const bool byDomain = !Lopsided(corpus, domainFolds);
+    result.domainFolds = domainFolds;
     result.search = SearchRules(context, CrossSplits(byDomain ? domainFolds : messageFolds), progress);
     const Outcome otherWay =
         Validate(context, CrossSplits(byDomain ? messageFolds : domainFolds), result.search.choice);

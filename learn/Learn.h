@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "learn/LearnCandidates.h"
 #include "learn/LearnCorpus.h"
@@ -36,6 +37,7 @@ struct LearnResult {
     size_t candidates = 0;
     SearchResult search;
     LearnTable table;
+    std::vector<std::vector<uint32_t>> domainFolds;  // the folds by sender domain, chosen from or not
 };
 
 // Learns from corpus, which holds spam and ham, on top of the current rule lines (lines[0] is line

@@ -1,5 +1,6 @@
 #include "learn/LearnReport.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "scoring/uCheck.h"
@@ -107,6 +108,7 @@ std::string FormatLearnResult(const LearnCorpus& corpus, const LearnResult& resu
                       100 * settings.maxHamRate, chosenIn);
         text += line;
     }
+    text += "\n" + FormatCurve(search.curve, chosenIn);
     std::snprintf(line, sizeof line,
                   "\nProposed rules: %zu subject, %zu sender, from %zu candidates (smoothing %.1f, on ham x%.2f;\n"
                   "a message needs a summed weight of %.2f, each subject rule's weight less %.2f; chosen in folds by\n"
@@ -119,6 +121,43 @@ std::string FormatLearnResult(const LearnCorpus& corpus, const LearnResult& resu
     text += FormatRuleHits(result.after, result.current.subject.size() + 2, result.current.sender.size() + 2);
     text +=
         FormatFalsePositives("\nHam that the proposed rules score " + threshold + " or more:", corpus, result.after);
+    return text;
+}
+
+std::string FormatCurve(const std::vector<CurvePoint>& curve, const std::string& foldsBy) {
+    std::string text = "  In the folds by " + foldsBy + ", as --max-ham-rate chooses:\n";
+    text += "  --max-ham-rate   " + Padded("spam caught", 22) + "  " + Padded("ham flagged", 22) + "  summed weight\n";
+    for (const CurvePoint& point : curve) {
+        char rate[32];
+        std::snprintf(rate, sizeof rate, "%g", 100 * point.maxHamRate);
+        char theta[32];
+        std::snprintf(theta, sizeof theta, "%.2f", point.choice.theta);
+        std::string row = "  " + std::string(rate);
+        row.append(row.size() < 19 ? 19 - row.size() : 1, ' ');
+        text += row + Padded(CountAndShare(point.validated.spamCaught, point.validated.spam), 22) + "  " +
+                Padded(CountAndShare(point.validated.hamFlagged, point.validated.ham), 22) + "  " + theta + "\n";
+    }
+    return text;
+}
+
+std::string FormatFolds(const LearnCorpus& corpus, const std::vector<std::vector<uint32_t>>& folds) {
+    std::vector<size_t> foldOf(corpus.mail.size(), 0);
+    for (size_t f = 0; f < folds.size(); ++f) {
+        for (uint32_t m : folds[f]) {
+            foldOf[m] = f;
+        }
+    }
+    const auto field = [](std::string value) {
+        std::replace_if(
+            value.begin(), value.end(), [](char c) { return c == '\t' || c == '\r' || c == '\n'; }, ' ');
+        return value;
+    };
+    std::string text;
+    for (size_t m = 0; m < corpus.mail.size(); ++m) {
+        const LabelledMail& message = corpus.mail[m];
+        text += std::to_string(foldOf[m]) + (message.spam ? "\tspam\t" : "\tham\t") + field(message.subject) + "\t" +
+                field(message.sender) + "\n";
+    }
     return text;
 }
 

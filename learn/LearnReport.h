@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "learn/Learn.h"
 #include "learn/LearnCorpus.h"
@@ -28,5 +29,14 @@ std::string FormatLearnTable(const LearnTable& table);
 // The whole report of one learning: the current rules' false positives and hits, the table, the
 // proposed rules with their hits, and the proposal's false positives.
 std::string FormatLearnResult(const LearnCorpus& corpus, const LearnResult& result, const SearchSettings& settings);
+
+// What the search would choose at each of a few ham rates, and what that caught on held-out mail
+// (folds named by foldsBy): the trade a user makes with --max-ham-rate.
+std::string FormatCurve(const std::vector<CurvePoint>& curve, const std::string& foldsBy);
+
+// One line per message of corpus, in its order: its fold, "spam" or "ham", its subject and its
+// sender, separated by tabs; a tab or line break inside a text is written as a blank. Another
+// filter can be judged in the same folds from it.
+std::string FormatFolds(const LearnCorpus& corpus, const std::vector<std::vector<uint32_t>>& folds);
 
 }  // namespace tarvisk::learn

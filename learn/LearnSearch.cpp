@@ -105,6 +105,57 @@ Outcome Validate(const SearchContext& context, const std::vector<Split>& splits,
     return outcome;
 }
 
+namespace {
+
+// The choice that the search makes at maxHamRate from the held-out outcomes of every model, margin
+// and summed weight, and the outcome it had there.
+struct Pick {
+    RuleChoice choice;
+    Outcome validated;
+    bool within = false;
+};
+
+Pick PickChoice(const std::vector<RuleChoice>& fits,
+                const std::vector<std::vector<std::vector<Outcome>>>& outcomes,
+                const std::vector<double>& thetas,
+                size_t heldHam,
+                double maxHamRate,
+                const SearchSettings& settings) {
+    const auto hamLimit = static_cast<size_t>(std::floor(maxHamRate * static_cast<double>(heldHam)));
+    // A choice is judged by the spam it catches at held-out ham limits from half to twice the
+    // limit, averaged: at the limit alone, one ham message more or less would decide among choices
+    // that are alike. Its summed weight is then the one that catches most within the limit.
+    std::vector<size_t> limits;
+    for (size_t k = hamLimit / 2; k <= 2 * hamLimit; ++k) {
+        limits.push_back(k);
+    }
+    Pick best;
+    double bestScore = -1;
+    for (size_t i = 0; i < fits.size(); ++i) {
+        for (size_t g = 0; g < settings.subjectMarginChoices.size(); ++g) {
+            const double score = AveragedCatch(outcomes[i][g], limits);
+            const size_t pick = PickTheta(outcomes[i][g], thetas, hamLimit);
+            const Outcome& outcome = outcomes[i][g][pick];
+            const bool within = outcome.hamFlagged <= hamLimit;
+            bool take = bestScore < 0 || within;
+            if (bestScore >= 0 && within == best.within) {
+                take = within ? score > bestScore : outcome.hamFlagged < best.validated.hamFlagged;
+            }
+            if (take) {
+                bestScore = score;
+                best.validated = outcome;
+                best.choice = fits[i];
+                best.choice.subjectMargin = settings.subjectMarginChoices[g];
+                best.choice.theta = thetas[pick];
+                best.within = within;
+            }
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
 SearchResult SearchRules(const SearchContext& context,
                          const std::vector<Split>& splits,
                          const LearnProgress& progress) {
@@ -117,16 +168,6 @@ SearchResult SearchRules(const SearchContext& context,
             held += corpus.mail[m].spam ? 0u : 1u;
         }
     }
-    const auto hamLimit = static_cast<size_t>(std::floor(settings.maxHamRate * static_cast<double>(held)));
-
-    // A choice is judged by the spam it catches at held-out ham limits from half to twice the
-    // limit, averaged: at the limit alone, one ham message more or less would decide among choices
-    // that are alike. Its summed weight is then the one that catches most within the limit.
-    std::vector<size_t> limits;
-    for (size_t k = hamLimit / 2; k <= 2 * hamLimit; ++k) {
-        limits.push_back(k);
-    }
-
     // Each model is fitted once per split, and the margins and summed weights are tried on its
     // weights; the models are judged side by side, one thread each, and chosen from in order.
     const size_t margins = settings.subjectMarginChoices.size();
@@ -160,28 +201,14 @@ SearchResult SearchRules(const SearchContext& context,
         }
     }
 
+    const Pick chosen = PickChoice(fits, outcomes, thetas, held, settings.maxHamRate, settings);
     SearchResult best;
-    double bestScore = -1;
-    for (size_t i = 0; i < models; ++i) {
-        const RuleChoice& fit = fits[i];
-        for (size_t g = 0; g < margins; ++g) {
-            const double score = AveragedCatch(outcomes[i][g], limits);
-            const size_t pick = PickTheta(outcomes[i][g], thetas, hamLimit);
-            const Outcome& outcome = outcomes[i][g][pick];
-            const bool within = outcome.hamFlagged <= hamLimit;
-            bool take = bestScore < 0 || within;
-            if (bestScore >= 0 && within == best.withinHamLimit) {
-                take = within ? score > bestScore : outcome.hamFlagged < best.validated.hamFlagged;
-            }
-            if (take) {
-                bestScore = score;
-                best.validated = outcome;
-                best.choice = fit;
-                best.choice.subjectMargin = settings.subjectMarginChoices[g];
-                best.choice.theta = thetas[pick];
-                best.withinHamLimit = within;
-            }
-        }
+    best.choice = chosen.choice;
+    best.validated = chosen.validated;
+    best.withinHamLimit = chosen.within;
+    for (double rate : settings.curveRates) {
+        const Pick pick = PickChoice(fits, outcomes, thetas, held, rate, settings);
+        best.curve.push_back({rate, pick.validated, pick.choice});
     }
     if (progress) {
         progress("fitting on all the mail", models, models);

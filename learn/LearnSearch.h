@@ -36,13 +36,24 @@ struct SearchSettings {
     // The summed weight that must reach the threshold, in steps of thetaStep up to thetaMax.
     double thetaStep = 0.25;
     double thetaMax = 20.0;
+    // The ham rates at which the report shows what the search would choose, for the trade a user
+    // makes with --max-ham-rate.
+    std::vector<double> curveRates = {0.001, 0.002, 0.005, 0.01};
+};
+
+// What the search chooses at one ham rate, and how that choice did on the held-out mail.
+struct CurvePoint {
+    double maxHamRate = 0;
+    Outcome validated;
+    RuleChoice choice;
 };
 
 struct SearchResult {
     RuleSet rules;      // fitted on all the mail with the chosen settings
     Outcome validated;  // those settings on each held-out part, fitted on the rest
     RuleChoice choice;
-    bool withinHamLimit = false;  // false when no setting kept the ham flagged within the limit
+    bool withinHamLimit = false;    // false when no setting kept the ham flagged within the limit
+    std::vector<CurvePoint> curve;  // one per settings.curveRates, from the same held-out scores
 };
 
 // What every step of the search works on: the mail, its candidates, the values of the existing

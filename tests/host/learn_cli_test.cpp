@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "rules/RuleFormat.h"
@@ -109,6 +110,45 @@ TEST_F(HostLearn, ListsTheHamThatTheCurrentRulesFlagFirst) {
     EXPECT_THAT(run.out, HasSubstr("+100  subject.rls line 2  ContainsWord \"free\", any case"));
     EXPECT_THAT(run.out, ContainsRegex("before, training +11 of 12 +91.67% +1 of 12 +8.33%"));
     ExpectClientUntouched();
+}
+
+// Another filter is judged in the learner's folds from this file: every message once, in the order
+// read, and all the mail of one registered domain in one fold. The report shows the trade at each
+// ham rate.
+TEST_F(HostLearn, WritesItsFoldsBySenderDomainAndShowsTheCurve) {
+    const std::string folds = client_.PathOf("folds.tsv");
+    const ProgramRun run = Host("--learn --spam " + kMail + "/spam.mbox --ham " + kMail + "/ham.mbox --out " +
+                                client_.PathOf("proposal") + " --folds " + folds);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_THAT(run.out, ContainsRegex("as --max-ham-rate chooses:\n.*\n  0.1 .*\n  0.2 .*\n  0.5 .*\n  1 "));
+
+    const std::string text = testing::ReadWholeFile(folds);
+    std::map<std::string, std::string> foldOfDomain;
+    size_t lines = 0;
+    size_t spam = 0;
+    for (size_t begin = 0, end; (end = text.find('\n', begin)) != std::string::npos; begin = end + 1) {
+        const std::string line = text.substr(begin, end - begin);
+        const size_t kind = line.find('\t');
+        const size_t subject = line.find('\t', kind + 1);
+        const size_t sender = line.find('\t', subject + 1);
+        ASSERT_NE(sender, std::string::npos) << line;
+        EXPECT_EQ(line.find('\t', sender + 1), std::string::npos) << line;
+        const std::string fold = line.substr(0, kind);
+        const std::string label = line.substr(kind + 1, subject - kind - 1);
+        EXPECT_TRUE(label == "spam" || label == "ham") << line;
+        spam += label == "spam" ? 1u : 0u;
+        if (lines == 0) {
+            EXPECT_EQ(line.substr(subject + 1), "WIN a FREE cruise now!!!\tPrize Desk <prize7731@winners-club.biz>");
+        }
+        std::string domain = line.substr(line.rfind('@') + 1);
+        domain.erase(domain.find_last_not_of('>') + 1);
+        domain = domain.substr(domain.rfind('.', domain.rfind('.') - 1) + 1);
+        const auto [where, added] = foldOfDomain.emplace(domain, fold);
+        EXPECT_EQ(where->second, fold) << domain << " is split";
+        ++lines;
+    }
+    EXPECT_EQ(lines, 24u);
+    EXPECT_EQ(spam, 12u);
 }
 
 TEST_F(HostLearn, RefusesOneSidedOrEmptyMailAndTheClientsOwnFolder) {

@@ -459,12 +459,24 @@ TEST(LearnSearch, CatchesSpamWithinTheHamLimitOnMailItWasNotFittedOn) {
     none.sender.resize(corpus.mail.size());
     SearchSettings settings;
     settings.maxHamRate = 0.0;
+    settings.curveRates = {0.0, 0.02, 0.1};
     const SearchResult result = SearchRules({corpus, table, none, settings}, CrossSplits(MakeDomainFolds(corpus, 10)));
     EXPECT_TRUE(result.withinHamLimit);
     EXPECT_EQ(result.validated.hamFlagged, 0u);
     EXPECT_GE(result.validated.spamCaught, 54u);
     EXPECT_GT(result.rules.Size(), 0u);
     EXPECT_LE(result.rules.Size(), settings.maxRules);
+
+    // The curve is what the search would choose at each rate: at the rate asked for, the choice
+    // made; at higher rates at least as much spam, and never more ham than the rate allows.
+    ASSERT_EQ(result.curve.size(), 3u);
+    EXPECT_EQ(result.curve[0].validated.spamCaught, result.validated.spamCaught);
+    EXPECT_EQ(result.curve[0].choice.theta, result.choice.theta);
+    for (size_t i = 0; i < result.curve.size(); ++i) {
+        const Outcome& point = result.curve[i].validated;
+        EXPECT_LE(point.hamFlagged, static_cast<size_t>(settings.curveRates[i] * 240)) << i;
+        EXPECT_GE(point.spamCaught, i == 0 ? 0 : result.curve[i - 1].validated.spamCaught) << i;
+    }
 }
 
 }  // namespace

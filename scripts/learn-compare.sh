@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Compares the learner with Debian's bogofilter, a Bayesian mail filter, on the training folders of
+# the public mail corpus (scripts/corpus.sh), in the learner's own ten folds by sender domain. Both
+# see only what the plug-in sees: each message cut to its From and Subject headers, as the learner
+# read them. bogofilter is trained afresh on each fold's training part and scores its held-out part;
+# its curve comes from one threshold over all the held-out scores. The learner's comes from
+# --max-ham-rate. Prints spam caught at 0.1, 0.2, 0.5 and 1% of the held-out ham flagged.
+# Usage: scripts/learn-compare.sh   (needs the linux build and bogofilter: apt-get install bogofilter)
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+host=$root/build/linux/client/tarvisk-host
+command -v bogofilter >/dev/null || { echo "learn-compare: bogofilter is needed (apt-get install bogofilter)" >&2; exit 1; }
+[[ -x $host ]] || { echo "learn-compare: build first (cmake --preset linux && cmake --build --preset linux)" >&2; exit 1; }
+data=$("$root/scripts/corpus.sh")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+mkdir "$work/empty"
+for name in subject.rls sender.rls; do
+    printf '# Quorvantis Anti-Spam plug-in for The Bat! [File format v0.01.00]\r\n' >"$work/empty/$name"
+done
+"$host" --learn --rules "$work/empty" --out "$work/learned" --folds "$work/folds.tsv" \
+    --spam "$data"/spam-1/*.txt --ham "$data"/easy-ham-1/*.txt "$data"/hard-ham-1/*.txt >"$work/report.txt"
+sed -n '/as --max-ham-rate chooses/,/^$/p' "$work/report.txt" | grep -E '^ +[0-9.]+ ' >"$work/learner.txt"
+
+# One mbox per fold and part: the training spam and ham of each fold, and its held-out mail.
+printf 'spamicity_formats=%%0.12e, %%0.12e, %%0.12e\n' >"$work/bogofilter.cf"
+awk -F '\t' -v dir="$work" '
+    function put(file) { printf "From learner Thu Jan  1 00:00:00 2002\nFrom: %s\nSubject: %s\n\n", $4, $3 >> file }
+    {
+        for (f = 0; f < 10; ++f) {
+            if ($1 == f) { put(dir "/test" f ".mbox"); print $2 >> (dir "/labels" f) }
+            else { put(dir "/train" f "." $2 ".mbox") }
+        }
+    }' "$work/folds.tsv"
+: >"$work/scores.txt"
+for f in 0 1 2 3 4 5 6 7 8 9; do
+    db=$work/db$f
+    mkdir "$db"
+    bogofilter -c "$work/bogofilter.cf" -d "$db" -s -M <"$work/train$f.spam.mbox"
+    bogofilter -c "$work/bogofilter.cf" -d "$db" -n -M <"$work/train$f.ham.mbox"
+    bogofilter -c "$work/bogofilter.cf" -d "$db" -M -v <"$work/test$f.mbox" |
+        sed -E 's/.*spamicity=([^,]+),.*/\1/' | paste "$work/labels$f" - >>"$work/scores.txt" || true
+done
+
+# For each ham rate: the most spam scored above the highest ham score that still leaves at most
+# floor(rate x ham) ham above it (ties at the cut are not flagged).
+sort -t $'\t' -k2,2gr "$work/scores.txt" | awk -F '\t' -v learner="$work/learner.txt" '
+    { label[NR] = $1; score[NR] = $2; if ($1 == "ham") ham++; else spam++ }
+    END {
+        while ((getline line < learner) > 0) {
+            n = split(line, v, " ")
+            learned[v[1]] = v[2]
+        }
+        printf "%-16s %-22s %-22s %s\n", "ham flagged", "bogofilter", "learner", "difference"
+        split("0.1 0.2 0.5 1", rates, " ")
+        for (r = 1; r <= 4; ++r) {
+            limit = int(rates[r] / 100 * ham + 1e-9)
+            seen = 0; caught = 0; cut = -1
+            for (i = 1; i <= NR; ++i) {
+                if (label[i] == "ham" && ++seen > limit) { cut = score[i]; break }
+            }
+            for (i = 1; i <= NR; ++i) if (label[i] == "spam" && score[i] > cut) ++caught
+            printf "%-16s %3d of %d  %5.1f%%     %3d of %d  %5.1f%%     %+5.1f points\n",
+                rates[r] "% (" limit ")", caught, spam, 100 * caught / spam,
+                learned[rates[r]], spam, 100 * learned[rates[r]] / spam, 100 * (learned[rates[r]] - caught) / spam
+        }
+    }'
