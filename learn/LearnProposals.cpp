@@ -115,6 +115,15 @@ void ProposeSubject(std::string_view subject, std::vector<std::string>& out) {
     }
 }
 
+// Labels that name a kind of domain rather than anyone's: generic top-level domains, and those
+// that stand second under a country's (CO.UK).
+constexpr std::array<std::string_view, 3> kGenericLabels = {"BIZ", "INFO", "MIL"};
+
+bool IsDomainKindLabel(std::string_view label) {
+    return std::find(kSecondLevelLabels.begin(), kSecondLevelLabels.end(), label) != kSecondLevelLabels.end() ||
+           std::find(kGenericLabels.begin(), kGenericLabels.end(), label) != kGenericLabels.end();
+}
+
 }  // namespace
 
 std::string_view RegisteredDomain(std::string_view domain) {
@@ -150,17 +159,21 @@ void ProposeSender(std::string_view sender, std::vector<std::string>& out) {
         return;
     }
     if (!domain.empty()) {
+        // A domain rule ends at a dot: EndsWith "SHOP.COM" would hold on WORKSHOP.COM too. So a
+        // registered domain is named by Equals, its subdomains by EndsWith with the dot before it.
         const std::string_view registered = RegisteredDomain(domain);
-        if (registered != domain) {
-            out.push_back(SenderKey(kSenderNoCondition, "", kSenderEquals, domain));
-        }
+        out.push_back(SenderKey(kSenderNoCondition, "", kSenderEquals, domain));
         if (!registered.empty()) {
-            out.push_back(SenderKey(kSenderNoCondition, "", kSenderEndsWith, registered));
+            if (registered != domain) {
+                out.push_back(SenderKey(kSenderNoCondition, "", kSenderEndsWith, "." + std::string(registered)));
+            }
             out.push_back(SenderKey(kSenderNoCondition, "", kSenderEndsWith, domain.substr(domain.rfind('.'))));
         }
+        // The words of a domain, but not the labels that name a kind of domain (COM, ORG, CO):
+        // ContainsWord "ORG" is the top-level domain again under another name.
         for (const WordSpan& word : Words(domain)) {
             const std::string_view text = domain.substr(word.begin, word.end - word.begin);
-            if (Proposable(text, kMinCapitalsWordLength) && word.end != domain.size()) {
+            if (Proposable(text, kMinCapitalsWordLength) && word.end != domain.size() && !IsDomainKindLabel(text)) {
                 out.push_back(SenderKey(kSenderNoCondition, "", kSenderContainsWord, text));
             }
         }

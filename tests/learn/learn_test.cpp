@@ -59,11 +59,17 @@ TEST(LearnCandidates, MessagesProposeRulesTheFormatExpresses) {
         {"Act now", "a@b.com", SubjectKey(kSubjectIsUpperCase, ""), false},
         {"", "a@b.com", SubjectKey(kSubjectIsBlank, ""), true},
         {"x", "Ann <ann@mail.shop.co.uk>", SenderKey(kSenderNoCondition, "", kSenderEquals, "MAIL.SHOP.CO.UK"), true},
-        {"x", "Ann <ann@mail.shop.co.uk>", SenderKey(kSenderNoCondition, "", kSenderEndsWith, "SHOP.CO.UK"), true},
+        {"x", "Ann <ann@mail.shop.co.uk>", SenderKey(kSenderNoCondition, "", kSenderEndsWith, ".SHOP.CO.UK"), true},
+        {"x", "Ann <ann@mail.shop.co.uk>", SenderKey(kSenderNoCondition, "", kSenderEndsWith, "SHOP.CO.UK"),
+         false},  // would hold on WORKSHOP.CO.UK
+        {"x", "ann@shop.co.uk", SenderKey(kSenderNoCondition, "", kSenderEquals, "SHOP.CO.UK"), true},
+        {"x", "ann@lists.org.uk", SenderKey(kSenderNoCondition, "", kSenderContainsWord, "ORG"),
+         false},  // a kind of domain, not anyone's
+        {"x", "ann@lists.org.uk", SenderKey(kSenderNoCondition, "", kSenderContainsWord, "LISTS"), true},
         {"x", "Ann <ann@mail.shop.co.uk>", SenderKey(kSenderNoCondition, "", kSenderEndsWith, ".UK"), true},
         {"x", "Ann <ann@mail.shop.co.uk>", SenderKey(kSenderEquals, "ANN", kSenderEquals, "MAIL.SHOP.CO.UK"), true},
-        {"x", "ann@shop.com", SenderKey(kSenderNoCondition, "", kSenderEquals, "SHOP.COM"),
-         false},  // EndsWith covers it
+        {"x", "ann@shop.com", SenderKey(kSenderNoCondition, "", kSenderEquals, "SHOP.COM"), true},
+        {"x", "ann@shop.com", SenderKey(kSenderNoCondition, "", kSenderEndsWith, ".SHOP.COM"), false},
         {"x", "8812@cash.biz", SenderKey(kSenderIsNumeric, "", kSenderNoCondition, ""), true},
         {"x", "8812x@cash.biz", SenderKey(kSenderIsMostlyNumbers, "", kSenderNoCondition, ""), true},
         {"x", "8812x@cash.biz", SenderKey(kSenderStartsWithNumber, "", kSenderNoCondition, ""), true},
@@ -128,6 +134,37 @@ TEST(LearnCandidates, ForgettingRareProposalsKeepsTheCommonOnes) {
     const Candidate* offer = FindSubject(table, kSubjectContainsWord, "OFFER");
     ASSERT_NE(offer, nullptr);
     EXPECT_EQ(offer->spamHits + offer->hamHits, 200u);
+}
+
+// A rule about a domain holds on that domain and its subdomains, never on a longer name that only
+// ends the same way: of all the sender rules the mail of shop.com and mail.shop.com makes, none
+// holds on workshop.com or myshop.com but the top-level domain's.
+TEST(LearnCandidates, DomainRulesEndAtADot) {
+    LearnCorpus corpus;
+    for (const char* sender : {"ann@shop.com", "bob@mail.shop.com", "cid@mail.shop.com", "dee@shop.com",
+                               "eve@workshop.com", "fay@myshop.com", "gus@smtp.workshop.com"}) {
+        corpus.mail.push_back({"s", sender, true});
+    }
+    CandidateLimits limits;
+    limits.minSupport = 1;
+    const CandidateTable table = FindCandidates(corpus, limits, {}, {});
+    size_t shopRules = 0;
+    for (size_t m = 0; m < 4; ++m) {
+        for (uint32_t c : table.hits[m]) {
+            const Candidate& candidate = table.candidates[c];
+            if (candidate.file != RuleFile::Sender) {
+                continue;
+            }
+            ++shopRules;
+            for (size_t other = 4; other < corpus.mail.size(); ++other) {
+                const auto& hits = table.hits[other];
+                EXPECT_TRUE(!std::binary_search(hits.begin(), hits.end(), c) ||
+                            candidate.sender.DomainPattern == ".COM")
+                    << corpus.mail[other].sender << " by " << candidate.sender.DomainPattern;
+            }
+        }
+    }
+    EXPECT_GE(shopRules, 8u);  // Equals "SHOP.COM", EndsWith ".SHOP.COM", "MAIL.SHOP.COM", ...
 }
 
 TEST(LearnWalk, StopsAtTheLimitAfterTheRuleThatReachesIt) {
