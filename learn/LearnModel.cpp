@@ -13,6 +13,7 @@ Evidence CountEvidence(const LearnCorpus& corpus, const CandidateTable& table, c
     evidence.spamHits.assign(count, 0);
     evidence.hamHits.assign(count, 0);
     evidence.spamDomains.assign(count, 0);
+    evidence.messages = train;
     std::vector<std::array<uint32_t, kDomainsCounted>> seen(count);
     for (uint32_t m : train) {
         const bool isSpam = corpus.mail[m].spam;
@@ -48,31 +49,106 @@ std::vector<double> FitWeights(const Evidence& evidence, const ModelSettings& se
     return weights;
 }
 
+namespace {
+
+// Tells, for candidates taken one at a time, whether one already kept holds on nearly the same
+// messages of the evidence.
+class SameHits {
+  public:
+    SameHits(const CandidateTable& table, const Evidence& evidence, const std::vector<bool>& eligible)
+        : table_(table),
+          evidence_(evidence),
+          messagesOf_(table.candidates.size()),
+          kept_(table.candidates.size(), false),
+          shared_(table.candidates.size(), 0) {
+        for (uint32_t m : evidence.messages) {
+            for (uint32_t c : table.hits[m]) {
+                if (eligible[c]) {
+                    messagesOf_[c].push_back(m);
+                }
+            }
+        }
+    }
+
+    // Whether a kept candidate shares at least share of the messages that it or c holds on.
+    bool Twin(uint32_t c, double share) {
+        touched_.clear();
+        for (uint32_t m : messagesOf_[c]) {
+            for (uint32_t d : table_.hits[m]) {
+                if (kept_[d] && shared_[d]++ == 0) {
+                    touched_.push_back(d);
+                }
+            }
+        }
+        bool twin = false;
+        const double hits = Hits(c);
+        for (uint32_t d : touched_) {
+            const double both = shared_[d];
+            twin = twin || both >= share * (hits + Hits(d) - both);
+            shared_[d] = 0;
+        }
+        return twin;
+    }
+
+    void Keep(uint32_t c) { kept_[c] = true; }
+
+  private:
+    double Hits(uint32_t c) const { return evidence_.spamHits[c] + evidence_.hamHits[c]; }
+
+    const CandidateTable& table_;
+    const Evidence& evidence_;
+    std::vector<std::vector<uint32_t>> messagesOf_;
+    std::vector<bool> kept_;
+    std::vector<uint32_t> shared_;
+    std::vector<uint32_t> touched_;
+};
+
+}  // namespace
+
+bool IsTopLevelDomainRule(const Candidate& candidate) {
+    const TSenderFormat& rule = candidate.sender;
+    return candidate.file == RuleFile::Sender && rule.UserCondition == kSenderNoCondition &&
+           rule.DomainCondition == kSenderEndsWith && rule.DomainPattern.starts_with('.') &&
+           rule.DomainPattern.find('.', 1) == std::string::npos;
+}
+
 std::vector<double> KeepBest(const CandidateTable& table,
                              const Evidence& evidence,
                              std::vector<double> weights,
                              size_t maxRules,
-                             uint32_t minSpamDomains) {
+                             uint32_t minSpamDomains,
+                             const KeepGates& gates) {
     std::vector<std::pair<double, uint32_t>> raising;
     std::vector<std::pair<double, uint32_t>> lowering;
+    std::vector<bool> eligible(table.candidates.size(), false);
     for (uint32_t c = 0; c < table.candidates.size(); ++c) {
         if (weights[c] > 0 && evidence.spamDomains[c] >= minSpamDomains) {
             raising.emplace_back(-weights[c] * std::sqrt(static_cast<double>(evidence.spamHits[c])), c);
-        } else if (weights[c] < 0) {
+            eligible[c] = true;
+        } else if (weights[c] < 0 && evidence.spamDomains[c] <= gates.maxLoweringSpamDomains &&
+                   !IsTopLevelDomainRule(table.candidates[c])) {
             lowering.emplace_back(weights[c] * std::sqrt(static_cast<double>(evidence.hamHits[c])), c);
+            eligible[c] = true;
         }
     }
     std::sort(raising.begin(), raising.end());
     std::sort(lowering.begin(), lowering.end());
-    const size_t lowered = std::min(lowering.size(), maxRules / 4);
-    const size_t raised = std::min(raising.size(), maxRules - lowered);
+    SameHits same(table, evidence, eligible);
     std::vector<bool> kept(table.candidates.size(), false);
-    for (size_t i = 0; i < raised; ++i) {
-        kept[raising[i].second] = true;
-    }
-    for (size_t i = 0; i < lowered; ++i) {
-        kept[lowering[i].second] = true;
-    }
+    const auto take = [&](const std::vector<std::pair<double, uint32_t>>& ranked, size_t places) {
+        size_t taken = 0;
+        for (size_t i = 0; i < ranked.size() && taken < places; ++i) {
+            const uint32_t c = ranked[i].second;
+            if (!same.Twin(c, gates.sameHits)) {
+                same.Keep(c);
+                kept[c] = true;
+                ++taken;
+            }
+        }
+        return taken;
+    };
+    const size_t lowered = take(lowering, maxRules / 4);
+    take(raising, maxRules - lowered);
     for (size_t c = 0; c < weights.size(); ++c) {
         weights[c] = kept[c] ? weights[c] : 0.0;
     }

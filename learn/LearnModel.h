@@ -29,6 +29,7 @@ struct Evidence {
     std::vector<uint32_t> spamDomains;
     double spam = 0;  // messages of each kind in that part
     double ham = 0;
+    std::vector<uint32_t> messages;  // that part, as indices into the corpus
 };
 
 // The evidence of the messages listed in train (indices into the corpus).
@@ -38,14 +39,31 @@ Evidence CountEvidence(const LearnCorpus& corpus, const CandidateTable& table, c
 // its messages weighs 0, so that mail held out of the evidence tells nothing through it.
 std::vector<double> FitWeights(const Evidence& evidence, const ModelSettings& settings);
 
+// What a candidate must show, beyond its weight, to be kept.
+struct KeepGates {
+    // A rule that lowers scores must name where the user's ham comes from: it may hold on the spam
+    // of at most this many registered domains (a word as common as "RE" holds on the spam of
+    // many), and never names a top-level domain. Otherwise any spammer could open the door.
+    uint32_t maxLoweringSpamDomains = 2;
+    // Of two candidates whose messages are this much the same (the share of the messages either
+    // holds on that both hold on), only the one carrying more weight is kept: their weights, fitted
+    // one by one, would count the same evidence twice.
+    double sameHits = 0.9;
+};
+
+// Whether candidate is EndsWith a top-level domain (".ORG") on the sender's domain alone.
+bool IsTopLevelDomainRule(const Candidate& candidate);
+
 // The weights of the candidates worth keeping when only maxRules may be proposed, the others set
 // to 0: those whose weight carries most over the mail they hold on, the ones that lower scores
-// taking at most a quarter of the places. A candidate that raises scores must hold on the spam of
-// at least minSpamDomains senders' registered domains, so that no rule is about one spammer alone.
+// taking at most a quarter of the places, each passing gates. A candidate that raises scores must
+// hold on the spam of at least minSpamDomains senders' registered domains, so that no rule is
+// about one spammer alone.
 std::vector<double> KeepBest(const CandidateTable& table,
                              const Evidence& evidence,
                              std::vector<double> weights,
                              size_t maxRules,
-                             uint32_t minSpamDomains);
+                             uint32_t minSpamDomains,
+                             const KeepGates& gates = {});
 
 }  // namespace tarvisk::learn

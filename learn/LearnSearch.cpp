@@ -75,7 +75,7 @@ std::vector<double> FitKept(const SearchContext& context,
                             const RuleChoice& choice) {
     const Evidence evidence = CountEvidence(context.corpus, context.table, train);
     return KeepBest(context.table, evidence, FitWeights(evidence, choice.model), context.settings.maxRules,
-                    choice.minSpamDomains);
+                    choice.minSpamDomains, context.settings.gates);
 }
 
 // Adds to outcome the scores of test by the rules that choice makes from weights.

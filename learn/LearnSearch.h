@@ -32,6 +32,7 @@ struct SearchSettings {
     int32_t minPoints = 5;
     std::vector<ModelSettings> models = {{4.0, 0.125}, {4.0, 0.25}, {4.0, 0.5}, {8.0, 0.125}, {8.0, 0.25}, {8.0, 0.5}};
     uint32_t minSpamDomains = 2;
+    KeepGates gates;
     std::vector<double> subjectMarginChoices = {1.0, 1.5, 2.0, 2.5};
     // The summed weight that must reach the threshold, in steps of thetaStep up to thetaMax.
     double thetaStep = 0.25;

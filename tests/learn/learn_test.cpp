@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "learn/LearnCandidates.h"
@@ -378,6 +380,142 @@ TEST(LearnValidation, LaterMailIsTheLatestOfEachKindAndUndatedMailCountsAsEarlie
         EXPECT_EQ(tested, 3u);
         EXPECT_LE(latestTrained, earliestTested);
     }
+}
+
+std::vector<uint32_t> AllOf(const LearnCorpus& corpus) {
+    std::vector<uint32_t> all(corpus.mail.size());
+    for (uint32_t m = 0; m < all.size(); ++m) {
+        all[m] = m;
+    }
+    return all;
+}
+
+// The messages that candidate c holds on.
+std::vector<uint32_t> HitsOf(const CandidateTable& table, uint32_t c) {
+    std::vector<uint32_t> messages;
+    for (uint32_t m = 0; m < table.hits.size(); ++m) {
+        if (std::binary_search(table.hits[m].begin(), table.hits[m].end(), c)) {
+            messages.push_back(m);
+        }
+    }
+    return messages;
+}
+
+// "SYSTEMWORKS" any case and with case, "NORTON" and "NORTON SYSTEMWORKS" hold on the same spam;
+// "Re:" and "RE" on nearly the same ham. Fitted one by one each would weigh in full, and together
+// count the same evidence two or four times: of rules whose messages are 90% the same only one is
+// kept. "CLEARANCE", on half of that spam and on other spam as well, is no twin and stays.
+TEST(LearnModel, KeepsOneOfRulesThatHoldOnNearlyTheSameMail) {
+    LearnCorpus corpus;
+    for (int i = 0; i < 6; ++i) {
+        const std::string domain = "@d" + std::to_string(i) + ".biz";
+        corpus.mail.push_back({"NORTON SYSTEMWORKS deal", "n" + std::to_string(100 + i) + domain, true});
+        corpus.mail.push_back({i < 3 ? "clearance sale" : "cheap meds", "o" + std::to_string(100 + i) + domain, true});
+    }
+    for (int i = 0; i < 3; ++i) {
+        corpus.mail[static_cast<size_t>(2 * i)].subject += " clearance";
+    }
+    for (int i = 0; i < 40; ++i) {
+        const char* topics[] = {"meeting notes", "the build", "lunch", "a patch", "holiday plans"};
+        corpus.mail.push_back({std::string(i % 10 == 0 ? "" : "Re: ") + topics[i % 5],
+                               "colleague" + std::to_string(i % 4) + "@example" + std::to_string(i % 5) + ".org",
+                               false});
+    }
+    const CandidateTable table = FindCandidates(corpus, {}, {}, {});
+    const Evidence evidence = CountEvidence(corpus, table, AllOf(corpus));
+    const std::vector<double> weights = FitWeights(evidence, {});
+    const std::vector<double> kept = KeepBest(table, evidence, weights, 100, 2);
+
+    std::vector<uint32_t> carrying;
+    for (uint32_t c = 0; c < kept.size(); ++c) {
+        if (kept[c] != 0) {
+            carrying.push_back(c);
+        }
+    }
+    for (size_t i = 0; i < carrying.size(); ++i) {
+        const std::vector<uint32_t> a = HitsOf(table, carrying[i]);
+        for (size_t j = i + 1; j < carrying.size(); ++j) {
+            const std::vector<uint32_t> b = HitsOf(table, carrying[j]);
+            std::vector<uint32_t> both;
+            std::set_intersection(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(both));
+            EXPECT_LT(static_cast<double>(both.size()), 0.9 * static_cast<double>(a.size() + b.size() - both.size()))
+                << carrying[i] << " and " << carrying[j] << " are twins";
+        }
+    }
+    const auto weightOf = [&](int32_t condition, std::string_view pattern, bool caseMatters) {
+        for (uint32_t c = 0; c < table.candidates.size(); ++c) {
+            const TSubjectFormat& r = table.candidates[c].subject;
+            if (table.candidates[c].file == RuleFile::Subject && r.Condition == condition && r.Pattern == pattern &&
+                r.CaseMatters == caseMatters) {
+                return kept[c];
+            }
+        }
+        ADD_FAILURE() << pattern;
+        return 0.0;
+    };
+    const int keptOfTwins = (weightOf(kSubjectContainsWord, "SYSTEMWORKS", false) > 0) +
+                            (weightOf(kSubjectContainsWord, "SYSTEMWORKS", true) > 0) +
+                            (weightOf(kSubjectContainsWord, "NORTON", false) > 0) +
+                            (weightOf(kSubjectContains, "NORTON SYSTEMWORKS", false) > 0);
+    EXPECT_EQ(keptOfTwins, 1);
+    EXPECT_GT(weightOf(kSubjectContainsWord, "CLEARANCE", false), 0);
+    EXPECT_EQ((weightOf(kSubjectStartsWith, "RE:", false) < 0) + (weightOf(kSubjectContainsWord, "RE", false) < 0), 1);
+}
+
+// A rule that lowers the score opens a door for any spam that has what it names: it must name
+// where the ham comes from, not a top-level domain nor a word that spam of many senders shares.
+// Most of this ham is a reply, and so is much of the spam; much of the ham comes from .org, and
+// some spam too. A reply from a .org phisher must not come out below 0, while the list's tag and
+// its sender still lower the score.
+TEST(LearnModel, LowersScoresOnlyForWhatTheHamComesFrom) {
+    LearnCorpus corpus;
+    for (int i = 0; i < 8; ++i) {
+        const std::string domain = "@scam" + std::to_string(i) + (i % 2 == 0 ? ".org" : ".biz");
+        corpus.mail.push_back({"Re: your account", "alerts" + domain, true});
+        corpus.mail.push_back({"cheap meds", "offers" + domain, true});
+        corpus.mail.push_back({"Win a prize", "win" + domain, true});
+    }
+    for (int i = 0; i < 60; ++i) {
+        const bool list = i % 3 == 0;
+        corpus.mail.push_back(
+            {std::string(list ? "[dev] " : "") + (i % 5 == 0 ? "build broken" : "Re: build broken"),
+             list ? "dev@lists.example.org"
+                  : "friend" + std::to_string(i % 9) + "@home" + std::to_string(i % 7) + (i % 2 ? ".org" : ".net"),
+             false});
+    }
+    const CandidateTable table = FindCandidates(corpus, {}, {}, {});
+    const Evidence evidence = CountEvidence(corpus, table, AllOf(corpus));
+    const std::vector<double> weights = FitWeights(evidence, {});
+    const std::vector<double> kept = KeepBest(table, evidence, weights, 100, 2);
+    const auto find = [&](RuleFile file, int32_t condition, std::string_view pattern) {
+        for (uint32_t c = 0; c < table.candidates.size(); ++c) {
+            const Candidate& k = table.candidates[c];
+            const bool subject = k.file == RuleFile::Subject;
+            if (k.file == file && (subject ? k.subject.Condition : k.sender.DomainCondition) == condition &&
+                (subject ? k.subject.Pattern : k.sender.DomainPattern) == pattern) {
+                return c;
+            }
+        }
+        ADD_FAILURE() << pattern;
+        return uint32_t{0};
+    };
+    struct Door {
+        RuleFile file;
+        int32_t condition;
+        const char* pattern;
+    };
+    for (const Door& door :
+         {Door{RuleFile::Subject, kSubjectStartsWith, "RE:"}, Door{RuleFile::Subject, kSubjectContainsWord, "RE"},
+          Door{RuleFile::Sender, kSenderEndsWith, ".ORG"}}) {
+        const uint32_t c = find(door.file, door.condition, door.pattern);
+        EXPECT_LT(weights[c], 0) << door.pattern << " favours ham";
+        EXPECT_GE(kept[c], 0) << door.pattern << " lowers scores";
+    }
+
+    const RuleSet rules = MakeRuleSet(table, kept, {});
+    const WalkModel walk(table, rules);
+    EXPECT_GE(walk.Score(0, nullptr), 0) << corpus.mail[0].subject << " from " << corpus.mail[0].sender;
+    EXPECT_LT(walk.Score(24, nullptr), 0) << corpus.mail[24].subject << " from " << corpus.mail[24].sender;
 }
 
 // Mail held out of the evidence must tell nothing: a candidate that holds on held-out mail only,
