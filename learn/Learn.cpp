@@ -70,10 +70,15 @@ LearnResult LearnRules(const LearnCorpus& corpus,
 
     result.proposed = result.current;
     for (const ProposedRule& rule : result.search.rules.subject) {
-        result.proposed.subject.push_back(ProposedLine(table.candidates[rule.candidate], rule.points));
+        const Candidate& candidate = table.candidates[rule.candidate];
+        result.proposed.subject.push_back(ProposedLine(candidate, rule.points));
+        result.heldOn[{RuleFile::Subject, result.proposed.subject.size() + 1}] = {candidate.spamHits,
+                                                                                  candidate.hamHits};
     }
     for (const ProposedRule& rule : result.search.rules.sender) {
-        result.proposed.sender.push_back(ProposedLine(table.candidates[rule.candidate], rule.points));
+        const Candidate& candidate = table.candidates[rule.candidate];
+        result.proposed.sender.push_back(ProposedLine(candidate, rule.points));
+        result.heldOn[{RuleFile::Sender, result.proposed.sender.size() + 1}] = {candidate.spamHits, candidate.hamHits};
     }
     result.after = MeasureRules(corpus, result.proposed, settings.threshold, progress);
 

@@ -34,6 +34,7 @@ struct LearnResult {
     RuleLines proposed;  // current, then the learned rules
     Measurement before;  // current on the mail
     Measurement after;   // proposed on the mail
+    HeldOn heldOn;       // what each learned rule of proposed holds on
     size_t candidates = 0;
     SearchResult search;
     LearnTable table;

@@ -5,7 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "learn/LearnCorpus.h"
@@ -50,6 +52,9 @@ struct Measurement {
     std::vector<RuleTally> rules;  // every rule line the readers accept: subject, then sender
     std::vector<FalsePositive> falsePositives;
 };
+
+// The spam and ham that rules hold on, by file and line, whether or not they added points there.
+using HeldOn = std::map<std::pair<RuleFile, size_t>, std::pair<size_t, size_t>>;
 
 Measurement MeasureRules(const LearnCorpus& corpus,
                          const RuleLines& lines,

@@ -49,7 +49,10 @@ std::string FormatFalsePositives(const std::string& title, const LearnCorpus& co
     return text;
 }
 
-std::string FormatRuleHits(const Measurement& measurement, size_t firstSubjectLine, size_t firstSenderLine) {
+std::string FormatRuleHits(const Measurement& measurement,
+                           size_t firstSubjectLine,
+                           size_t firstSenderLine,
+                           const HeldOn& heldOn) {
     std::string text = "  points   spam    ham  rule\n";
     for (const RuleTally& rule : measurement.rules) {
         if (rule.line < (rule.file == RuleFile::Subject ? firstSubjectLine : firstSenderLine)) {
@@ -57,7 +60,13 @@ std::string FormatRuleHits(const Measurement& measurement, size_t firstSubjectLi
         }
         text += "  " + Padded(Signed(rule.points), 6) + " " + Padded(std::to_string(rule.spamHits), 6) + " " +
                 Padded(std::to_string(rule.hamHits), 6) + "  " + std::string(RuleFileName(rule.file)) + " line " +
-                std::to_string(rule.line) + "  " + Shown(rule.words) + "\n";
+                std::to_string(rule.line) + "  " + Shown(rule.words);
+        const auto held = heldOn.find({rule.file, rule.line});
+        if (rule.spamHits + rule.hamHits == 0 && held != heldOn.end() && held->second.first + held->second.second > 0) {
+            text += "  (holds on " + std::to_string(held->second.first) + " spam, " +
+                    std::to_string(held->second.second) + " ham, each past 100 before it)";
+        }
+        text += "\n";
     }
     return text;
 }
@@ -118,7 +127,8 @@ std::string FormatLearnResult(const LearnCorpus& corpus, const LearnResult& resu
                   search.choice.model.smoothing, search.choice.model.hamSmoothing, search.choice.theta,
                   search.choice.subjectMargin, chosenIn, SpamScoreLimit);
     text += line;
-    text += FormatRuleHits(result.after, result.current.subject.size() + 2, result.current.sender.size() + 2);
+    text += FormatRuleHits(result.after, result.current.subject.size() + 2, result.current.sender.size() + 2,
+                           result.heldOn);
     text +=
         FormatFalsePositives("\nHam that the proposed rules score " + threshold + " or more:", corpus, result.after);
     return text;

@@ -21,8 +21,13 @@ std::string CountAndShare(size_t count, size_t of);
 std::string FormatFalsePositives(const std::string& title, const LearnCorpus& corpus, const Measurement& measurement);
 
 // The per-rule hits of rule lines, one row per rule: points, spam hits, ham hits, where and what.
-// firstLine skips rules above it (the existing ones, when listing what was proposed).
-std::string FormatRuleHits(const Measurement& measurement, size_t firstSubjectLine, size_t firstSenderLine);
+// firstLine skips rules above it (the existing ones, when listing what was proposed). A rule that
+// added points to no message but holds on some (heldOn) says so: its walk stopped at the score
+// limit before it on every one.
+std::string FormatRuleHits(const Measurement& measurement,
+                           size_t firstSubjectLine,
+                           size_t firstSenderLine,
+                           const HeldOn& heldOn = {});
 
 std::string FormatLearnTable(const LearnTable& table);
 

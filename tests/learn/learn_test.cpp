@@ -14,6 +14,7 @@
 #include "learn/LearnMeasure.h"
 #include "learn/LearnModel.h"
 #include "learn/LearnProposals.h"
+#include "learn/LearnReport.h"
 #include "learn/LearnRuleSet.h"
 #include "learn/LearnSearch.h"
 #include "learn/LearnValidation.h"
@@ -516,6 +517,18 @@ TEST(LearnModel, LowersScoresOnlyForWhatTheHamComesFrom) {
     const WalkModel walk(table, rules);
     EXPECT_GE(walk.Score(0, nullptr), 0) << corpus.mail[0].subject << " from " << corpus.mail[0].sender;
     EXPECT_LT(walk.Score(24, nullptr), 0) << corpus.mail[24].subject << " from " << corpus.mail[24].sender;
+}
+
+// A proposed rule that added points to no message says what it holds on: there the walk had
+// already stopped at 100 before it.
+TEST(LearnReport, SaysWhyARuleWithPointsAddedToNoMessage) {
+    Measurement measurement;
+    measurement.rules = {{RuleFile::Sender, 2, "user ContainsWord \"SUSAN\"", 56, 0, 0},
+                         {RuleFile::Sender, 3, "user ContainsWord \"ANN\"", 40, 3, 0}};
+    const std::string text =
+        FormatRuleHits(measurement, 2, 2, {{{RuleFile::Sender, 2}, {2, 0}}, {{RuleFile::Sender, 3}, {3, 0}}});
+    EXPECT_NE(text.find("\"SUSAN\"  (holds on 2 spam, 0 ham, each past 100 before it)\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("holds on 3"), std::string::npos) << text;
 }
 
 // Mail held out of the evidence must tell nothing: a candidate that holds on held-out mail only,
