@@ -51,15 +51,15 @@ std::vector<double> FitWeights(const Evidence& evidence, const ModelSettings& se
 
 namespace {
 
-// Tells, for candidates taken one at a time, whether one already kept holds on nearly the same
-// messages of the evidence.
+// Tells, for candidates taken one at a time, how much of their mail the candidates already kept
+// hold on.
 class SameHits {
   public:
     SameHits(const CandidateTable& table, const Evidence& evidence, const std::vector<bool>& eligible)
         : table_(table),
           evidence_(evidence),
           messagesOf_(table.candidates.size()),
-          kept_(table.candidates.size(), false),
+          kept_(table.candidates.size(), 0),
           shared_(table.candidates.size(), 0) {
         for (uint32_t m : evidence.messages) {
             for (uint32_t c : table.hits[m]) {
@@ -70,27 +70,34 @@ class SameHits {
         }
     }
 
-    // Whether a kept candidate shares at least share of the messages that it or c holds on.
-    bool Twin(uint32_t c, double share) {
+    struct Overlap {
+        bool twin = false;   // a kept candidate shares twinShare of the messages either holds on
+        double covered = 0;  // the largest share of c's messages that one kept candidate of sign holds on
+    };
+
+    Overlap Compare(uint32_t c, int sign, double twinShare) {
         touched_.clear();
         for (uint32_t m : messagesOf_[c]) {
             for (uint32_t d : table_.hits[m]) {
-                if (kept_[d] && shared_[d]++ == 0) {
+                if (kept_[d] != 0 && shared_[d]++ == 0) {
                     touched_.push_back(d);
                 }
             }
         }
-        bool twin = false;
+        Overlap overlap;
         const double hits = Hits(c);
         for (uint32_t d : touched_) {
             const double both = shared_[d];
-            twin = twin || both >= share * (hits + Hits(d) - both);
+            overlap.twin = overlap.twin || both >= twinShare * (hits + Hits(d) - both);
+            if (kept_[d] == sign) {
+                overlap.covered = std::max(overlap.covered, both / hits);
+            }
             shared_[d] = 0;
         }
-        return twin;
+        return overlap;
     }
 
-    void Keep(uint32_t c) { kept_[c] = true; }
+    void Keep(uint32_t c, int sign) { kept_[c] = static_cast<int8_t>(sign); }
 
   private:
     double Hits(uint32_t c) const { return evidence_.spamHits[c] + evidence_.hamHits[c]; }
@@ -98,7 +105,7 @@ class SameHits {
     const CandidateTable& table_;
     const Evidence& evidence_;
     std::vector<std::vector<uint32_t>> messagesOf_;
-    std::vector<bool> kept_;
+    std::vector<int8_t> kept_;  // the sign of a kept candidate's weight; 0 when not kept
     std::vector<uint32_t> shared_;
     std::vector<uint32_t> touched_;
 };
@@ -135,20 +142,22 @@ std::vector<double> KeepBest(const CandidateTable& table,
     std::sort(lowering.begin(), lowering.end());
     SameHits same(table, evidence, eligible);
     std::vector<bool> kept(table.candidates.size(), false);
-    const auto take = [&](const std::vector<std::pair<double, uint32_t>>& ranked, size_t places) {
+    const auto take = [&](const std::vector<std::pair<double, uint32_t>>& ranked, int sign, size_t places) {
         size_t taken = 0;
         for (size_t i = 0; i < ranked.size() && taken < places; ++i) {
             const uint32_t c = ranked[i].second;
-            if (!same.Twin(c, gates.sameHits)) {
-                same.Keep(c);
+            const SameHits::Overlap overlap = same.Compare(c, sign, gates.sameHits);
+            if (!overlap.twin) {
+                same.Keep(c, sign);
                 kept[c] = true;
+                weights[c] *= 1 - gates.overlapDiscount * overlap.covered;
                 ++taken;
             }
         }
         return taken;
     };
-    const size_t lowered = take(lowering, maxRules / 4);
-    take(raising, maxRules - lowered);
+    const size_t lowered = take(lowering, -1, maxRules / 4);
+    take(raising, 1, maxRules - lowered);
     for (size_t c = 0; c < weights.size(); ++c) {
         weights[c] = kept[c] ? weights[c] : 0.0;
     }

@@ -49,6 +49,10 @@ struct KeepGates {
     // holds on that both hold on), only the one carrying more weight is kept: their weights, fitted
     // one by one, would count the same evidence twice.
     double sameHits = 0.9;
+    // A rule kept after stronger ones that lean the same way gives up this much of its weight for
+    // each share of its messages that one of them already holds on: of ContainsWord "GET" and
+    // Contains "GET THE", the second weighs mostly for the mail the first does not cover.
+    double overlapDiscount = 0.5;
 };
 
 // Whether candidate is EndsWith a top-level domain (".ORG") on the sender's domain alone.
@@ -56,7 +60,8 @@ bool IsTopLevelDomainRule(const Candidate& candidate);
 
 // The weights of the candidates worth keeping when only maxRules may be proposed, the others set
 // to 0: those whose weight carries most over the mail they hold on, the ones that lower scores
-// taking at most a quarter of the places, each passing gates. A candidate that raises scores must
+// taking at most a quarter of the places, each passing gates and discounted for the mail the
+// stronger ones already hold on. A candidate that raises scores must
 // hold on the spam of at least minSpamDomains senders' registered domains, so that no rule is
 // about one spammer alone.
 std::vector<double> KeepBest(const CandidateTable& table,

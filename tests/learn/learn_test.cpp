@@ -286,7 +286,7 @@ TEST(LearnModel, KeepsRulesThatRaiseScoresOnlyWhenSpamFromSeveralDomainsShowsThe
     EXPECT_EQ(evidence.spamDomains[index(prize)], 3u);
     const std::vector<double> kept = KeepBest(table, evidence, weights, 100, 2);
     EXPECT_EQ(kept[index(winner)], 0);
-    EXPECT_EQ(kept[index(prize)], weights[index(prize)]);
+    EXPECT_GT(kept[index(prize)], 0);
 }
 
 TEST(LearnSearch, FoldsSplitSpamAndHamEvenlyAndTheSameEachTime) {
@@ -461,6 +461,38 @@ TEST(LearnModel, KeepsOneOfRulesThatHoldOnNearlyTheSameMail) {
     EXPECT_EQ(keptOfTwins, 1);
     EXPECT_GT(weightOf(kSubjectContainsWord, "CLEARANCE", false), 0);
     EXPECT_EQ((weightOf(kSubjectStartsWith, "RE:", false) < 0) + (weightOf(kSubjectContainsWord, "RE", false) < 0), 1);
+}
+
+// A rule kept after a stronger one that leans the same way weighs for the part of its mail the
+// stronger one leaves: B holds on half of A's spam only, so it keeps half its weight; D shares
+// mail only with a rule that leans the other way, and keeps all of it.
+TEST(LearnModel, DiscountsARuleForTheMailAStrongerOneAlreadyHoldsOn) {
+    CandidateTable table;
+    table.candidates.resize(4);
+    table.hits.resize(20);
+    const auto holds = [&](uint32_t c, uint32_t from, uint32_t to) {
+        for (uint32_t m = from; m < to; ++m) {
+            table.hits[m].push_back(c);
+        }
+    };
+    holds(0, 0, 12);   // A: all the spam
+    holds(1, 0, 6);    // B: half of it
+    holds(2, 12, 20);  // C: all the ham
+    holds(3, 12, 16);  // D: half the ham
+    for (auto& hits : table.hits) {
+        std::sort(hits.begin(), hits.end());
+    }
+    Evidence evidence;
+    evidence.spamHits = {12, 6, 0, 0};
+    evidence.hamHits = {0, 0, 8, 4};
+    evidence.spamDomains = {4, 4, 0, 4};
+    evidence.spam = 12;
+    evidence.ham = 8;
+    for (uint32_t m = 0; m < 20; ++m) {
+        evidence.messages.push_back(m);
+    }
+    const std::vector<double> kept = KeepBest(table, evidence, {3.0, 2.0, -2.0, 1.0}, 100, 2);
+    EXPECT_EQ(kept, (std::vector<double>{3.0, 1.0, -2.0, 1.0}));
 }
 
 // A rule that lowers the score opens a door for any spam that has what it names: it must name
