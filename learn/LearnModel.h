@@ -60,10 +60,9 @@ bool IsTopLevelDomainRule(const Candidate& candidate);
 
 // The weights of the candidates worth keeping when only maxRules may be proposed, the others set
 // to 0: those whose weight carries most over the mail they hold on, the ones that lower scores
-// taking at most a quarter of the places, each passing gates and discounted for the mail the
-// stronger ones already hold on. A candidate that raises scores must
-// hold on the spam of at least minSpamDomains senders' registered domains, so that no rule is
-// about one spammer alone.
+// taking at most a quarter of the places, each passing gates and discounted for the mail that
+// stronger ones already hold on. A candidate that raises scores must hold on the spam of at least
+// minSpamDomains senders' registered domains, so that no rule is about one spammer alone.
 std::vector<double> KeepBest(const CandidateTable& table,
                              const Evidence& evidence,
                              std::vector<double> weights,

@@ -64,7 +64,8 @@ std::string FormatRuleHits(const Measurement& measurement,
         const auto held = heldOn.find({rule.file, rule.line});
         if (rule.spamHits + rule.hamHits == 0 && held != heldOn.end() && held->second.first + held->second.second > 0) {
             text += "  (holds on " + std::to_string(held->second.first) + " spam, " +
-                    std::to_string(held->second.second) + " ham, each past 100 before it)";
+                    std::to_string(held->second.second) + " ham, each past " + std::to_string(SpamScoreLimit) +
+                    " before it)";
         }
         text += "\n";
     }
