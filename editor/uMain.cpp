@@ -7,8 +7,9 @@
 #include "editor/SpinText.h"
 #include "editor/uFunciones.h"
 #include "rules/LineFault.h"
-#include "rules/LineReader.h"
+#include "rules/RuleFileReader.h"
 #include "rules/RuleFormat.h"
+#include "rules/TextFile.h"
 
 namespace tarvisk::editor {
 
@@ -56,10 +57,8 @@ void TfrmMain::LoadRuleFile(RuleFile file, FillRow fillRow) {
         return;
     }
     const std::string bytes = ReadAllBytes(*files_.OpenForReading(path));
-    MemorySource source(bytes);
-    LineReader reader(source);
-    std::string_view line;
-    if (!reader.Next(line) || line != RulesFileHeader) {
+    const RuleFileContent content = ReadRuleFileBytes(bytes);
+    if (!content.FirstLineIsHeader()) {
         loss.wrongHeader = !bytes.empty();
         loss.notLoaded = false;
         AddWrongHeaderCauses(file, bytes, loss);
@@ -74,7 +73,7 @@ void TfrmMain::LoadRuleFile(RuleFile file, FillRow fillRow) {
     }
     size_t lineNumber = 1;
     int32_t count = 0;
-    while (reader.Next(line)) {
+    for (const std::string& line : content.AfterFirstLine()) {
         ++lineNumber;
         if (line.empty()) {
             continue;
@@ -83,8 +82,7 @@ void TfrmMain::LoadRuleFile(RuleFile file, FillRow fillRow) {
         if (fillRow(line, count + 1)) {
             ++count;
         } else {
-            loss.lines.push_back(
-                {lineNumber, file == RuleFile::Subject ? SubjectLineFault(line) : SenderLineFault(line)});
+            loss.lines.push_back({lineNumber, LineFault(file, line)});
         }
     }
     AddLinesAfterCtrlZ(bytes, loss);

@@ -4,15 +4,14 @@
 #include <system_error>
 #include <utility>
 
+#include "rules/RuleFileReader.h"
 #include "rules/RuleFormat.h"
 #include "toolbox/ReportText.h"
-#include "toolbox/RuleCheck.h"
 #include "toolbox/RuleWords.h"
 
 namespace tarvisk::host {
 
 using toolbox::Padded;
-using toolbox::ReadRuleFileLines;
 using toolbox::SenderRuleInWords;
 using toolbox::Shown;
 using toolbox::Signed;
@@ -46,7 +45,7 @@ HitStats::HitStats(const std::string& folder, int32_t threshold) : threshold_(th
     for (RuleFile file : {RuleFile::Subject, RuleFile::Sender}) {
         std::vector<std::string> lines;
         try {
-            lines = ReadRuleFileLines(folder + std::string(RuleFileName(file)));
+            lines = ReadRuleFileAt(folder + std::string(RuleFileName(file))).lines;
         } catch (const std::system_error&) {
             continue;
         }

@@ -10,6 +10,7 @@
 
 #include "host/Modes.h"
 #include "host/OutFolder.h"
+#include "rules/RuleFileReader.h"
 #include "rules/RuleFormat.h"
 #include "rules/TextFile.h"
 #include "toolbox/Import.h"
@@ -27,12 +28,12 @@ std::vector<std::string> ExistingLines(const std::string& path) {
     if (!std::filesystem::exists(path, error)) {
         return {};
     }
-    std::vector<std::string> lines = toolbox::ReadRuleFileLines(path);
-    if (!lines.empty() && lines.front() != RulesFileHeader) {
+    const RuleFileContent content = ReadRuleFileAt(path);
+    if (content.HasFirstLine() && !content.FirstLineIsHeader()) {
         throw std::runtime_error(path + " does not begin with the rule files' header");
     }
     std::vector<std::string> rules;
-    std::copy_if(lines.begin() + (lines.empty() ? 0 : 1), lines.end(), std::back_inserter(rules),
+    std::copy_if(content.AfterFirstLine().begin(), content.AfterFirstLine().end(), std::back_inserter(rules),
                  [](const std::string& line) { return !line.empty(); });
     return rules;
 }

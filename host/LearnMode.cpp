@@ -17,8 +17,7 @@
 #include "host/OutFolder.h"
 #include "learn/Learn.h"
 #include "learn/LearnReport.h"
-#include "rules/LineReader.h"
-#include "rules/TextFile.h"
+#include "rules/RuleFileReader.h"
 #include "scoring/uCheck.h"
 #include "scoring/uCheckings.h"
 
@@ -69,23 +68,16 @@ class ProgressLine {
 // The rule lines after the header of one file; none when the file is missing. The first line is
 // taken for the header whatever it holds, as the plug-in does.
 std::vector<std::string> ReadRuleLines(const std::string& path, bool& present) {
-    std::vector<std::string> lines;
     present = std::filesystem::is_regular_file(path);
     if (!present) {
-        return lines;
+        return {};
     }
-    InputFile file(path);
-    LineReader reader(file);
-    std::string_view line;
-    if (reader.Next(line) && line != RulesFileHeader) {
+    const RuleFileContent content = ReadRuleFileAt(path);
+    if (content.HasFirstLine() && !content.FirstLineIsHeader()) {
         std::fprintf(stderr, "tarvisk-host: %s: line 1 is not the header; its rules are read all the same\n",
                      path.c_str());
     }
-    while (reader.Next(line)) {
-        lines.emplace_back(line);
-    }
-    file.Close();
-    return lines;
+    return {content.AfterFirstLine().begin(), content.AfterFirstLine().end()};
 }
 
 int Learn(const Options& options) {

@@ -130,4 +130,8 @@ std::string SenderLineFault(std::string_view line) {
     return LineFault(line, "a sender", kSenderFields, kSenderKinds);
 }
 
+std::string LineFault(RuleFile file, std::string_view line) {
+    return file == RuleFile::Subject ? SubjectLineFault(line) : SenderLineFault(line);
+}
+
 }  // namespace tarvisk

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "rules/RuleFormat.h"
+
 namespace tarvisk {
 
 // The empty text when ParseSubjectLine accepts the line; otherwise why it does not, naming the
@@ -15,5 +17,8 @@ std::string SubjectLineFault(std::string_view line);
 
 // The same for ParseSenderLine.
 std::string SenderLineFault(std::string_view line);
+
+// SubjectLineFault or SenderLineFault, as file says.
+std::string LineFault(RuleFile file, std::string_view line);
 
 }  // namespace tarvisk

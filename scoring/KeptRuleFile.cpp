@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "rules/LineReader.h"
+#include "rules/RuleFileReader.h"
 #include "scoring/ScoreParts.h"
 #include "scoring/uFunciones.h"
 
@@ -166,7 +167,7 @@ std::shared_ptr<const KeptRuleFile> KeptRuleFile::Build(RuleFile which, std::str
         }
         kept->hasFirstLine_ = true;
         kept->firstLineEnd_ = reader.Offset();
-        kept->firstLineIsHeader_ = line == RulesFileHeader;
+        kept->firstLineIsHeader_ = IsRulesFileHeader(line);
         start = reader.Offset();
     } else if (!wholeFile && reader.Offset() == data.size()) {
         return nullptr;

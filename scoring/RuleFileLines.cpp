@@ -8,6 +8,7 @@
 
 #include "platform/Platform.h"
 #include "rules/ByteSearch.h"
+#include "rules/RuleFileReader.h"
 
 namespace tarvisk {
 
@@ -74,7 +75,7 @@ FileLines::FileLines(const std::string& path,
     std::string_view line;
     if (ReadFirstLine(folder, texts, effects, line)) {
         lineNumber_ = 1;
-        if (line != RulesFileHeader) {
+        if (!IsRulesFileHeader(line)) {
             ReportWrongVersion(texts, effects);
         }
     }
@@ -242,7 +243,7 @@ void KeptFileLines::GoPlain(size_t from) {
         std::string_view line;
         const bool hasFirstLine = reader_->Next(line);
         firstLineDone_ = true;
-        if (hasFirstLine && line != RulesFileHeader) {
+        if (hasFirstLine && !IsRulesFileHeader(line)) {
             ReportWrongVersion(texts_, effects_);
         }
     }

@@ -1,5 +1,5 @@
 // The lines of a rule file in a folder, read as the plug-in reads them on every call: the file is
-// opened (a missing one warned about), its first line checked against RulesFileHeader (a mismatch
+// opened (a missing one warned about), its first line checked with IsRulesFileHeader (a mismatch
 // reported), and closed when the walk ends.
 //
 // FileLines gives every line after the first; it is the reference. KeptFileLines gives, of the same

@@ -8,7 +8,7 @@
 
 #include "platform/Platform.h"
 #include "rules/LineFault.h"
-#include "rules/LineReader.h"
+#include "rules/RuleFileReader.h"
 #include "rules/TextFile.h"
 #include "toolbox/Cp1252.h"
 #include "toolbox/RuleWords.h"
@@ -186,15 +186,16 @@ void CapRepeated(FileCheck& check) {
     check.findings = std::move(kept);
 }
 
-FileCheck CheckLines(RuleFile file, const std::vector<std::string>& lines) {
+FileCheck CheckLines(RuleFile file, const RuleFileContent& content) {
+    const std::vector<std::string>& lines = content.lines;
     FileCheck check{file, {}, lines.size(), 0, {}};
     std::vector<Finding>& findings = check.findings;
     const bool subject = file == RuleFile::Subject;
-    if (lines.empty()) {
+    if (!content.HasFirstLine()) {
         findings.push_back({0, "empty: the file holds no header and no rules"});
         return check;
     }
-    if (lines.front() != RulesFileHeader) {
+    if (!content.FirstLineIsHeader()) {
         // A header typed or converted with UTF-8 characters; a byte-order mark is named on its own.
         std::string_view first = lines.front();
         if (first.substr(0, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark) {
@@ -217,7 +218,7 @@ FileCheck CheckLines(RuleFile file, const std::vector<std::string>& lines) {
     for (size_t i = 1; i < lines.size(); ++i) {
         const size_t line = i + 1;
         CheckUtf8(findings, line, lines[i]);
-        const std::string fault = subject ? SubjectLineFault(lines[i]) : SenderLineFault(lines[i]);
+        const std::string fault = LineFault(file, lines[i]);
         if (!fault.empty()) {
             findings.push_back({line, "ignored: " + fault, FindingKind::Ignored});
             continue;
@@ -319,39 +320,17 @@ size_t FileCheck::Problems() const {
            omitted;
 }
 
-std::vector<std::string> ReadRuleFileLines(const std::string& path) {
-    InputFile file(path);
-    if (!file.IsRegularFile()) {
-        ThrowFileError(EISDIR, "cannot read", path);
-    }
-    LineReader reader(file);
-    std::vector<std::string> lines;
-    std::string_view line;
-    while (reader.Next(line)) {
-        lines.emplace_back(line);
-    }
-    file.Close();
-    return lines;
-}
-
 FileCheck CheckRuleLines(RuleFile file, const std::vector<std::string>& lines) {
-    FileCheck check = CheckLines(file, lines);
+    FileCheck check = CheckLines(file, RuleFileContent{lines});
     CapRepeated(check);
     return check;
 }
 
 FileCheck CheckRuleBytes(RuleFile file, std::string_view bytes) {
-    MemorySource source(bytes);
-    LineReader reader(source);
-    std::vector<std::string> lines;
-    std::string_view line;
-    while (reader.Next(line)) {
-        lines.emplace_back(line);
-    }
     // The saving mistakes go first: they are what made the lines go wrong.
     FileCheck check{file, {}, 0, 0, {}};
     CheckBytes(check, bytes);
-    FileCheck lineCheck = CheckLines(file, lines);
+    FileCheck lineCheck = CheckLines(file, ReadRuleFileBytes(bytes));
     lineCheck.findings.insert(lineCheck.findings.begin(), check.findings.begin(), check.findings.end());
     CapRepeated(lineCheck);
     return lineCheck;

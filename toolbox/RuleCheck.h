@@ -55,10 +55,6 @@ struct FileCheck {
 std::string SubjectRuleKey(const TSubjectFormat& rule);
 std::string SenderRuleKey(const TSenderFormat& rule);
 
-// Every line of a rule file, line 1 first, cut as the scorers cut them. Raises std::system_error
-// when the file cannot be opened or read.
-std::vector<std::string> ReadRuleFileLines(const std::string& path);
-
 // The findings for the lines of one rule file, line 1 first (the header).
 FileCheck CheckRuleLines(RuleFile file, const std::vector<std::string>& lines);
 
