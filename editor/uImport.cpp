@@ -99,23 +99,21 @@ void TfrmImport::btnImportClick() {
             return;
         }
         const std::unique_ptr<ByteSource> file = files_.OpenForReading(path);
-        toolbox::ImportInput input(*file);
-        const std::optional<toolbox::ImportFormat> format = toolbox::DetectImportFormat(input.Head());
-        if (!format) {
-            c_.txtImportResult.SetText(path +
-                                       " is not Thunderbird filters (msgFilterRules.dat), SpamAssassin "
-                                       "user_prefs or a Sieve script; nothing was imported.");
+        NewRows rows(c_.gridAsunto, c_.gridSender);
+        const toolbox::ImportedSource imported = toolbox::ImportSource(*file, rows);
+        if (!imported.format) {
+            c_.txtImportResult.SetText(path + " is not " + std::string(toolbox::kImportFormatsInWords) +
+                                       "; nothing was imported.");
             return;
         }
-        NewRows rows(c_.gridAsunto, c_.gridSender);
-        const toolbox::ImportResult result = toolbox::ImportRules(*format, input, rows);
+        const toolbox::ImportResult& result = imported.result;
         const int32_t firstSubject = AppendRows<SubjectRow>(c_.gridAsunto, rows.subject);
         const int32_t firstSender = AppendRows<SenderRow>(c_.gridSender, rows.sender);
         std::string summary = "Added to the Subject table: " + RowsText(firstSubject, rows.subject.size()) +
                               "; to the Sender table: " + RowsText(firstSender, rows.sender.size()) +
                               ".\r\nThey are not saved until Save.\r\n";
         // The path stands in the box above; the summary names the file once, by its name.
-        summary.append(toolbox::ImportSummary(path.substr(path.find_last_of("/\\") + 1), *format, result));
+        summary.append(toolbox::ImportSummary(path.substr(path.find_last_of("/\\") + 1), *imported.format, result));
         summary.append(toolbox::AllowRulesCaution(result.allowRules));
         c_.txtImportResult.SetText(summary);
     } catch (const std::exception& error) {

@@ -12,10 +12,8 @@
 namespace tarvisk::host {
 
 using toolbox::Padded;
-using toolbox::SenderRuleInWords;
 using toolbox::Shown;
 using toolbox::Signed;
-using toolbox::SubjectRuleInWords;
 
 namespace {
 
@@ -43,23 +41,13 @@ size_t Misses(const RuleStats& rule) {
 
 HitStats::HitStats(const std::string& folder, int32_t threshold) : threshold_(threshold) {
     for (RuleFile file : {RuleFile::Subject, RuleFile::Sender}) {
-        std::vector<std::string> lines;
+        RuleFileContent content;
         try {
-            lines = ReadRuleFileAt(folder + std::string(RuleFileName(file))).lines;
+            content = ReadRuleFileAt(folder + std::string(RuleFileName(file)));
         } catch (const std::system_error&) {
             continue;
         }
-        TSubjectFormat subject;
-        TSenderFormat sender;
-        for (size_t i = 1; i < lines.size(); ++i) {
-            if (file == RuleFile::Subject && ParseSubjectLine(lines[i], subject)) {
-                rules_.push_back({file, i + 1, SubjectRuleInWords(subject), subject.Points});
-                index_.emplace(Key(file, i + 1), rules_.size() - 1);
-            } else if (file == RuleFile::Sender && ParseSenderLine(lines[i], sender)) {
-                rules_.push_back({file, i + 1, SenderRuleInWords(sender), sender.Points});
-                index_.emplace(Key(file, i + 1), rules_.size() - 1);
-            }
-        }
+        rules_.Add(file, content.AfterFirstLine(), 2);
     }
 }
 
@@ -67,17 +55,15 @@ void HitStats::Count(const Explanation& explanation, int32_t total) {
     const bool reached = total >= threshold_;
     messagesReached_ += reached ? 1 : 0;
     for (const RuleHit& hit : explanation.hits) {
-        const auto found = index_.find(Key(hit.file, hit.line));
-        if (found != index_.end()) {
-            RuleStats& rule = rules_[found->second];
-            ++rule.added;
-            rule.reached += reached ? 1 : 0;
+        if (RuleStats* rule = rules_.Find(hit.file, hit.line); rule != nullptr) {
+            ++rule->added;
+            rule->reached += reached ? 1 : 0;
         }
     }
 }
 
 std::vector<RuleStats> HitStats::Sorted() const {
-    std::vector<RuleStats> sorted = rules_;
+    std::vector<RuleStats> sorted = rules_.Tallies();
     std::stable_sort(sorted.begin(), sorted.end(), [](const RuleStats& a, const RuleStats& b) {
         if ((a.added == 0) != (b.added == 0)) {
             return a.added == 0;

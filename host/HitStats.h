@@ -4,21 +4,16 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "host/Explain.h"
+#include "toolbox/RuleTallies.h"
 
 namespace tarvisk::host {
 
-struct RuleStats {
-    RuleFile file;
-    size_t line;
-    std::string words;  // Windows-1252
-    int32_t points;
+struct RuleStats : toolbox::RuleRow {
     size_t added = 0;    // messages the rule added points to
     size_t reached = 0;  // of those, the messages whose total reached the threshold
 };
@@ -41,11 +36,8 @@ class HitStats {
     size_t MessagesReached() const { return messagesReached_; }
 
   private:
-    static std::pair<RuleFile, size_t> Key(RuleFile file, size_t line) { return {file, line}; }
-
     int32_t threshold_;
-    std::vector<RuleStats> rules_;                         // subject rules, then sender rules, each in file order
-    std::map<std::pair<RuleFile, size_t>, size_t> index_;  // where a rule line stands in rules_
+    toolbox::RuleTallies<RuleStats> rules_;  // subject rules, then sender rules, each in file order
     size_t messagesReached_ = 0;
 };
 

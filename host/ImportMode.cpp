@@ -70,31 +70,25 @@ int Import(const Options& options) {
     size_t allowRules = 0;
     for (const std::string& input : options.inputs) {
         // Read as it comes: only the rules made are held, never the whole file.
-        std::optional<toolbox::ImportFormat> format;
-        toolbox::ImportResult result;
+        toolbox::ImportedSource imported;
         try {
             InputFile file(input);
-            toolbox::ImportInput source(file);
-            format = toolbox::DetectImportFormat(source.Head());
-            if (format) {
-                result = toolbox::ImportRules(*format, source, lines);
-            }
+            imported = toolbox::ImportSource(file, lines);
             file.Close();
         } catch (const std::system_error& error) {
             std::fprintf(stderr, "tarvisk-host: %s\n", error.what());
             allRead = false;
             continue;
         }
-        if (!format) {
-            std::fprintf(stderr,
-                         "tarvisk-host: %s: not Thunderbird filters (msgFilterRules.dat), SpamAssassin user_prefs or "
-                         "a Sieve script\n",
-                         input.c_str());
+        if (!imported.format) {
+            std::fprintf(stderr, "tarvisk-host: %s: not %s\n", input.c_str(),
+                         std::string(toolbox::kImportFormatsInWords).c_str());
             allRead = false;
             continue;
         }
+        const toolbox::ImportResult& result = imported.result;
         allowRules += result.allowRules;
-        std::fputs(ForTerminal(toolbox::ImportSummary(input, *format, result)).c_str(), stdout);
+        std::fputs(ForTerminal(toolbox::ImportSummary(input, *imported.format, result)).c_str(), stdout);
     }
     std::fputs(ForTerminal(toolbox::AllowRulesCaution(allowRules)).c_str(), stdout);
     if (lines.Subject().size() == existingSubject && lines.Sender().size() == existingSender) {

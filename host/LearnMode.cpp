@@ -1,7 +1,5 @@
 #include "host/Modes.h"
 
-#include <unistd.h>
-
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -15,6 +13,7 @@
 
 #include "host/LearnMailInput.h"
 #include "host/OutFolder.h"
+#include "host/Progress.h"
 #include "learn/Learn.h"
 #include "learn/LearnReport.h"
 #include "rules/RuleFileReader.h"
@@ -26,44 +25,9 @@ namespace tarvisk::host {
 using learn::LearnCorpus;
 using learn::LearnProgress;
 using learn::LearnResult;
-using learn::RuleLines;
 using learn::SearchSettings;
 
 namespace {
-
-// Progress on stderr when it is a terminal, at most a few times a second.
-class ProgressLine {
-  public:
-    ProgressLine() : shown_(isatty(STDERR_FILENO) != 0) {}
-    ~ProgressLine() { Clear(); }
-    ProgressLine(const ProgressLine&) = delete;
-    ProgressLine& operator=(const ProgressLine&) = delete;
-
-    void operator()(const char* stage, size_t done, size_t total) {
-        if (!shown_) {
-            return;
-        }
-        const auto now = std::chrono::steady_clock::now();
-        if (now - last_ < std::chrono::milliseconds(250)) {
-            return;
-        }
-        last_ = now;
-        std::fprintf(stderr, "\r\x1b[Ktarvisk-host: %s %zu/%zu", stage, done, total);
-        dirty_ = true;
-    }
-
-    void Clear() {
-        if (dirty_) {
-            std::fputs("\r\x1b[K", stderr);
-            dirty_ = false;
-        }
-    }
-
-  private:
-    bool shown_;
-    bool dirty_ = false;
-    std::chrono::steady_clock::time_point last_{};
-};
 
 // The rule lines after the header of one file; none when the file is missing. The first line is
 // taken for the header whatever it holds, as the plug-in does.
@@ -118,9 +82,12 @@ int Learn(const Options& options) {
     settings.maxRules = options.maxRules.value_or(settings.maxRules);
     settings.maxHamRate = options.maxHamRate.value_or(settings.maxHamRate);
 
-    ProgressLine progressLine;
+    ProgressLine progressLine(std::chrono::milliseconds(0));
     const LearnProgress progress = [&](const char* stage, size_t done, size_t total) {
-        progressLine(stage, done, total);
+        if (progressLine.Due()) {
+            progressLine.Show("tarvisk-host: " + std::string(stage) + " " + std::to_string(done) + "/" +
+                              std::to_string(total));
+        }
     };
     const LearnResult result = learn::LearnRules(corpus, current, settings, progress);
     progressLine.Clear();

@@ -14,33 +14,49 @@ constexpr size_t kOriginShown = 50;
 
 }  // namespace
 
-Progress::Progress() : shown_(::isatty(STDERR_FILENO) != 0), start_(Clock::now()), next_(start_ + kFirstAfter) {}
+ProgressLine::ProgressLine(std::chrono::milliseconds firstAfter)
+    : shown_(::isatty(STDERR_FILENO) != 0), next_(Clock::now() + firstAfter) {}
 
-void Progress::Done(const std::string& origin) {
-    ++done_;
+bool ProgressLine::Due() {
     if (!shown_) {
-        return;
+        return false;
     }
     const Clock::time_point now = Clock::now();
     if (now < next_) {
-        return;
+        return false;
     }
     next_ = now + kRedrawEvery;
-    const double seconds = std::chrono::duration<double>(now - start_).count();
-    const std::string shownOrigin =
-        origin.size() > kOriginShown ? "..." + origin.substr(origin.size() - kOriginShown + 3) : origin;
-    std::fprintf(stderr, "\r\033[K%zu messages, %.0f a second, %s", done_,
-                 seconds > 0 ? static_cast<double>(done_) / seconds : 0.0, shownOrigin.c_str());
+    return true;
+}
+
+void ProgressLine::Show(const std::string& text) {
+    std::fprintf(stderr, "\r\033[K%s", text.c_str());
     std::fflush(stderr);
     drawn_ = true;
 }
 
-void Progress::Clear() {
+void ProgressLine::Clear() {
     if (drawn_) {
         std::fputs("\r\033[K", stderr);
         std::fflush(stderr);
         drawn_ = false;
     }
+}
+
+Progress::Progress() : line_(kFirstAfter), start_(std::chrono::steady_clock::now()) {}
+
+void Progress::Done(const std::string& origin) {
+    ++done_;
+    if (!line_.Due()) {
+        return;
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    const std::string shownOrigin =
+        origin.size() > kOriginShown ? "..." + origin.substr(origin.size() - kOriginShown + 3) : origin;
+    char rate[64];
+    std::snprintf(rate, sizeof rate, "%zu messages, %.0f a second, ", done_,
+                  seconds > 0 ? static_cast<double>(done_) / seconds : 0.0);
+    line_.Show(rate + shownOrigin);
 }
 
 }  // namespace tarvisk::host

@@ -67,28 +67,40 @@ bool SameRule(const Candidate& candidate,
 
 constexpr size_t kProgressEvery = 256;
 
+// The place of a condition's pattern (rules/RuleFormat.h); None for a number outside the table.
+PatternPlace PlaceOf(const ConditionInfo* info) {
+    return info != nullptr ? info->place : PatternPlace::None;
+}
+
 // What a message must have for a candidate to hold on it, when there is such a thing: a whole word
-// for ContainsWord (the pattern is one word, and an occurrence between delimiters is a word of the
-// upper-cased text), the whole upper-cased domain or user part for Equals. Empty for the others.
+// for a pattern that must stand as a word (the pattern is one word, and an occurrence between
+// delimiters is a word of the upper-cased text), the whole upper-cased domain or user part for one
+// that must be the whole text. Empty for the others.
 std::string AnchorOf(const Candidate& candidate) {
     if (candidate.file == RuleFile::Subject) {
-        return candidate.subject.Condition == kSubjectContainsWord ? "S" + candidate.subject.Pattern : "";
+        return PlaceOf(SubjectConditionInfo(candidate.subject.Condition)) == PatternPlace::AsWord
+                   ? "S" + candidate.subject.Pattern
+                   : "";
     }
     const TSenderFormat& rule = candidate.sender;
     if (rule.CaseMatters) {
         return "";
     }
-    if (rule.UserCondition == kSenderContainsWord) {
+    const PatternPlace user = PlaceOf(SenderConditionInfo(rule.UserCondition));
+    if (user == PatternPlace::AsWord) {
         return "U" + rule.UserPattern;
     }
-    if (rule.UserCondition == kSenderEquals) {
+    if (user == PatternPlace::Whole) {
         return "u" + rule.UserPattern;
     }
-    if (rule.UserCondition == kSenderNoCondition && rule.DomainCondition == kSenderContainsWord) {
-        return "D" + rule.DomainPattern;
-    }
-    if (rule.UserCondition == kSenderNoCondition && rule.DomainCondition == kSenderEquals) {
-        return "d" + rule.DomainPattern;
+    if (rule.UserCondition == kSenderNoCondition) {
+        const PatternPlace domain = PlaceOf(SenderConditionInfo(rule.DomainCondition));
+        if (domain == PatternPlace::AsWord) {
+            return "D" + rule.DomainPattern;
+        }
+        if (domain == PatternPlace::Whole) {
+            return "d" + rule.DomainPattern;
+        }
     }
     return "";
 }

@@ -1,15 +1,10 @@
 #include "learn/LearnMeasure.h"
 
-#include <map>
 #include <utility>
 
 #include "scoring/uCheck.h"
-#include "toolbox/RuleWords.h"
 
 namespace tarvisk::learn {
-
-using toolbox::SenderRuleInWords;
-using toolbox::SubjectRuleInWords;
 
 namespace {
 
@@ -78,22 +73,9 @@ Measurement MeasureRules(const LearnCorpus& corpus,
                          int32_t threshold,
                          const LearnProgress& progress) {
     Measurement measurement;
-    std::map<std::pair<RuleFile, size_t>, size_t> index;
-    TSubjectFormat subjectRule;
-    for (size_t i = 0; i < lines.subject.size(); ++i) {
-        if (ParseSubjectLine(lines.subject[i], subjectRule)) {
-            index[{RuleFile::Subject, i + 2}] = measurement.rules.size();
-            measurement.rules.push_back(
-                {RuleFile::Subject, i + 2, SubjectRuleInWords(subjectRule), subjectRule.Points});
-        }
-    }
-    TSenderFormat senderRule;
-    for (size_t i = 0; i < lines.sender.size(); ++i) {
-        if (ParseSenderLine(lines.sender[i], senderRule)) {
-            index[{RuleFile::Sender, i + 2}] = measurement.rules.size();
-            measurement.rules.push_back({RuleFile::Sender, i + 2, SenderRuleInWords(senderRule), senderRule.Points});
-        }
-    }
+    toolbox::RuleTallies<RuleTally> tallies;
+    tallies.Add(RuleFile::Subject, lines.subject, 2);
+    tallies.Add(RuleFile::Sender, lines.sender, 2);
 
     const RuleSource subjectRules = RuleSource::FromLines(lines.subject);
     const RuleSource senderRules = RuleSource::FromLines(lines.sender);
@@ -105,7 +87,7 @@ Measurement MeasureRules(const LearnCorpus& corpus,
         const bool flagged = total >= threshold;
         measurement.outcome.Add(message.spam, flagged);
         for (RuleHit& hit : recorder.hits) {
-            RuleTally& tally = measurement.rules[index.at({hit.file, hit.line})];
+            RuleTally& tally = *tallies.Find(hit.file, hit.line);
             ++(message.spam ? tally.spamHits : tally.hamHits);
             hit.words = tally.words;
         }
@@ -116,6 +98,7 @@ Measurement MeasureRules(const LearnCorpus& corpus,
             progress("measuring", m, corpus.mail.size());
         }
     }
+    measurement.rules = tallies.Take();
     return measurement;
 }
 

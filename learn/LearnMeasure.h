@@ -12,16 +12,12 @@
 
 #include "learn/LearnCorpus.h"
 #include "learn/LearnRuleSet.h"
+#include "rules/RuleFileReader.h"
 #include "rules/RuleFormat.h"
 #include "scoring/uCheck.h"
+#include "toolbox/RuleTallies.h"
 
 namespace tarvisk::learn {
-
-// The lines of both rule files after the header, as they are written; lines[0] is line 2.
-struct RuleLines {
-    std::vector<std::string> subject;
-    std::vector<std::string> sender;
-};
 
 // The rules among lines that the readers accept, in file order.
 std::vector<TSubjectFormat> SubjectRulesOf(const std::vector<std::string>& lines);
@@ -32,11 +28,7 @@ ExistingValues ValuesOf(const LearnCorpus& corpus,
                         const std::vector<TSubjectFormat>& subject,
                         const std::vector<TSenderFormat>& sender);
 
-struct RuleTally {
-    RuleFile file;
-    size_t line;        // the header is line 1
-    std::string words;  // Windows-1252
-    int32_t points;
+struct RuleTally : toolbox::RuleRow {
     size_t spamHits = 0;  // messages the rule added points to
     size_t hamHits = 0;
 };

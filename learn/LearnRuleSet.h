@@ -49,8 +49,10 @@ struct ExistingValues {
     std::vector<std::vector<int32_t>> sender;
 };
 
-// The walk's sum over values in file order: the test against the score limit comes before each
-// rule, so the rule that reaches it is the last one counted. Sums saturate.
+// A model of the scorers' walk for the search, which decides rules by their candidates' hits and has
+// no rule lines to walk: the sum over values in file order, the test against the score limit coming
+// before each rule, so that the rule that reaches it is the last one counted; sums saturate.
+// ScoreMessage is the walk; this is only its model, which the learner's tests hold to it.
 int32_t WalkSum(const std::vector<int32_t>& values);
 
 // Scores messages as the plug-in would with the existing rules followed by a rule set, from the

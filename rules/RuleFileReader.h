@@ -31,6 +31,13 @@ struct RuleFileContent {
     }
 };
 
+// The rule lines of both files after their headers, as they are written: subject[0] is line 2 of
+// subject.rls.
+struct RuleLines {
+    std::vector<std::string> subject;
+    std::vector<std::string> sender;
+};
+
 // The lines of a rule file's bytes.
 RuleFileContent ReadRuleFileBytes(std::string_view bytes);
 

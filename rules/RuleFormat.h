@@ -75,43 +75,49 @@ enum SenderCondition : int32_t {
     kSenderIsUpperCase = 15,
 };
 
+// Where a condition's pattern must stand in the (upper-cased) text for the condition to hold: a
+// condition with a place holds only on texts that hold its pattern there. The not... kinds and the
+// conditions without a pattern have none: they hold on texts that their pattern tells nothing of.
+enum class PatternPlace { None, Anywhere, AsWord, AtStart, AtEnd, Whole };
+
 // What there is to know about one condition apart from how it is evaluated.
 struct ConditionInfo {
     int32_t number;
     std::string_view name;
     bool takesPattern;              // compares the text with the rule's pattern, so the case flag counts
     bool neverHoldsOnEmptyPattern;  // with an empty pattern the condition holds for no text at all
+    PatternPlace place;
 };
 
 // The subject conditions in number order, as the editor lists them.
 inline constexpr ConditionInfo kSubjectConditions[] = {
-    {kSubjectContains, "Contains", true, true},
-    {kSubjectContainsWord, "ContainsWord", true, true},
-    {kSubjectEquals, "Equals", true, false},
-    {kSubjectStartsWith, "StartsWith", true, true},
-    {kSubjectEndsWith, "EndsWith", true, false},
-    {kSubjectIsBlank, "IsBlank", false, false},
-    {kSubjectIsUpperCase, "IsUpperCase", false, false},
+    {kSubjectContains, "Contains", true, true, PatternPlace::Anywhere},
+    {kSubjectContainsWord, "ContainsWord", true, true, PatternPlace::AsWord},
+    {kSubjectEquals, "Equals", true, false, PatternPlace::Whole},
+    {kSubjectStartsWith, "StartsWith", true, true, PatternPlace::AtStart},
+    {kSubjectEndsWith, "EndsWith", true, false, PatternPlace::AtEnd},
+    {kSubjectIsBlank, "IsBlank", false, false, PatternPlace::None},
+    {kSubjectIsUpperCase, "IsUpperCase", false, false, PatternPlace::None},
 };
 
 // The sender conditions in number order, for the user part and the domain part alike.
 inline constexpr ConditionInfo kSenderConditions[] = {
-    {kSenderNoCondition, "No Condition", false, false},
-    {kSenderContains, "Contains", true, true},
-    {kSenderContainsWord, "ContainsWord", true, true},
-    {kSenderNotContains, "notContains", true, false},
-    {kSenderEquals, "Equals", true, false},
-    {kSenderNotEquals, "notEquals", true, false},
-    {kSenderStartsWith, "StartsWith", true, true},
-    {kSenderNotStartsWith, "notStartsWith", true, true},
-    {kSenderStartsWithNumber, "StartsWithNumber", false, false},
-    {kSenderEndsWith, "EndsWith", true, false},
-    {kSenderNotEndsWith, "notEndsWith", true, true},
-    {kSenderIsBlank, "IsBlank", false, false},
-    {kSenderIsNotBlank, "IsNotBlank", false, false},
-    {kSenderIsMostlyNumbers, "IsMostlyNumbers", false, false},
-    {kSenderIsNumeric, "IsNumeric", false, false},
-    {kSenderIsUpperCase, "IsUpperCase", false, false},
+    {kSenderNoCondition, "No Condition", false, false, PatternPlace::None},
+    {kSenderContains, "Contains", true, true, PatternPlace::Anywhere},
+    {kSenderContainsWord, "ContainsWord", true, true, PatternPlace::AsWord},
+    {kSenderNotContains, "notContains", true, false, PatternPlace::None},
+    {kSenderEquals, "Equals", true, false, PatternPlace::Whole},
+    {kSenderNotEquals, "notEquals", true, false, PatternPlace::None},
+    {kSenderStartsWith, "StartsWith", true, true, PatternPlace::AtStart},
+    {kSenderNotStartsWith, "notStartsWith", true, true, PatternPlace::None},
+    {kSenderStartsWithNumber, "StartsWithNumber", false, false, PatternPlace::None},
+    {kSenderEndsWith, "EndsWith", true, false, PatternPlace::AtEnd},
+    {kSenderNotEndsWith, "notEndsWith", true, true, PatternPlace::None},
+    {kSenderIsBlank, "IsBlank", false, false, PatternPlace::None},
+    {kSenderIsNotBlank, "IsNotBlank", false, false, PatternPlace::None},
+    {kSenderIsMostlyNumbers, "IsMostlyNumbers", false, false, PatternPlace::None},
+    {kSenderIsNumeric, "IsNumeric", false, false, PatternPlace::None},
+    {kSenderIsUpperCase, "IsUpperCase", false, false, PatternPlace::None},
 };
 
 inline constexpr auto kSubjectConditionCount = static_cast<int32_t>(std::size(kSubjectConditions));

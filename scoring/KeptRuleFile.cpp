@@ -38,37 +38,24 @@ class ReadBytes final : public ByteSource {
 // (it can be filed under the pattern), or in ways that no pattern tells (it is always a candidate).
 enum class Stage { Never, WherePatternOccurs, Open };
 
-Stage SenderStage(int32_t condition, std::string_view pattern) {
-    switch (condition) {
-        case kSenderContains:
-        case kSenderContainsWord:
-        case kSenderStartsWith:
-            // No empty pattern is ever found in a text or starts one.
-            return pattern.empty() ? Stage::Never : Stage::WherePatternOccurs;
-        case kSenderEquals:
-        case kSenderEndsWith:
-            // An empty pattern equals the empty text and ends every text.
-            return pattern.empty() ? Stage::Open : Stage::WherePatternOccurs;
-        default:
-            return condition >= 0 && condition < kSenderConditionCount ? Stage::Open : Stage::Never;
+// A stage's kind from its condition's entry in the table (rules/RuleFormat.h), by two of its facts:
+// its pattern's place, and whether it never holds on an empty pattern. A number outside the table
+// never holds. A condition without a place is open whatever its pattern: notStartsWith and
+// notEndsWith never hold on an empty one either, but the index files by place alone and leaves
+// them to their evaluators. A condition with a place holds only where its pattern occurs, and on an
+// empty pattern either never (Contains, ContainsWord, StartsWith) or in ways no pattern tells
+// (Equals matches the empty text, EndsWith every text).
+Stage StageOf(const ConditionInfo* info, std::string_view pattern) {
+    if (info == nullptr) {
+        return Stage::Never;
     }
-}
-
-Stage SubjectStage(int32_t condition, std::string_view pattern) {
-    switch (condition) {
-        case kSubjectContains:
-        case kSubjectContainsWord:
-        case kSubjectStartsWith:
-            return pattern.empty() ? Stage::Never : Stage::WherePatternOccurs;
-        case kSubjectEquals:
-        case kSubjectEndsWith:
-            return pattern.empty() ? Stage::Open : Stage::WherePatternOccurs;
-        case kSubjectIsBlank:
-        case kSubjectIsUpperCase:
-            return Stage::Open;
-        default:
-            return Stage::Never;
+    if (info->place == PatternPlace::None) {
+        return Stage::Open;
     }
+    if (pattern.empty()) {
+        return info->neverHoldsOnEmptyPattern ? Stage::Never : Stage::Open;
+    }
+    return Stage::WherePatternOccurs;
 }
 
 }  // namespace
@@ -118,7 +105,7 @@ void KeptRuleFile::AddSubjectRule(std::string_view line, size_t end) {
     if (!ParseSubjectLine(line, rule) || rule.Points == 0) {
         return;
     }
-    switch (SubjectStage(rule.Condition, rule.Pattern)) {
+    switch (StageOf(SubjectConditionInfo(rule.Condition), rule.Pattern)) {
         case Stage::Never:
             return;
         case Stage::WherePatternOccurs:
@@ -135,8 +122,8 @@ void KeptRuleFile::AddSenderRule(std::string_view line, size_t end) {
     if (!ParseSenderLine(line, rule) || rule.Points == 0) {
         return;
     }
-    const Stage user = SenderStage(rule.UserCondition, rule.UserPattern);
-    const Stage domain = SenderStage(rule.DomainCondition, rule.DomainPattern);
+    const Stage user = StageOf(SenderConditionInfo(rule.UserCondition), rule.UserPattern);
+    const Stage domain = StageOf(SenderConditionInfo(rule.DomainCondition), rule.DomainPattern);
     if (user == Stage::Never || domain == Stage::Never) {
         return;
     }

@@ -297,4 +297,14 @@ std::string AllowRulesCaution(size_t allowRules) {
            "scored.\r\n";
 }
 
+ImportedSource ImportSource(ByteSource& source, ImportSink& sink) {
+    ImportInput input(source);
+    ImportedSource imported;
+    imported.format = DetectImportFormat(input.Head());
+    if (imported.format) {
+        imported.result = ImportRules(*imported.format, input, sink);
+    }
+    return imported;
+}
+
 }  // namespace tarvisk::toolbox

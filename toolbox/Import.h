@@ -122,6 +122,19 @@ ImportResult ImportRules(ImportFormat format, ImportInput& input, ImportSink& si
 // with how many rules were made, then every note, one line each.
 std::string ImportSummary(std::string_view source, ImportFormat format, const ImportResult& result);
 
+// The formats that convert, as the words for a source that is none of them: "x is not ...".
+inline constexpr std::string_view kImportFormatsInWords =
+    "Thunderbird filters (msgFilterRules.dat), SpamAssassin user_prefs or a Sieve script";
+
+// One source of another mail tool taken through the converter, as tarvisk-host --import and the
+// editor's Import window both take it: its format found from its first bytes, then its rules handed
+// to sink as they are made. Without a format nothing is converted. Raises what source raises.
+struct ImportedSource {
+    std::optional<ImportFormat> format;
+    ImportResult result;
+};
+ImportedSource ImportSource(ByteSource& source, ImportSink& sink);
+
 // The caution that goes once into a report of imports that made allow rules: a subject that
 // reaches 100 on its own keeps its score, since the sender is then not scored.
 std::string AllowRulesCaution(size_t allowRules);

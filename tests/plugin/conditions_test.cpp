@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -212,6 +213,62 @@ TEST(Conditions, WordBoundary) {
         count += IsWordBoundary(std::string(1, static_cast<char>(b)), 1) ? 1 : 0;
     }
     EXPECT_EQ(count, 27) << "nothing but the 27 delimiters";
+}
+
+// What the condition tables say beyond names, held to the evaluators that the kept walk's index and
+// the learner rely on them for: a condition that never holds on an empty pattern does not, and one
+// that holds has its upper-cased pattern at its place in the upper-cased text.
+bool StandsAt(PatternPlace place, std::string_view text, std::string_view pattern) {
+    switch (place) {
+        case PatternPlace::None:
+            return true;
+        case PatternPlace::Anywhere:
+            return text.find(pattern) != std::string_view::npos;
+        case PatternPlace::AsWord:
+            for (size_t at = text.find(pattern); at != std::string_view::npos; at = text.find(pattern, at + 1)) {
+                if (IsWordBoundary(text, static_cast<int64_t>(at)) &&
+                    IsWordBoundary(text, static_cast<int64_t>(at + pattern.size() + 1))) {
+                    return true;
+                }
+            }
+            return false;
+        case PatternPlace::AtStart:
+            return text.starts_with(pattern);
+        case PatternPlace::AtEnd:
+            return text.ends_with(pattern);
+        case PatternPlace::Whole:
+            return text == pattern;
+    }
+    return false;
+}
+
+TEST(Conditions, TablesSayWhereAPatternMustStand) {
+    const std::string_view texts[] = {"", "a", "ab", "AB", "a b", "ba", "x-ab.y", "b@a", "ab ab"};
+    const std::string_view patterns[] = {"", "a", "A", "ab", "b", "a b"};
+    for (const bool subject : {true, false}) {
+        for (const ConditionInfo& info : subject ? std::span<const ConditionInfo>(kSubjectConditions)
+                                                 : std::span<const ConditionInfo>(kSenderConditions)) {
+            for (const std::string_view text : texts) {
+                const std::string upper = UpperCase(text);
+                for (const std::string_view pattern : patterns) {
+                    for (const bool caseMatters : {false, true}) {
+                        const bool holds =
+                            subject
+                                ? SubjectConditionValue(info.number, caseMatters, text, upper, pattern, kPoints) != 0
+                                : SenderConditionHolds(info.number, caseMatters, text, upper, pattern);
+                        SCOPED_TRACE(std::string(info.name) + " \"" + std::string(pattern) + "\" on \"" +
+                                     std::string(text) + "\"" + (caseMatters ? ", case matters" : ""));
+                        if (info.neverHoldsOnEmptyPattern && pattern.empty()) {
+                            EXPECT_FALSE(holds);
+                        }
+                        if (holds) {
+                            EXPECT_TRUE(StandsAt(info.place, upper, UpperCase(pattern)));
+                        }
+                    }
+                }
+            }
+        }
+    }
 }
 
 }  // namespace
