@@ -1,7 +1,7 @@
 #include "editor/LoadLoss.h"
 
 #include "editor/FileStore.h"
-#include "toolbox/RuleCheck.h"
+#include "reports/RuleCheck.h"
 
 namespace tarvisk::editor {
 
@@ -33,16 +33,16 @@ std::string FileParagraph(RuleFile file, const LoadLoss& loss) {
 void AddWrongHeaderCauses(RuleFile file, std::string_view bytes, LoadLoss& loss) {
     // The check's findings about the file as a whole and its encoding that concern the first line;
     // those of later lines did not make the header wrong.
-    for (toolbox::Finding& finding : toolbox::CheckRuleBytes(file, bytes).findings) {
+    for (reports::Finding& finding : reports::CheckRuleBytes(file, bytes).findings) {
         if (finding.line <= 1 &&
-            (finding.kind == toolbox::FindingKind::File || finding.kind == toolbox::FindingKind::Encoding)) {
+            (finding.kind == reports::FindingKind::File || finding.kind == reports::FindingKind::Encoding)) {
             loss.headerCauses.push_back(std::move(finding.problem));
         }
     }
 }
 
 void AddLinesAfterCtrlZ(std::string_view bytes, LoadLoss& loss) {
-    const size_t first = toolbox::CtrlZLine(bytes);
+    const size_t first = reports::CtrlZLine(bytes);
     if (first == 0) {
         return;
     }

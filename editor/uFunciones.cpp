@@ -1,3 +1,4 @@
+// Small helpers of the editor's commands: the case column's "Y"/"N" and removing a grid row.
 #include "editor/uFunciones.h"
 
 namespace tarvisk::editor {

@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "editor/Rows.h"
-#include "toolbox/Import.h"
-#include "toolbox/ImportedRuleLines.h"
+#include "importers/Import.h"
+#include "importers/ImportedRuleLines.h"
 
 namespace tarvisk::editor {
 
@@ -38,7 +38,7 @@ int32_t AppendRows(StringGrid& grid, const std::vector<Rule>& rules) {
 }
 
 // Takes each rule that the tables do not hold yet, to be appended once the import is done.
-class NewRows final : public toolbox::ImportSink {
+class NewRows final : public importers::ImportSink {
   public:
     NewRows(const StringGrid& gridAsunto, const StringGrid& gridSender) {
         for (std::string& line : SubjectTableLines(gridAsunto)) {
@@ -67,7 +67,7 @@ class NewRows final : public toolbox::ImportSink {
     std::vector<TSenderFormat> sender;
 
   private:
-    toolbox::ImportedRuleLines lines_;
+    importers::ImportedRuleLines lines_;
 };
 
 // "row 5 (line 6)", "rows 5 to 9 (lines 6 to 10)" or "nothing".
@@ -100,21 +100,21 @@ void TfrmImport::btnImportClick() {
         }
         const std::unique_ptr<ByteSource> file = files_.OpenForReading(path);
         NewRows rows(c_.gridAsunto, c_.gridSender);
-        const toolbox::ImportedSource imported = toolbox::ImportSource(*file, rows);
+        const importers::ImportedSource imported = importers::ImportSource(*file, rows);
         if (!imported.format) {
-            c_.txtImportResult.SetText(path + " is not " + std::string(toolbox::kImportFormatsInWords) +
+            c_.txtImportResult.SetText(path + " is not " + std::string(importers::kImportFormatsInWords) +
                                        "; nothing was imported.");
             return;
         }
-        const toolbox::ImportResult& result = imported.result;
+        const importers::ImportResult& result = imported.result;
         const int32_t firstSubject = AppendRows<SubjectRow>(c_.gridAsunto, rows.subject);
         const int32_t firstSender = AppendRows<SenderRow>(c_.gridSender, rows.sender);
         std::string summary = "Added to the Subject table: " + RowsText(firstSubject, rows.subject.size()) +
                               "; to the Sender table: " + RowsText(firstSender, rows.sender.size()) +
                               ".\r\nThey are not saved until Save.\r\n";
         // The path stands in the box above; the summary names the file once, by its name.
-        summary.append(toolbox::ImportSummary(path.substr(path.find_last_of("/\\") + 1), *imported.format, result));
-        summary.append(toolbox::AllowRulesCaution(result.allowRules));
+        summary.append(importers::ImportSummary(path.substr(path.find_last_of("/\\") + 1), *imported.format, result));
+        summary.append(importers::AllowRulesCaution(result.allowRules));
         c_.txtImportResult.SetText(summary);
     } catch (const std::exception& error) {
         c_.application.ShowError(error.what());

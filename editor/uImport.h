@@ -1,5 +1,5 @@
 // The Import window as logic: rules that the user has in another mail tool (Thunderbird filters,
-// SpamAssassin user_prefs, a Sieve script) converted by the toolbox's importer and added as rows of
+// SpamAssassin user_prefs, a Sieve script) converted by the importers and added as rows of
 // the two tables, unsaved until Save, with the summary of what was converted and what was not.
 #pragma once
 

@@ -1,3 +1,4 @@
+// The main window's logic: loading and saving the rule files, and the editing commands.
 #include "editor/uMain.h"
 
 #include <exception>

@@ -1,12 +1,13 @@
-// The editor's main window as logic: the two rule tables, loading and saving the rule files, and the
-// editing commands, reaching the window only through the control interfaces of Controls.h.
+// The main window's logic: the two rule tables, loading and saving the rule files, the commands.
+//
+// It reaches the window only through the control interfaces of Controls.h.
 //
 // The editor's names come from its first, Spanish-speaking author and are kept:
 //   asunto      subject: gridAsunto, cmbAsunto, txtAsunto are the Subject tab's controls
 //   remitentes  senders: tsRemitentes is the Sender tab
 //   pestanyas   tabs: the page control that holds the two tabs
 //   May         case matters: chkAsuntoMay and chkSenderMay are the "Case matters" boxes
-//   u...        a unit of the program: uMain (this window), uTest (the Test dialog), uFunciones (helpers)
+//   u...        a unit of the program: uMain (this window), uTest (the Test window), uFunciones (helpers)
 //   T...        a type: TfrmMain is the main window's type, TSubjectFormat a subject rule
 #pragma once
 

@@ -5,7 +5,7 @@
 
 #include "editor/FileStore.h"
 #include "editor/Rows.h"
-#include "toolbox/RuleCheck.h"
+#include "reports/RuleCheck.h"
 
 namespace tarvisk::editor {
 
@@ -17,8 +17,8 @@ const char* TableName(RuleFile file) {
 
 void AddTableFindings(std::vector<CheckItem>& items, RuleFile file, std::vector<std::string> lines) {
     lines.insert(lines.begin(), std::string(RulesFileHeader));
-    const toolbox::FileCheck check = toolbox::CheckRuleLines(file, lines);
-    for (const toolbox::Finding& finding : check.findings) {
+    const reports::FileCheck check = reports::CheckRuleLines(file, lines);
+    for (const reports::Finding& finding : check.findings) {
         const int32_t row = finding.line >= 2 ? RowOfLine(finding.line) : 0;
         std::string text = TableName(file);
         if (row != 0) {

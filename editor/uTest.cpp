@@ -1,3 +1,4 @@
+// The Test window's logic (a window of the editor, not a test): scoring the tables as they stand.
 #include "editor/uTest.h"
 
 #include <exception>

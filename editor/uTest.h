@@ -1,6 +1,8 @@
-// The Test dialog as logic: scores a subject and a sender on the rules that the two tables hold
-// now, before they are saved, with the plug-in's own rule functions, and tells the window which
-// rows added points so that it can mark them. The tables are only read.
+// The Test window's logic (a window of the editor, not a test): scoring the tables as they stand.
+//
+// It scores a subject and a sender on the rules that the two tables hold now, before they are saved,
+// with the plug-in's own rule functions, and tells the window which rows added points so that it
+// can mark them. The tables are only read.
 #pragma once
 
 #include <cstdint>

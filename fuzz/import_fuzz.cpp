@@ -9,10 +9,10 @@
 #include <string>
 #include <string_view>
 
+#include "importers/Import.h"
+#include "importers/ImportedRuleLines.h"
 #include "rules/RuleFormat.h"
 #include "rules/TextFile.h"
-#include "toolbox/Import.h"
-#include "toolbox/ImportedRuleLines.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ class ChoppedSource final : public ByteSource {
 };
 
 // Checks every rule on its way into the tables.
-class CheckingSink final : public toolbox::ImportSink {
+class CheckingSink final : public importers::ImportSink {
   public:
     bool AddSubject(const TSubjectFormat& rule) override {
         TSubjectFormat read;
@@ -55,7 +55,7 @@ class CheckingSink final : public toolbox::ImportSink {
         }
         return lines.AddSender(rule);
     }
-    toolbox::ImportedRuleLines lines;
+    importers::ImportedRuleLines lines;
 };
 
 }  // namespace
@@ -64,18 +64,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) {
         return 0;
     }
-    using toolbox::ImportFormat;
+    using importers::ImportFormat;
     const auto format = static_cast<ImportFormat>(data[0] % 3);
     const size_t readSize = 1 + data[1] * 97u;
     const std::string_view text(reinterpret_cast<const char*>(data + 2), size - 2);
     ChoppedSource source(text, readSize);
-    toolbox::ImportInput input(source);
-    (void)toolbox::DetectImportFormat(input.Head());
+    importers::ImportInput input(source);
+    (void)importers::DetectImportFormat(input.Head());
     CheckingSink sink;
-    const toolbox::ImportResult result = toolbox::ImportRules(format, input, sink);
+    const importers::ImportResult result = importers::ImportRules(format, input, sink);
     if (sink.lines.Subject().size() != result.subjectRules || sink.lines.Sender().size() != result.senderRules) {
         std::abort();
     }
-    (void)toolbox::ImportSummary("fuzz", format, result);
+    (void)importers::ImportSummary("fuzz", format, result);
     return 0;
 }

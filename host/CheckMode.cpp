@@ -6,13 +6,13 @@
 
 #include "host/MailRun.h"
 #include "host/Modes.h"
-#include "toolbox/RuleCheck.h"
+#include "reports/RuleCheck.h"
 
 namespace tarvisk::host {
 
-using toolbox::CheckRuleFile;
-using toolbox::FileCheck;
-using toolbox::FormatCheck;
+using reports::CheckRuleFile;
+using reports::FileCheck;
+using reports::FormatCheck;
 
 namespace {
 

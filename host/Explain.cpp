@@ -2,18 +2,18 @@
 
 #include <exception>
 
+#include "reports/ReportText.h"
+#include "reports/RuleWords.h"
 #include "scoring/RuleFileLines.h"
 #include "scoring/uCheck.h"
-#include "toolbox/ReportText.h"
-#include "toolbox/RuleWords.h"
 
 namespace tarvisk::host {
 
-using toolbox::Padded;
-using toolbox::SenderRuleInWords;
-using toolbox::Shown;
-using toolbox::Signed;
-using toolbox::SubjectRuleInWords;
+using reports::Padded;
+using reports::SenderRuleInWords;
+using reports::Shown;
+using reports::Signed;
+using reports::SubjectRuleInWords;
 
 namespace {
 

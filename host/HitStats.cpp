@@ -4,16 +4,16 @@
 #include <system_error>
 #include <utility>
 
+#include "reports/ReportText.h"
+#include "reports/RuleWords.h"
 #include "rules/RuleFileReader.h"
 #include "rules/RuleFormat.h"
-#include "toolbox/ReportText.h"
-#include "toolbox/RuleWords.h"
 
 namespace tarvisk::host {
 
-using toolbox::Padded;
-using toolbox::Shown;
-using toolbox::Signed;
+using reports::Padded;
+using reports::Shown;
+using reports::Signed;
 
 namespace {
 

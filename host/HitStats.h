@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "host/Explain.h"
-#include "toolbox/RuleTallies.h"
+#include "reports/RuleTallies.h"
 
 namespace tarvisk::host {
 
-struct RuleStats : toolbox::RuleRow {
+struct RuleStats : reports::RuleRow {
     size_t added = 0;    // messages the rule added points to
     size_t reached = 0;  // of those, the messages whose total reached the threshold
 };
@@ -37,7 +37,7 @@ class HitStats {
 
   private:
     int32_t threshold_;
-    toolbox::RuleTallies<RuleStats> rules_;  // subject rules, then sender rules, each in file order
+    reports::RuleTallies<RuleStats> rules_;  // subject rules, then sender rules, each in file order
     size_t messagesReached_ = 0;
 };
 

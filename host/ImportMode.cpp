@@ -10,13 +10,13 @@
 
 #include "host/Modes.h"
 #include "host/OutFolder.h"
+#include "importers/Import.h"
+#include "importers/ImportedRuleLines.h"
+#include "reports/RuleCheck.h"
+#include "reports/RuleWords.h"
 #include "rules/RuleFileReader.h"
 #include "rules/RuleFormat.h"
 #include "rules/TextFile.h"
-#include "toolbox/Import.h"
-#include "toolbox/ImportedRuleLines.h"
-#include "toolbox/RuleCheck.h"
-#include "toolbox/RuleWords.h"
 
 namespace tarvisk::host {
 
@@ -43,7 +43,7 @@ std::string ForTerminal(const std::string& summary) {
     std::string text;
     for (size_t start = 0; start < summary.size();) {
         const size_t end = std::min(summary.find("\r\n", start), summary.size());
-        text += toolbox::Shown(summary.substr(start, end - start)) + "\n";
+        text += reports::Shown(summary.substr(start, end - start)) + "\n";
         start = end + 2;
     }
     return text;
@@ -54,7 +54,7 @@ int Import(const Options& options) {
         std::fprintf(stderr, "tarvisk-host: %s\n", complaint.c_str());
         return kExitFailure;
     }
-    toolbox::ImportedRuleLines lines;
+    importers::ImportedRuleLines lines;
     if (options.rules) {
         const std::string folder = *options.rules + "/";
         for (std::string& line : ExistingLines(folder + std::string(SubjectRulesFileName))) {
@@ -70,10 +70,10 @@ int Import(const Options& options) {
     size_t allowRules = 0;
     for (const std::string& input : options.inputs) {
         // Read as it comes: only the rules made are held, never the whole file.
-        toolbox::ImportedSource imported;
+        importers::ImportedSource imported;
         try {
             InputFile file(input);
-            imported = toolbox::ImportSource(file, lines);
+            imported = importers::ImportSource(file, lines);
             file.Close();
         } catch (const std::system_error& error) {
             std::fprintf(stderr, "tarvisk-host: %s\n", error.what());
@@ -82,15 +82,15 @@ int Import(const Options& options) {
         }
         if (!imported.format) {
             std::fprintf(stderr, "tarvisk-host: %s: not %s\n", input.c_str(),
-                         std::string(toolbox::kImportFormatsInWords).c_str());
+                         std::string(importers::kImportFormatsInWords).c_str());
             allRead = false;
             continue;
         }
-        const toolbox::ImportResult& result = imported.result;
+        const importers::ImportResult& result = imported.result;
         allowRules += result.allowRules;
-        std::fputs(ForTerminal(toolbox::ImportSummary(input, *imported.format, result)).c_str(), stdout);
+        std::fputs(ForTerminal(importers::ImportSummary(input, *imported.format, result)).c_str(), stdout);
     }
-    std::fputs(ForTerminal(toolbox::AllowRulesCaution(allowRules)).c_str(), stdout);
+    std::fputs(ForTerminal(importers::AllowRulesCaution(allowRules)).c_str(), stdout);
     if (lines.Subject().size() == existingSubject && lines.Sender().size() == existingSender) {
         std::fprintf(stderr, "tarvisk-host: no rule converted; nothing written to %s\n", options.out.c_str());
         return kExitFailure;

@@ -3,11 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "toolbox/Cp1252.h"
+#include "rules/Cp1252.h"
 
 namespace tarvisk::host {
-
-using toolbox::ToWindows1252;
 
 namespace {
 

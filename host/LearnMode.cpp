@@ -17,6 +17,7 @@
 #include "learn/Learn.h"
 #include "learn/LearnReport.h"
 #include "rules/RuleFileReader.h"
+#include "rules/TextFile.h"
 #include "scoring/uCheck.h"
 #include "scoring/uCheckings.h"
 

@@ -18,11 +18,9 @@
 #include <vector>
 
 #include "host/MailReader.h"
-#include "toolbox/Cp1252.h"
+#include "rules/Cp1252.h"
 
 namespace tarvisk::host {
-
-using toolbox::ToWindows1252;
 
 namespace {
 

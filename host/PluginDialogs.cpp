@@ -4,11 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "toolbox/Cp1252.h"
+#include "rules/Cp1252.h"
 
 namespace tarvisk::host {
-
-using toolbox::FromWindows1252;
 
 PluginDialogs::~PluginDialogs() {
     if (caught_ != nullptr) {

@@ -6,11 +6,11 @@
 
 #include "host/MailRun.h"
 #include "host/Modes.h"
-#include "toolbox/RuleWords.h"
+#include "reports/RuleWords.h"
 
 namespace tarvisk::host {
 
-using toolbox::Shown;
+using reports::Shown;
 
 namespace {
 

@@ -73,7 +73,7 @@ Measurement MeasureRules(const LearnCorpus& corpus,
                          int32_t threshold,
                          const LearnProgress& progress) {
     Measurement measurement;
-    toolbox::RuleTallies<RuleTally> tallies;
+    reports::RuleTallies<RuleTally> tallies;
     tallies.Add(RuleFile::Subject, lines.subject, 2);
     tallies.Add(RuleFile::Sender, lines.sender, 2);
 

@@ -12,10 +12,10 @@
 
 #include "learn/LearnCorpus.h"
 #include "learn/LearnRuleSet.h"
+#include "reports/RuleTallies.h"
 #include "rules/RuleFileReader.h"
 #include "rules/RuleFormat.h"
 #include "scoring/uCheck.h"
-#include "toolbox/RuleTallies.h"
 
 namespace tarvisk::learn {
 
@@ -28,7 +28,7 @@ ExistingValues ValuesOf(const LearnCorpus& corpus,
                         const std::vector<TSubjectFormat>& subject,
                         const std::vector<TSenderFormat>& sender);
 
-struct RuleTally : toolbox::RuleRow {
+struct RuleTally : reports::RuleRow {
     size_t spamHits = 0;  // messages the rule added points to
     size_t hamHits = 0;
 };

@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "reports/ReportText.h"
+#include "reports/RuleWords.h"
 #include "scoring/uCheck.h"
-#include "toolbox/ReportText.h"
-#include "toolbox/RuleWords.h"
 
 namespace tarvisk::learn {
 
-using toolbox::Padded;
-using toolbox::Shown;
-using toolbox::Signed;
+using reports::Padded;
+using reports::Shown;
+using reports::Signed;
 
 namespace {
 

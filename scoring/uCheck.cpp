@@ -1,3 +1,4 @@
+// The scorer: ScoreMessage, the walks through the two rule files, and the values of single rules.
 #include "scoring/uCheck.h"
 
 #include <limits>

@@ -1,4 +1,4 @@
-// Scoring a message: its subject against the subject rules and its sender against the sender rules.
+// The scorer: a message's subject against the subject rules and its sender against the sender rules.
 //
 // ScoreMessage is the one place where a message's score is put together; the plug-in, tarvisk-host's
 // reports and the editor's Test window all call it. Each rule file is walked in file order until it

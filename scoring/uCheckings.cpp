@@ -1,3 +1,4 @@
+// Where the plug-in keeps its files (the host folder), and its activity log.
 #include "scoring/uCheckings.h"
 
 #include "platform/Platform.h"

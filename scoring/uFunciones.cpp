@@ -1,3 +1,4 @@
+// The condition evaluators: the fifteen text conditions that rules are decided by.
 #include "scoring/uFunciones.h"
 
 #if defined(__SSE2__)

@@ -1,5 +1,6 @@
-// The fifteen text conditions that rules are decided by, and the word-boundary test behind
-// ContainsWord.
+// The condition evaluators: the fifteen text conditions that rules are decided by.
+//
+// With them, the word-boundary test behind ContainsWord.
 //
 // Every evaluator answers the points it was given when its condition holds and 0 otherwise, so a
 // rule with 0 points answers 0 either way. Texts and patterns are bytes; positions count from 1, and

@@ -19,7 +19,7 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 using testing::ProgramRun;
 
-const std::string kImportFixtures = TARVISK_TOOLBOX_FIXTURES;
+const std::string kImportFixtures = TARVISK_IMPORT_FIXTURES;
 
 TEST(ImportMode, WritesTheExistingRulesThenTheImportedOnes) {
     ClientFolder client(TARVISK_HOST_PATH, TARVISK_PLUGIN_PATH);

@@ -1,5 +1,5 @@
 // The pieces the three importers share: the rules they make, their notes, and the pattern shapes
-// that the rule files can express. Internal to the toolbox.
+// that the rule files can express. Internal to the importers.
 #pragma once
 
 #include <algorithm>
@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "toolbox/Import.h"
+#include "importers/Import.h"
 
-namespace tarvisk::toolbox::import {
+namespace tarvisk::importers::import {
 
 // Points of a rule that blocks (a junk action) or allows (a not-junk action).
 inline constexpr int32_t kBlockPoints = 100;
@@ -92,4 +92,4 @@ void ImportThunderbird(ImportInput& input, Builder& builder);
 void ImportSpamAssassin(ImportInput& input, Builder& builder);
 void ImportSieve(ImportInput& input, Builder& builder);
 
-}  // namespace tarvisk::toolbox::import
+}  // namespace tarvisk::importers::import

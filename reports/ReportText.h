@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace tarvisk::toolbox {
+namespace tarvisk::reports {
 
 // text with blanks in front, to width bytes at the least.
 inline std::string Padded(std::string text, size_t width) {
@@ -20,4 +20,4 @@ inline std::string Signed(int32_t value) {
     return value > 0 ? "+" + std::to_string(value) : std::to_string(value);
 }
 
-}  // namespace tarvisk::toolbox
+}  // namespace tarvisk::reports

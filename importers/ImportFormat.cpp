@@ -6,9 +6,9 @@
 #include <optional>
 #include <string_view>
 
-#include "toolbox/Import.h"
+#include "importers/Import.h"
 
-namespace tarvisk::toolbox {
+namespace tarvisk::importers {
 
 std::string_view ImportFormatName(ImportFormat format) {
     switch (format) {
@@ -152,4 +152,4 @@ std::optional<ImportFormat> DetectImportFormat(std::string_view head) {
                               : ImportFormat::Sieve;
 }
 
-}  // namespace tarvisk::toolbox
+}  // namespace tarvisk::importers

@@ -11,7 +11,7 @@
 
 #include "rules/RuleFormat.h"
 
-namespace tarvisk::toolbox {
+namespace tarvisk::reports {
 
 // What a finding is about; the reports show at most kShownPerKind findings of one kind per file
 // and then how many more there were.
@@ -73,4 +73,4 @@ size_t CtrlZLine(std::string_view bytes);
 // The report of both files (UTF-8), ending with the number of problems.
 std::string FormatCheck(const std::vector<FileCheck>& checks);
 
-}  // namespace tarvisk::toolbox
+}  // namespace tarvisk::reports

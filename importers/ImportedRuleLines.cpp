@@ -1,4 +1,4 @@
-#include "toolbox/ImportedRuleLines.h"
+#include "importers/ImportedRuleLines.h"
 
 #include <functional>
 #include <optional>
@@ -6,9 +6,12 @@
 #include <unordered_set>
 #include <utility>
 
-#include "toolbox/RuleCheck.h"
+#include "reports/RuleCheck.h"
 
-namespace tarvisk::toolbox {
+namespace tarvisk::importers {
+
+using reports::SenderRuleKey;
+using reports::SubjectRuleKey;
 
 // The lines of one table, with a set of the rules they hold. The set holds line numbers, not
 // copies: an imported line is its own key, and only the lines that were there before keep a key
@@ -85,4 +88,4 @@ const std::vector<std::string>& ImportedRuleLines::Sender() const {
     return sender_->Lines();
 }
 
-}  // namespace tarvisk::toolbox
+}  // namespace tarvisk::importers

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace tarvisk::toolbox {
+namespace tarvisk {
 
 // The text in Windows-1252, with "?" for every character that code page lacks and for every byte
 // that does not begin a valid UTF-8 sequence (an embedded NUL included).
@@ -19,4 +19,4 @@ std::string FromWindows1252(std::string_view cp1252);
 // does not begin with one (ASCII included): no overlong forms, no surrogates, nothing past U+10FFFF.
 size_t Utf8MultiByteLength(std::string_view text);
 
-}  // namespace tarvisk::toolbox
+}  // namespace tarvisk

@@ -1,16 +1,20 @@
-#include "toolbox/Import.h"
+#include "importers/Import.h"
 
 #include <algorithm>
 #include <cctype>
 #include <tuple>
 #include <utility>
 
-#include "toolbox/Cp1252.h"
-#include "toolbox/ImportParts.h"
-#include "toolbox/RuleCheck.h"
-#include "toolbox/RuleWords.h"
+#include "importers/ImportParts.h"
+#include "reports/RuleCheck.h"
+#include "reports/RuleWords.h"
+#include "rules/Cp1252.h"
 
-namespace tarvisk::toolbox {
+namespace tarvisk::importers {
+
+using reports::kShownPerKind;
+using reports::SenderRuleInWords;
+using reports::SubjectRuleInWords;
 
 namespace import {
 
@@ -307,4 +311,4 @@ ImportedSource ImportSource(ByteSource& source, ImportSink& sink) {
     return imported;
 }
 
-}  // namespace tarvisk::toolbox
+}  // namespace tarvisk::importers

@@ -1,4 +1,4 @@
-#include "toolbox/RuleCheck.h"
+#include "reports/RuleCheck.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -7,13 +7,13 @@
 #include <unordered_map>
 
 #include "platform/Platform.h"
+#include "reports/RuleWords.h"
+#include "rules/Cp1252.h"
 #include "rules/LineFault.h"
 #include "rules/RuleFileReader.h"
 #include "rules/TextFile.h"
-#include "toolbox/Cp1252.h"
-#include "toolbox/RuleWords.h"
 
-namespace tarvisk::toolbox {
+namespace tarvisk::reports {
 
 std::string SubjectRuleKey(const TSubjectFormat& rule) {
     return FormatSubjectLine(rule.Condition, rule.Pattern, rule.CaseMatters, std::to_string(rule.Points));
@@ -380,4 +380,4 @@ std::string FormatCheck(const std::vector<FileCheck>& checks) {
     return text;
 }
 
-}  // namespace tarvisk::toolbox
+}  // namespace tarvisk::reports

@@ -21,7 +21,7 @@
 #include "rules/RuleFormat.h"
 #include "rules/TextFile.h"
 
-namespace tarvisk::toolbox {
+namespace tarvisk::importers {
 
 enum class ImportFormat { Thunderbird, SpamAssassin, Sieve };
 
@@ -139,4 +139,4 @@ ImportedSource ImportSource(ByteSource& source, ImportSink& sink);
 // reaches 100 on its own keeps its score, since the sender is then not scored.
 std::string AllowRulesCaution(size_t allowRules);
 
-}  // namespace tarvisk::toolbox
+}  // namespace tarvisk::importers

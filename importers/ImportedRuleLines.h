@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "toolbox/Import.h"
+#include "importers/Import.h"
 
-namespace tarvisk::toolbox {
+namespace tarvisk::importers {
 
 // A sink that keeps the lines of both tables and takes no rule twice. Two lines are the same rule
 // when they read into equal records, as the rule check counts duplicates; a line that no reader
@@ -36,4 +36,4 @@ class ImportedRuleLines final : public ImportSink {
     std::unique_ptr<Table> sender_;
 };
 
-}  // namespace tarvisk::toolbox
+}  // namespace tarvisk::importers

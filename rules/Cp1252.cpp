@@ -1,8 +1,8 @@
-#include "toolbox/Cp1252.h"
+#include "rules/Cp1252.h"
 
 #include <cstdint>
 
-namespace tarvisk::toolbox {
+namespace tarvisk {
 
 namespace {
 
@@ -133,4 +133,4 @@ std::string FromWindows1252(std::string_view cp1252) {
     return utf8;
 }
 
-}  // namespace tarvisk::toolbox
+}  // namespace tarvisk

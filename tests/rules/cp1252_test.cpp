@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "toolbox/Cp1252.h"
+#include "rules/Cp1252.h"
 
-namespace tarvisk::toolbox {
+namespace tarvisk {
 namespace {
 
 TEST(Cp1252, ConvertsWithQuestionMarksForWhatItLacks) {
@@ -45,4 +45,4 @@ TEST(Cp1252, Utf8MultiByteLength) {
 }
 
 }  // namespace
-}  // namespace tarvisk::toolbox
+}  // namespace tarvisk

@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
+#include "reports/RuleCheck.h"
 #include "rules/RuleFormat.h"
 #include "tests/support/TempFolder.h"
-#include "toolbox/RuleCheck.h"
 
-namespace tarvisk::toolbox {
+namespace tarvisk::reports {
 namespace {
 
 using ::testing::ElementsAreArray;
@@ -155,4 +155,4 @@ TEST(RuleCheck, TellsAFolderFromAMissingFile) {
 }
 
 }  // namespace
-}  // namespace tarvisk::toolbox
+}  // namespace tarvisk::reports

@@ -8,7 +8,7 @@
 
 #include "rules/RuleFormat.h"
 
-namespace tarvisk::toolbox {
+namespace tarvisk::reports {
 
 // Whether a subject or sender condition compares with a pattern (and so uses the case flag), as
 // the condition tables say; false for numbers outside the tables.
@@ -30,4 +30,4 @@ std::string SenderRuleInWords(const TSenderFormat& rule);
 // A Windows-1252 text in UTF-8 for one line of a report, control bytes shown as blanks.
 std::string Shown(std::string_view cp1252);
 
-}  // namespace tarvisk::toolbox
+}  // namespace tarvisk::reports

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tarvisk::toolbox::sieve {
+namespace tarvisk::importers::sieve {
 
 struct Test {
     std::string name;
@@ -33,4 +33,4 @@ struct IfCommand {
 // owner nested); false when the script cannot be read to its end, with line where reading stopped.
 bool ReadScript(std::string_view text, std::vector<IfCommand>& ifs, size_t& line);
 
-}  // namespace tarvisk::toolbox::sieve
+}  // namespace tarvisk::importers::sieve

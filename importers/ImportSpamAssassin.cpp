@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "toolbox/ImportParts.h"
+#include "importers/ImportParts.h"
 
-namespace tarvisk::toolbox::import {
+namespace tarvisk::importers::import {
 
 namespace {
 
@@ -192,4 +192,4 @@ void ImportSpamAssassin(ImportInput& input, Builder& builder) {
     }
 }
 
-}  // namespace tarvisk::toolbox::import
+}  // namespace tarvisk::importers::import

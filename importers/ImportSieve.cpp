@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "toolbox/ImportParts.h"
-#include "toolbox/SieveScript.h"
+#include "importers/ImportParts.h"
+#include "importers/SieveScript.h"
 
-namespace tarvisk::toolbox::import {
+namespace tarvisk::importers::import {
 
 namespace {
 
@@ -194,4 +194,4 @@ void ImportSieve(ImportInput& input, Builder& builder) {
     }
 }
 
-}  // namespace tarvisk::toolbox::import
+}  // namespace tarvisk::importers::import

@@ -1,10 +1,10 @@
-#include "toolbox/RuleWords.h"
+#include "reports/RuleWords.h"
 
 #include <algorithm>
 
-#include "toolbox/Cp1252.h"
+#include "rules/Cp1252.h"
 
-namespace tarvisk::toolbox {
+namespace tarvisk::reports {
 
 namespace {
 
@@ -76,4 +76,4 @@ std::string Shown(std::string_view cp1252) {
     return utf8;
 }
 
-}  // namespace tarvisk::toolbox
+}  // namespace tarvisk::reports

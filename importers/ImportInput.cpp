@@ -3,9 +3,9 @@
 #include <string_view>
 #include <utility>
 
-#include "toolbox/Import.h"
+#include "importers/Import.h"
 
-namespace tarvisk::toolbox {
+namespace tarvisk::importers {
 
 namespace {
 
@@ -79,4 +79,4 @@ std::string ImportInput::Rest() {
     return std::move(buffer_);
 }
 
-}  // namespace tarvisk::toolbox
+}  // namespace tarvisk::importers

@@ -10,19 +10,22 @@
 #include <string_view>
 #include <vector>
 
+#include "importers/Import.h"
+#include "importers/ImportedRuleLines.h"
+#include "reports/RuleWords.h"
 #include "tests/support/TempFolder.h"
-#include "toolbox/Import.h"
-#include "toolbox/ImportedRuleLines.h"
-#include "toolbox/RuleWords.h"
 
-namespace tarvisk::toolbox {
+namespace tarvisk::importers {
 namespace {
+
+using reports::SenderRuleInWords;
+using reports::SubjectRuleInWords;
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 
-const std::string kFixtures = TARVISK_TOOLBOX_FIXTURES;
+const std::string kFixtures = TARVISK_IMPORT_FIXTURES;
 
 // Every rule the converter hands over, in words with its points.
 class RulesInWords final : public ImportSink {
@@ -273,4 +276,4 @@ TEST(Import, AllowRulesCautionOnce) {
 }
 
 }  // namespace
-}  // namespace tarvisk::toolbox
+}  // namespace tarvisk::importers

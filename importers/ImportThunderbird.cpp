@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "toolbox/ImportParts.h"
+#include "importers/ImportParts.h"
 
-namespace tarvisk::toolbox::import {
+namespace tarvisk::importers::import {
 
 namespace {
 
@@ -250,4 +250,4 @@ void ImportThunderbird(ImportInput& input, Builder& builder) {
     }
 }
 
-}  // namespace tarvisk::toolbox::import
+}  // namespace tarvisk::importers::import

@@ -1,11 +1,11 @@
-#include "toolbox/SieveScript.h"
+#include "importers/SieveScript.h"
 
 #include <algorithm>
 #include <cctype>
 #include <optional>
 #include <utility>
 
-namespace tarvisk::toolbox::sieve {
+namespace tarvisk::importers::sieve {
 
 namespace {
 
@@ -229,4 +229,4 @@ bool ReadScript(std::string_view text, std::vector<IfCommand>& ifs, size_t& line
     return read;
 }
 
-}  // namespace tarvisk::toolbox::sieve
+}  // namespace tarvisk::importers::sieve

@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
+#include "reports/RuleWords.h"
 #include "rules/RuleFormat.h"
-#include "toolbox/RuleWords.h"
 
-namespace tarvisk::toolbox {
+namespace tarvisk::reports {
 
 // One rule line; a report's tally derives from it and adds its counts.
 struct RuleRow {
@@ -62,4 +62,4 @@ class RuleTallies {
     std::map<std::pair<RuleFile, size_t>, size_t> index_;
 };
 
-}  // namespace tarvisk::toolbox
+}  // namespace tarvisk::reports
