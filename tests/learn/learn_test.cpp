@@ -570,8 +570,8 @@ TEST(LearnModel, LowersScoresOnlyForWhatTheHamComesFrom) {
 // already stopped at 100 before it.
 TEST(LearnReport, SaysWhyARuleWithPointsAddedToNoMessage) {
     Measurement measurement;
-    measurement.rules = {{RuleFile::Sender, 2, "user ContainsWord \"SUSAN\"", 56, 0, 0},
-                         {RuleFile::Sender, 3, "user ContainsWord \"ANN\"", 40, 3, 0}};
+    measurement.rules = {{{RuleFile::Sender, 2, "user ContainsWord \"SUSAN\"", 56}, 0, 0},
+                         {{RuleFile::Sender, 3, "user ContainsWord \"ANN\"", 40}, 3, 0}};
     const std::string text =
         FormatRuleHits(measurement, 2, 2, {{{RuleFile::Sender, 2}, {2, 0}}, {{RuleFile::Sender, 3}, {3, 0}}});
     EXPECT_NE(text.find("\"SUSAN\"  (holds on 2 spam, 0 ham, each past 100 before it)\n"), std::string::npos) << text;
