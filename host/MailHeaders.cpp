@@ -13,6 +13,7 @@
 #include <gmime/gmime.h>
 
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -183,6 +184,80 @@ bool DecodesToItself(std::string_view text) {
     return text.find("=?") == std::string_view::npos;
 }
 
+// GMime opens a converter for each charset that a header names and closes it when the header is
+// decoded, and the C library unloads a charset's module when its last converter closes: loading it
+// anew for every message cost more than the rest of the message's decoding. One converter kept open
+// for each charset met, and for the charsets that 8-bit text is read in, keeps the modules loaded for
+// the run; a mailbox names a few dozen charsets at most, and past kMaxCharsetsKept nothing more is
+// kept, which only costs time.
+class LoadedCharsets {
+  public:
+    LoadedCharsets() = default;
+    LoadedCharsets(const LoadedCharsets&) = delete;
+    LoadedCharsets& operator=(const LoadedCharsets&) = delete;
+    ~LoadedCharsets() {
+        for (const iconv_t converter : converters_) {
+            g_mime_iconv_close(converter);
+        }
+    }
+
+    // Keeps the charsets of text's encoded words ("=?charset?" or "=?charset*language?") loaded.
+    void KeepFor(std::string_view text) {
+        const std::lock_guard<std::mutex> hold(lock_);
+        if (!fallbackKept_) {
+            fallbackKept_ = true;
+            for (const char** charset = g_mime_parser_options_get_fallback_charsets(nullptr);
+                 charset != nullptr && *charset != nullptr; ++charset) {
+                Keep(*charset);
+            }
+            Keep(g_mime_locale_charset());
+        }
+        for (size_t at = text.find("=?"); at != std::string_view::npos; at = text.find("=?", at + 2)) {
+            const size_t end = text.find_first_of("?*", at + 2);
+            if (end == std::string_view::npos) {
+                return;
+            }
+            if (end > at + 2) {
+                Keep(text.substr(at + 2, end - at - 2));
+            }
+        }
+    }
+
+  private:
+    static constexpr size_t kMaxCharsetsKept = 64;
+
+    void Keep(std::string_view charset) {
+        if (charset.empty() || charset.size() > 64 || names_.size() >= kMaxCharsetsKept) {
+            return;
+        }
+        std::string name(charset);
+        for (char& c : name) {
+            c = g_ascii_tolower(c);
+        }
+        for (const std::string& kept : names_) {
+            if (kept == name) {
+                return;
+            }
+        }
+        names_.push_back(name);
+        // A charset that cannot be converted is remembered as well, and never tried again.
+        const iconv_t converter = g_mime_iconv_open("UTF-8", name.c_str());
+        if (converter != reinterpret_cast<iconv_t>(-1)) {
+            converters_.push_back(converter);
+        }
+    }
+
+    std::mutex lock_;
+    bool fallbackKept_ = false;
+    std::vector<std::string> names_;
+    std::vector<iconv_t> converters_;  // open until the process ends
+};
+
+void KeepCharsetsLoaded(std::string_view text) {
+    static LoadedCharsets loaded;  // for the life of the process
+    loaded.KeepFor(text);
+}
+
 // A raw value as GMime's header gives it: unfolded, then decoded from its encoded words (UTF-8).
 std::string DecodedValue(std::string_view raw) {
     const std::string text(raw);
@@ -190,8 +265,122 @@ std::string DecodedValue(std::string_view raw) {
     if (DecodesToItself(unfolded.get())) {
         return unfolded.get();
     }
+    KeepCharsetsLoaded(unfolded.get());
     GText decoded(g_mime_utils_header_decode_text(nullptr, unfolded.get()));
     return decoded.get() != nullptr ? decoded.get() : "";
+}
+
+// Whether c may stand in an atom: a letter, a digit or one of !#$%&'*+-/=?^_`{|}~.
+bool IsAtomByte(char c) {
+    return g_ascii_isalnum(c) || (c != '\0' && std::strchr("!#$%&'*+-/=?^_`{|}~", c) != nullptr);
+}
+
+// Whether text is one or more runs of the allowed bytes, each run after the first following a single
+// separator, as "a.b.c" is with '.'.
+template <class Allowed>
+bool IsRunsJoinedBy(std::string_view text, char separator, Allowed allowed) {
+    if (text.empty() || text.front() == separator || text.back() == separator) {
+        return false;
+    }
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == separator ? text[i - 1] == separator : !allowed(text[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// An address of the common shape: a dot-atom, '@', and a domain of two or more letter-digit-hyphen
+// labels, none of them an internationalized one ("xn--").
+bool IsPlainAddress(std::string_view address) {
+    const size_t at = address.find('@');
+    if (at == std::string_view::npos) {
+        return false;
+    }
+    const std::string_view local = address.substr(0, at);
+    const std::string_view domain = address.substr(at + 1);
+    const auto label = [](char c) { return g_ascii_isalnum(c) || c == '-'; };
+    if (!IsRunsJoinedBy(local, '.', IsAtomByte) || !IsRunsJoinedBy(domain, '.', label) ||
+        domain.find('.') == std::string_view::npos) {
+        return false;
+    }
+    for (size_t dot = 0; dot != std::string_view::npos; dot = domain.find('.', dot + 1)) {
+        const size_t start = dot == 0 ? 0 : dot + 1;
+        if (domain.size() - start >= 4 && g_ascii_strncasecmp(domain.data() + start, "xn--", 4) == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The display name of a phrase of the common shape: atoms (dots allowed, but not first) each after a single space,
+// or one quoted string of printable bytes without a quote or backslash inside, or nothing. False
+// for any other phrase.
+bool PlainDisplayName(std::string_view phrase, std::string_view& name) {
+    if (phrase.size() >= 2 && phrase.front() == '"' && phrase.back() == '"') {
+        name = phrase.substr(1, phrase.size() - 2);
+        return IsRunsJoinedBy(name, ' ', [](char c) { return c > ' ' && c < 0x7F && c != '"' && c != '\\'; });
+    }
+    name = phrase;
+    // GMime reads no name from a phrase whose word begins with a dot.
+    return phrase.empty() || (IsRunsJoinedBy(phrase, ' ', [](char c) { return IsAtomByte(c) || c == '.'; }) &&
+                              phrase.front() != '.' && phrase.find(" .") == std::string_view::npos);
+}
+
+// The common shapes of a From value, "Name <addr>", "\"Quoted Name\" <addr>", "<addr>" and "addr",
+// on a single line in printable ASCII with no encoded word, shown as GMime's address list shows
+// them, without the list and its objects; the tests hold the two to the same text. Appends the
+// address and answers true when raw has such a shape, and leaves shown as it is otherwise.
+bool AppendPlainAddress(std::string_view raw, std::string& shown, bool& first) {
+    if (raw.ends_with('\n')) {
+        raw.remove_suffix(1);
+    }
+    if (raw.ends_with('\r')) {
+        raw.remove_suffix(1);
+    }
+    const size_t start = raw.find_first_not_of(' ');
+    const size_t end = raw.find_last_not_of(' ');
+    if (start == std::string_view::npos) {
+        return false;
+    }
+    const std::string_view value = raw.substr(start, end + 1 - start);
+    for (const char c : value) {
+        if (c < ' ' || c >= 0x7F) {
+            return false;  // a line end, a tab, a control or an 8-bit byte
+        }
+    }
+    if (value.find("=?") != std::string_view::npos) {
+        return false;
+    }
+    std::string_view name;
+    std::string_view address = value;
+    if (value.back() == '>') {
+        const size_t open = value.find('<');
+        if (open == std::string_view::npos) {
+            return false;
+        }
+        address = value.substr(open + 1, value.size() - open - 2);
+        std::string_view phrase = value.substr(0, open);
+        while (!phrase.empty() && phrase.back() == ' ') {
+            phrase.remove_suffix(1);
+        }
+        if (!PlainDisplayName(phrase, name)) {
+            return false;
+        }
+    }
+    if (!IsPlainAddress(address)) {
+        return false;
+    }
+    if (!first) {
+        shown += ", ";
+    }
+    first = false;
+    if (name.empty()) {
+        shown += address;
+    } else {
+        shown.append(name).append(" <").append(address).append(">");
+    }
+    return true;
 }
 
 // The fields of a plain block; false when a From header parses to no address list, where GMime's
@@ -200,6 +389,12 @@ bool FromPlainHeaders(const PlainHeaders& headers, bool wantDate, MailMessage& o
     std::string sender;
     bool first = true;
     for (const std::string_view raw : headers.from) {
+        if (AppendPlainAddress(raw, sender, first)) {
+            continue;
+        }
+        if (!DecodesToItself(raw)) {
+            KeepCharsetsLoaded(raw);
+        }
         Ref<InternetAddressList> list(internet_address_list_parse(nullptr, std::string(raw).c_str()));
         if (!list) {
             return false;

@@ -94,6 +94,77 @@ TEST_F(MailHeaders, GiveWhatTheWholeMessageGivesForEveryShapeOfBlock) {
     }
 }
 
+// From values of the common shapes, which are shown without GMime's address list, and of shapes next
+// to them, which are not: every display name, blank and address below, in every arrangement.
+TEST_F(MailHeaders, ShowTheSenderAsTheWholeMessageDoesForEveryNameAndAddress) {
+    const std::string names[] = {
+        "",
+        "Ana",
+        "Ana Maria",
+        "Ana  Maria",
+        "J. R. Smith",
+        "O'Brien-Smith",
+        "\"Last, First\"",
+        "\" spaced \"",
+        "\"a\\\"b\"",
+        "\"\"",
+        "\"Bank <x@y.org>\"",
+        "(comment)",
+        "Ana (c)",
+        ".lead",
+        "Ana .b",
+        "Ana. B..c",
+        "x@y",
+        "\"Ana\" Maria",
+        "Ana \"Maria\"",
+        "=?utf-8?q?Jos=C3=A9?=",
+        "\"=?utf-8?q?Jos=C3=A9?=\"",
+    };
+    const std::string blanks[] = {"", " ", "  ", "\t"};
+    const std::string addresses[] = {
+        "ana@example.org",
+        "Ana.Maria@Example.ORG",
+        "a+tag@x.co.uk",
+        "a..b@x.org",
+        ".a@x.org",
+        "a.@x.org",
+        "a@localhost",
+        "a@xn--bcher-kva.example",
+        "a@XN--bcher-kva.example",
+        "a@[1.2.3.4]",
+        "\"q u\"@x.org",
+        "a@-x.org",
+        "a@x..org",
+        "a@x.org.",
+        "a@b@c.org",
+        "",
+        "a%b{c}@x.org",
+        "a@x_y.org",
+        "a @ x.org",
+    };
+    const std::string ends[] = {"\n", "\r\n", " \n", ", b@y.org\n", " (c)\n", "\n more\n"};
+    const auto expectSame = [](const std::string& value) {
+        const std::string block = "Subject: s\nFrom:" + value + "\n";
+        EXPECT_EQ(Quick(block, false), Undated(Whole(block))) << block;
+    };
+    for (const std::string& address : addresses) {
+        for (const std::string& end : ends) {
+            expectSame(" " + address + end);
+            expectSame(address + end);
+            expectSame(" <" + address + ">" + end);
+        }
+        for (const std::string& name : names) {
+            for (const std::string& blank : blanks) {
+                expectSame(" " + name + blank + "<" + address + ">\n");
+                expectSame(blank + name + " <" + address + ">  \r\n");
+            }
+        }
+    }
+    // Two From headers: GMime's message lists the addresses of both.
+    expectSame(" Ana <a@x.org>\nFrom: b@y.org\n");
+    expectSame(" =?utf-8?q?Jos=C3=A9?= <j@x.es>\nFrom: Ana <a@x.org>\n");
+}
+
 // Blocks put together at random from lines of every kind, with and without a blank line and a body.
 TEST_F(MailHeaders, GiveWhatTheWholeMessageGivesForRandomBlocks) {
     const std::string lines[] = {
