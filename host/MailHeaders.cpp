@@ -12,8 +12,10 @@
 // whole GMime message, whose parser decides the cases that are hard to copy exactly.
 #include <gmime/gmime.h>
 
+#include <array>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -90,7 +92,10 @@ void ShowAddresses(InternetAddressList* list, std::string& shown, bool& first) {
 // of From every one, whose addresses its message lists one after the other.
 struct PlainHeaders {
     std::string_view subject;
-    std::vector<std::string_view> from;
+    // Messages have one From header, seldom two; a block with more than fit here is read whole.
+    std::array<std::string_view, 4> from;
+    size_t fromCount = 0;
+    bool tooManyFrom = false;
     std::string_view date;
     bool hasSubject = false;
     bool hasDate = false;
@@ -99,10 +104,21 @@ struct PlainHeaders {
 
 enum class BlockShape { Plain, Unusual };
 
+char AsciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 // Whether name begins with wanted, in any case; wanted is lower case.
 bool StartsWithName(std::string_view name, std::string_view wanted) {
-    return name.size() >= wanted.size() && g_ascii_tolower(name[0]) == wanted[0] &&
-           g_ascii_strncasecmp(name.data(), wanted.data(), wanted.size()) == 0;
+    if (name.size() < wanted.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < wanted.size(); ++i) {
+        if (AsciiLower(name[i]) != wanted[i]) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool SameName(std::string_view name, std::string_view wanted) {
@@ -111,18 +127,37 @@ bool SameName(std::string_view name, std::string_view wanted) {
 
 // Notes the header whose name and raw value are given, once its folded lines are all in.
 void NoteHeader(std::string_view name, std::string_view raw, PlainHeaders& headers) {
-    if (!StartsWithName(name, "content-")) {
-        ++headers.messageHeaders;
+    switch (AsciiLower(name[0])) {
+        case 'c':
+            if (StartsWithName(name, "content-")) {
+                return;  // the message part's, not the message's
+            }
+            break;
+        case 's':
+            if (SameName(name, "subject")) {
+                headers.subject = raw;
+                headers.hasSubject = true;
+            }
+            break;
+        case 'f':
+            if (SameName(name, "from")) {
+                if (headers.fromCount < headers.from.size()) {
+                    headers.from[headers.fromCount++] = raw;
+                } else {
+                    headers.tooManyFrom = true;
+                }
+            }
+            break;
+        case 'd':
+            if (SameName(name, "date")) {
+                headers.date = raw;
+                headers.hasDate = true;
+            }
+            break;
+        default:
+            break;
     }
-    if (SameName(name, "subject")) {
-        headers.subject = raw;
-        headers.hasSubject = true;
-    } else if (SameName(name, "from")) {
-        headers.from.push_back(raw);
-    } else if (SameName(name, "date")) {
-        headers.date = raw;
-        headers.hasDate = true;
-    }
+    ++headers.messageHeaders;
 }
 
 // Cuts block into its headers when it has the plain shape.
@@ -253,6 +288,26 @@ class LoadedCharsets {
     std::vector<iconv_t> converters_;  // open until the process ends
 };
 
+// A value on a single line (no line end but its last, no CR but the one before it) unfolds to itself
+// without its line end and the blanks and tabs at either end, as GMime unfolds it; nothing for a
+// value of more lines.
+std::optional<std::string_view> UnfoldedSingleLine(std::string_view raw) {
+    if (raw.ends_with('\n')) {
+        raw.remove_suffix(1);
+    }
+    if (raw.ends_with('\r')) {
+        raw.remove_suffix(1);
+    }
+    if (raw.find_first_of("\r\n") != std::string_view::npos) {
+        return std::nullopt;
+    }
+    const size_t start = raw.find_first_not_of(" \t");
+    if (start == std::string_view::npos) {
+        return std::string_view();
+    }
+    return raw.substr(start, raw.find_last_not_of(" \t") + 1 - start);
+}
+
 void KeepCharsetsLoaded(std::string_view text) {
     static LoadedCharsets loaded;  // for the life of the process
     loaded.KeepFor(text);
@@ -260,6 +315,9 @@ void KeepCharsetsLoaded(std::string_view text) {
 
 // A raw value as GMime's header gives it: unfolded, then decoded from its encoded words (UTF-8).
 std::string DecodedValue(std::string_view raw) {
+    if (const std::optional<std::string_view> line = UnfoldedSingleLine(raw); line && DecodesToItself(*line)) {
+        return std::string(*line);
+    }
     const std::string text(raw);
     GText unfolded(g_mime_utils_header_unfold(text.c_str()));
     if (DecodesToItself(unfolded.get())) {
@@ -384,11 +442,16 @@ bool AppendPlainAddress(std::string_view raw, std::string& shown, bool& first) {
 }
 
 // The fields of a plain block; false when a From header parses to no address list, where GMime's
-// message keeps whatever addresses came before the fault, which its public parser does not give.
+// message keeps whatever addresses came before the fault, which its public parser does not give, and
+// for a block of more From headers than PlainHeaders holds.
 bool FromPlainHeaders(const PlainHeaders& headers, bool wantDate, MailMessage& out) {
     std::string sender;
     bool first = true;
-    for (const std::string_view raw : headers.from) {
+    if (headers.tooManyFrom) {
+        return false;
+    }
+    for (size_t i = 0; i < headers.fromCount; ++i) {
+        const std::string_view raw = headers.from[i];
         if (AppendPlainAddress(raw, sender, first)) {
             continue;
         }

@@ -67,6 +67,8 @@ TEST_F(MailHeaders, GiveWhatTheWholeMessageGivesForEveryShapeOfBlock) {
         // folded lines, CR LF and encoded words
         "Subject: =?iso-8859-1?q?Prix_sp=E9cial?=\r\n =?utf-8?b?4oKs?= \r\n\tend\r\nFrom: =?utf-8?q?Ren=C3=A9e?=\r\n"
         " <renee@example.fr>\r\n\r\n",
+        // more From headers than are cut out, each of them listed
+        "From: a@x.org\nFrom: B <b@x.org>\nfrom: c@x.org\nFrom: d@x.org\nFROM: e@x.org\n\n",
         "SUBJECT:no blank\nfrom:\"Bank <security@example.org>\" <s@casino.top>, other@x.org\n\n",
         // only Content headers: no message header at all
         "Content-Type: text/plain\nContent-Transfer-Encoding: 8bit\n\n",
@@ -174,6 +176,8 @@ TEST_F(MailHeaders, GiveWhatTheWholeMessageGivesForRandomBlocks) {
         "Subject: a=?utf-8?q?inside?=word\n",
         "Subject: =?iso-8859-1?q?Caf=E9?= =?utf-8?b?w6k=?=\n",
         "subject:tight\r\n",
+        "Subject:\n",
+        "Subject: \t \r\n",
         " folded\n",
         "\tfolded by a tab\r\n",
         "  \n",
