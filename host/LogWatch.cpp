@@ -74,6 +74,7 @@ bool LogWatch::LogFailedFor(const MailMessage& message, const LogState& now) con
 
 bool LogWatch::Scored(const MailMessage& message, int32_t score) {
     const LogState now = Look();
+    grewForLast_ = now.regular && now.size > last_.size;
     const bool failed = score == 0 && LogFailedFor(message, now);
     failed_ = failed_ || failed;
     last_ = now;

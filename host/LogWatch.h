@@ -20,6 +20,10 @@ class LogWatch {
     // After the plug-in scored message as score: whether the log failed for it.
     bool Scored(const MailMessage& message, int32_t score);
 
+    // Whether the log grew for the message last scored: the plug-in logs a message's sender once
+    // its subject rules are read, so a message whose log grew got past subject.rls.
+    bool GrewForLast() const { return grewForLast_; }
+
     // Whether the log failed for a message of this run.
     bool Failed() const { return failed_; }
 
@@ -41,6 +45,7 @@ class LogWatch {
     int fd_ = -1;  // the log as last seen by its path, while it is a regular file
     LogState last_;
     bool failed_ = false;
+    bool grewForLast_ = false;
 };
 
 }  // namespace tarvisk::host

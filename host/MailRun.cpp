@@ -38,7 +38,7 @@ class ScoringSink final : public MailSink {
         }
         std::string fault = reporter_.Scored(++tally_.scored, message, score);
         if (score && score->value == 0) {
-            fault = ruleWatch_->FaultFor(message);
+            fault = ruleWatch_->FaultFor(message, logWatch_->GrewForLast());
         }
         if (!fault.empty()) {
             ++tally_.unscored;

@@ -9,25 +9,31 @@ namespace tarvisk::host {
 
 RuleWatch::RuleWatch(std::string folder) : rules_(RuleSource::InFolder(std::move(folder))) {}
 
-RuleWatch::Files RuleWatch::Look() const {
-    Files files;
-    for (size_t i = 0; i < files.size(); ++i) {
-        struct stat status {};
-        if (::stat(rules_.RulePath(i == 0 ? RuleFile::Subject : RuleFile::Sender).c_str(), &status) == 0) {
-            FileState& file = files[i];
-            file.found = true;
-            file.device = static_cast<unsigned long long>(status.st_dev);
-            file.inode = static_cast<unsigned long long>(status.st_ino);
-            file.mode = static_cast<unsigned>(status.st_mode);
-            file.size = static_cast<long long>(status.st_size);
-            file.modified = static_cast<long long>(status.st_mtime);
-            file.changed = static_cast<long long>(status.st_ctime);
-        }
+RuleWatch::FileState RuleWatch::LookAt(RuleFile which) const {
+    struct stat status {};
+    FileState file;
+    if (::stat(rules_.RulePath(which).c_str(), &status) == 0) {
+        file.found = true;
+        file.device = static_cast<unsigned long long>(status.st_dev);
+        file.inode = static_cast<unsigned long long>(status.st_ino);
+        file.mode = static_cast<unsigned>(status.st_mode);
+        file.size = static_cast<long long>(status.st_size);
+        file.modified = static_cast<long long>(status.st_mtime);
+        file.changed = static_cast<long long>(status.st_ctime);
     }
-    return files;
+    return file;
 }
 
-std::string RuleWatch::FaultFor(const MailMessage& message) {
+RuleWatch::Files RuleWatch::Look() const {
+    return {LookAt(RuleFile::Subject), LookAt(RuleFile::Sender)};
+}
+
+std::string RuleWatch::FaultFor(const MailMessage& message, bool subjectRead) {
+    // Nearly every 0 comes with the files as they were: a look at the one file not known to be read
+    // tells so, and only a change is scored again.
+    if (subjectRead && lastSound_ && (*lastSound_)[1] == LookAt(RuleFile::Sender)) {
+        return {};
+    }
     const Files now = Look();
     if (lastSound_ == now) {
         return {};

@@ -19,7 +19,9 @@ class RuleWatch {
 
     // For a message that the plug-in scored 0: what kept its rules from being read (the scorers'
     // error, "cannot open /x/subject.rls: No such file or directory"), or an empty text.
-    std::string FaultFor(const MailMessage& message);
+    // subjectRead tells that the plug-in's call is known to have read subject.rls whole (its log grew
+    // for the message), which spares looking at that file.
+    std::string FaultFor(const MailMessage& message, bool subjectRead = false);
 
   private:
     // A rule file as stat finds it; a file that keeps all of these reads as it did.
@@ -35,6 +37,7 @@ class RuleWatch {
     };
     using Files = std::array<FileState, 2>;
     Files Look() const;
+    FileState LookAt(RuleFile which) const;
 
     RuleSource rules_;
     // The files as they were when a message was last scored on them without a fault: while they stay

@@ -41,5 +41,27 @@ TEST(RuleWatch, TellsEachFaultOfTheRuleFilesWhenItComes) {
     EXPECT_THAT(watch.FaultFor(message), HasSubstr("cannot read " + folder.PathOf("subject.rls")));
 }
 
+// A message whose log grew got past subject.rls in the plug-in's call, so only sender.rls is looked at
+// for it; a message that did not is looked at whole.
+TEST(RuleWatch, LooksOnlyAtTheSenderFileForAMessageThatGotPastTheSubjectFile) {
+    testing::TempFolder folder;
+    folder.Write("subject.rls", testing::RuleFile({}));
+    folder.Write("sender.rls", testing::RuleFile({}));
+    RuleWatch watch(folder.Folder());
+    MailMessage message;
+    message.sender = "a@b.example";
+    EXPECT_EQ(watch.FaultFor(message, true), "");
+    EXPECT_EQ(watch.FaultFor(message, true), "");
+
+    fs::remove(folder.PathOf("sender.rls"));
+    EXPECT_THAT(watch.FaultFor(message, true), HasSubstr("cannot open " + folder.PathOf("sender.rls")));
+    folder.Write("sender.rls", testing::RuleFile({}));
+    EXPECT_EQ(watch.FaultFor(message, true), "");
+
+    fs::remove(folder.PathOf("subject.rls"));
+    EXPECT_EQ(watch.FaultFor(message, true), "");
+    EXPECT_THAT(watch.FaultFor(message, false), HasSubstr("cannot open " + folder.PathOf("subject.rls")));
+}
+
 }  // namespace
 }  // namespace tarvisk::host
