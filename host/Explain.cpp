@@ -105,18 +105,25 @@ bool ReadAfterFirstLine(const RuleSource& folder,
     }
 }
 
+// The lines of a rule file held and read once into read, or the folder when they cannot be held.
 RuleSource HeldOrInFolder(const RuleSource& folder,
                           RuleFile which,
                           const RuleFileTexts& texts,
-                          std::vector<std::string>& lines) {
-    return ReadAfterFirstLine(folder, which, texts, lines) ? RuleSource::FromLines(lines) : folder;
+                          std::vector<std::string>& lines,
+                          std::optional<ReadRuleLines>& read) {
+    if (!ReadAfterFirstLine(folder, which, texts, lines)) {
+        return folder;
+    }
+    return RuleSource::FromReadLines(read.emplace(which, lines));
 }
 
 }  // namespace
 
 HeldRules::HeldRules(const std::string& folder)
-    : subject_(HeldOrInFolder(RuleSource::InFolder(folder), RuleFile::Subject, kSubjectTexts, subjectLines_)),
-      sender_(HeldOrInFolder(RuleSource::InFolder(folder), RuleFile::Sender, kSenderTexts, senderLines_)) {}
+    : subject_(
+          HeldOrInFolder(RuleSource::InFolder(folder), RuleFile::Subject, kSubjectTexts, subjectLines_, subjectRead_)),
+      sender_(HeldOrInFolder(RuleSource::InFolder(folder), RuleFile::Sender, kSenderTexts, senderLines_, senderRead_)) {
+}
 
 std::string FormatExplanation(size_t number,
                               const std::string& origin,

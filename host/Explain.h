@@ -61,6 +61,8 @@ class HeldRules {
   private:
     std::vector<std::string> subjectLines_;
     std::vector<std::string> senderLines_;
+    std::optional<ReadRuleLines> subjectRead_;
+    std::optional<ReadRuleLines> senderRead_;
     RuleSource subject_;
     RuleSource sender_;
 };

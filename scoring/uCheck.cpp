@@ -57,6 +57,50 @@ class MemoryLines {
     size_t next_ = 0;
 };
 
+// The rules of lines read once (ReadRuleLines), numbered as MemoryLines numbers their lines: the
+// lines that hold no rule are passed over as the walk of MemoryLines passes over them.
+template <class View>
+class ReadLines {
+  public:
+    ReadLines(size_t lineCount, std::span<const std::pair<size_t, View>> rules)
+        : lineCount_(lineCount), rules_(rules) {}
+
+    bool NextRule(View& rule) {
+        if (nextRule_ == rules_.size()) {
+            next_ = lineCount_;
+            return false;
+        }
+        next_ = rules_[nextRule_].first + 1;
+        rule = rules_[nextRule_++].second;
+        return true;
+    }
+
+    size_t LineNumber() const { return next_ + 1; }
+    void Close() {}
+
+  private:
+    size_t lineCount_;
+    std::span<const std::pair<size_t, View>> rules_;
+    size_t nextRule_ = 0;
+    size_t next_ = 0;
+};
+
+// The next line of lines that holds a rule, read into rule; false at their end.
+template <class View, class Lines>
+bool NextRule(Lines& lines, View& rule) {
+    if constexpr (requires { lines.NextRule(rule); }) {
+        return lines.NextRule(rule);
+    } else {
+        std::string_view line;
+        while (lines.Next(line)) {
+            if (ParseLine(line, rule)) {
+                return true;
+            }
+        }
+        return false;
+    }
+}
+
 // Sums the values of the rules that lines yields, in order, until they end or the sum reaches
 // SpamScoreLimit. Each line is read into a view record that points into the line, valid until the
 // next one; valueOf(rule) decides it, and notify tells the observer about a line that counted, with
@@ -64,7 +108,6 @@ class MemoryLines {
 template <class View, class Lines, class ValueOf, class Notify>
 int32_t WalkRules(RuleFile which, Lines& lines, ValueOf valueOf, Notify notify, ScoreObserver* observer) {
     View rule;
-    std::string_view line;
     int32_t sum = 0;
     bool reachedLimit = false;
     for (;;) {
@@ -72,11 +115,8 @@ int32_t WalkRules(RuleFile which, Lines& lines, ValueOf valueOf, Notify notify, 
             reachedLimit = true;
             break;
         }
-        if (!lines.Next(line)) {
+        if (!NextRule(lines, rule)) {
             break;
-        }
-        if (!ParseLine(line, rule)) {
-            continue;
         }
         const int32_t value = valueOf(rule);
         if (value != 0 && observer != nullptr) {
@@ -110,6 +150,15 @@ int32_t WalkRuleSource(RuleFile which,
         FileLines lines(source.RulePath(which), source.Folder(), texts, effects);
         return WalkRules<View>(which, lines, valueOf, notify, observer);
     }
+    if (const ReadRuleLines* read = source.Read(); read != nullptr && read->Which() == which) {
+        if constexpr (std::is_same_v<View, TSubjectFormatView>) {
+            ReadLines<View> lines(read->Lines().size(), read->SubjectRules());
+            return WalkRules<View>(which, lines, valueOf, notify, observer);
+        } else {
+            ReadLines<View> lines(read->Lines().size(), read->SenderRules());
+            return WalkRules<View>(which, lines, valueOf, notify, observer);
+        }
+    }
     MemoryLines lines(source.Lines());
     return WalkRules<View>(which, lines, valueOf, notify, observer);
 }
@@ -141,6 +190,22 @@ void UpperCaseOf(std::string_view text, FieldText& upper) {
 }
 
 }  // namespace
+
+ReadRuleLines::ReadRuleLines(RuleFile which, std::span<const std::string> lines) : which_(which), lines_(lines) {
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        if (which_ == RuleFile::Subject) {
+            TSubjectFormatView rule;
+            if (ParseLine(lines_[i], rule)) {
+                subjectRules_.emplace_back(i, rule);
+            }
+        } else {
+            TSenderFormatView rule;
+            if (ParseLine(lines_[i], rule)) {
+                senderRules_.emplace_back(i, rule);
+            }
+        }
+    }
+}
 
 RuleSource RuleSource::InFolder(std::string folder) {
     return RuleSource(std::move(folder), {}, true);

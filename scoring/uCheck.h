@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "rules/RuleFormat.h"
 #include "scoring/ScoreParts.h"
@@ -21,6 +23,26 @@
 namespace tarvisk {
 
 inline constexpr int32_t SpamScoreLimit = 100;
+
+// Rule lines held in memory, as RuleSource::FromLines takes them, read once for every message that is
+// scored on them: each line that holds a rule of which file is kept read, with its place. The lines
+// must outlive it.
+class ReadRuleLines {
+  public:
+    ReadRuleLines(RuleFile which, std::span<const std::string> lines);
+
+    RuleFile Which() const { return which_; }
+    std::span<const std::string> Lines() const { return lines_; }
+    // The rules of the lines in order, each with the index of its line in Lines().
+    const std::vector<std::pair<size_t, TSubjectFormatView>>& SubjectRules() const { return subjectRules_; }
+    const std::vector<std::pair<size_t, TSenderFormatView>>& SenderRules() const { return senderRules_; }
+
+  private:
+    RuleFile which_;
+    std::span<const std::string> lines_;
+    std::vector<std::pair<size_t, TSubjectFormatView>> subjectRules_;
+    std::vector<std::pair<size_t, TSenderFormatView>> senderRules_;
+};
 
 // Where a scorer takes its rule lines from.
 class RuleSource {
@@ -34,6 +56,14 @@ class RuleSource {
     // the file. Nothing is warned about or logged. The lines must outlive the scoring.
     static RuleSource FromLines(std::span<const std::string> lines) { return RuleSource({}, lines, false); }
 
+    // The lines of read, which outlives the scoring, scored as FromLines(read.Lines()) scores them,
+    // without reading them again for every message.
+    static RuleSource FromReadLines(const ReadRuleLines& read) {
+        RuleSource source({}, read.Lines(), false);
+        source.read_ = &read;
+        return source;
+    }
+
     bool IsFolder() const { return isFolder_; }
     const std::string& Folder() const { return folder_; }
     // The paths of the rule files and the log in the folder, made once for every call that opens them.
@@ -42,6 +72,8 @@ class RuleSource {
     }
     const std::string& LogPath() const { return logPath_; }
     std::span<const std::string> Lines() const { return lines_; }
+    // The lines read once, for a source made by FromReadLines.
+    const ReadRuleLines* Read() const { return read_; }
 
   private:
     RuleSource(std::string folder, std::span<const std::string> lines, bool isFolder);
@@ -51,6 +83,7 @@ class RuleSource {
     std::string senderPath_;
     std::string logPath_;
     std::span<const std::string> lines_;
+    const ReadRuleLines* read_ = nullptr;
     bool isFolder_;
 };
 

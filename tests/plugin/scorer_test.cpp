@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <limits>
+#include <random>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "scoring/uCheck.h"
 #include "scoring/uCheckings.h"
 #include "scoring/uFunciones.h"
+#include "tests/support/KeptRulesCheck.h"
 #include "tests/support/TempFolder.h"
 
 namespace tarvisk {
@@ -302,6 +304,64 @@ TEST(RuleValue, NumbersPickTheirConditions) {
             EXPECT_EQ(SenderRuleValue({n, row.pattern, 0, "", false, 5}, asUser), expected) << "user stage";
             const SenderParts asDomain{"", row.text, "", upper};
             EXPECT_EQ(SenderRuleValue({0, "", n, row.pattern, false, 5}, asDomain), expected) << "domain stage";
+        }
+    }
+}
+
+// Every event of a scoring, in order, as text.
+class Trace final : public ScoreObserver {
+  public:
+    void SenderCut(std::string_view address, std::string_view user, std::string_view domain) override {
+        text += "cut " + std::string(address) + " " + std::string(user) + " " + std::string(domain) + "\n";
+    }
+    void SubjectRuleCounted(size_t lineNumber, const TSubjectFormat& rule, int32_t value) override {
+        text += "subject " + std::to_string(lineNumber) + " " + rule.Pattern + " " + std::to_string(value) + "\n";
+    }
+    void SenderRuleCounted(size_t lineNumber, const TSenderFormat& rule, int32_t value) override {
+        text += "sender " + std::to_string(lineNumber) + " " + rule.UserPattern + " " + rule.DomainPattern + " " +
+                std::to_string(value) + "\n";
+    }
+    void WalkEnded(RuleFile file, size_t lines, bool limit, int32_t sum) override {
+        text += "end " + std::to_string(static_cast<int>(file)) + " " + std::to_string(lines) + " " +
+                std::to_string(limit) + " " + std::to_string(sum) + "\n";
+    }
+    std::string text;
+};
+
+// Lines read once score every message as the same lines read for each: the same rules counted at
+// the same line numbers, the same walk ends and totals, with rejected lines anywhere, walks that
+// stop at the limit and walks that do not; lines read as the other file's kind are read anew.
+TEST(ReadRuleLines, ScoreAsTheLinesTheyWereReadFrom) {
+    std::mt19937 random(7);
+    const testing::Chooser pick = [&](uint32_t n) { return static_cast<uint32_t>(random() % n); };
+    for (int round = 0; round < 300; ++round) {
+        std::vector<std::string> subjectLines;
+        std::vector<std::string> senderLines;
+        for (uint32_t i = pick(30); i > 0; --i) {
+            subjectLines.push_back(testing::CheckLine(RuleFile::Subject, pick));
+        }
+        for (uint32_t i = pick(30); i > 0; --i) {
+            senderLines.push_back(testing::CheckLine(RuleFile::Sender, pick));
+        }
+        const ReadRuleLines subjectRead(RuleFile::Subject, subjectLines);
+        const ReadRuleLines senderRead(RuleFile::Sender, senderLines);
+        const ReadRuleLines senderAsSubject(RuleFile::Subject, senderLines);
+        for (int message = 0; message < 10; ++message) {
+            const std::string subject = testing::CheckWord(pick) + " " + testing::CheckWord(pick);
+            const std::string sender = "A <" + testing::CheckWord(pick) + "@" + testing::CheckWord(pick) + ">";
+            Trace plain;
+            Trace read;
+            Trace mixed;
+            const MessageScore plainScore = ScoreMessage(subject, sender, RuleSource::FromLines(subjectLines),
+                                                         RuleSource::FromLines(senderLines), &plain, kQuiet);
+            const MessageScore readScore = ScoreMessage(subject, sender, RuleSource::FromReadLines(subjectRead),
+                                                        RuleSource::FromReadLines(senderRead), &read, kQuiet);
+            const MessageScore mixedScore = ScoreMessage(subject, sender, RuleSource::FromReadLines(subjectRead),
+                                                         RuleSource::FromReadLines(senderAsSubject), &mixed, kQuiet);
+            ASSERT_EQ(read.text, plain.text) << subject << " / " << sender;
+            ASSERT_EQ(mixed.text, plain.text);
+            ASSERT_EQ(readScore.total, plainScore.total);
+            ASSERT_EQ(mixedScore.total, plainScore.total);
         }
     }
 }
