@@ -160,6 +160,12 @@ void NoteHeader(std::string_view name, std::string_view raw, PlainHeaders& heade
     ++headers.messageHeaders;
 }
 
+// Whether c may stand in a header's name: a printable byte other than the colon, or an 8-bit one.
+bool IsNameByte(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte > 0x20 && byte != 0x7F && byte != ':';
+}
+
 // Cuts block into its headers when it has the plain shape.
 BlockShape CutPlainBlock(std::string_view block, PlainHeaders& headers) {
     if (std::memchr(block.data(), '\0', block.size()) != nullptr) {
@@ -190,15 +196,13 @@ BlockShape CutPlainBlock(std::string_view block, PlainHeaders& headers) {
         if (blankLine) {
             return BlockShape::Plain;
         }
-        const size_t colon = line.find(':');
-        if (colon == std::string_view::npos || colon == 0) {
-            return BlockShape::Unusual;  // no colon on the line, or no name before it
+        size_t colon = 0;
+        while (colon < line.size() && IsNameByte(line[colon])) {
+            ++colon;
         }
-        for (size_t i = 0; i < colon; ++i) {
-            const auto c = static_cast<unsigned char>(line[i]);
-            if (c <= 0x20 || c == 0x7F) {
-                return BlockShape::Unusual;  // a control byte or a blank in the name
-            }
+        if (colon == 0 || colon == line.size() || line[colon] != ':') {
+            // no name before the colon, a control byte or a blank in the name, or no colon at all
+            return BlockShape::Unusual;
         }
         name = line.substr(0, colon);
         valueStart = at + colon + 1;
@@ -211,12 +215,13 @@ BlockShape CutPlainBlock(std::string_view block, PlainHeaders& headers) {
 // Whether GMime's decoding gives text back unchanged: it changes only encoded words, which begin
 // "=?", and 8-bit bytes, which it reads in the fallback charsets.
 bool DecodesToItself(std::string_view text) {
-    for (const char c : text) {
-        if (static_cast<unsigned char>(c) >= 0x80) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x80 || (c == '=' && i + 1 < text.size() && text[i + 1] == '?')) {
             return false;
         }
     }
-    return text.find("=?") == std::string_view::npos;
+    return true;
 }
 
 // GMime opens a converter for each charset that a header names and closes it when the header is
@@ -298,14 +303,17 @@ std::optional<std::string_view> UnfoldedSingleLine(std::string_view raw) {
     if (raw.ends_with('\r')) {
         raw.remove_suffix(1);
     }
-    if (raw.find_first_of("\r\n") != std::string_view::npos) {
+    if (std::memchr(raw.data(), '\n', raw.size()) != nullptr || std::memchr(raw.data(), '\r', raw.size()) != nullptr) {
         return std::nullopt;
     }
-    const size_t start = raw.find_first_not_of(" \t");
-    if (start == std::string_view::npos) {
-        return std::string_view();
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!raw.empty() && blank(raw.front())) {
+        raw.remove_prefix(1);
     }
-    return raw.substr(start, raw.find_last_not_of(" \t") + 1 - start);
+    while (!raw.empty() && blank(raw.back())) {
+        raw.remove_suffix(1);
+    }
+    return raw;
 }
 
 void KeepCharsetsLoaded(std::string_view text) {
