@@ -3,6 +3,7 @@
 // window handle, so the logic builds and runs without any window toolkit.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -73,6 +74,21 @@ class ListBox {
     virtual void SetItems(const std::vector<std::string>& items) = 0;
     // The chosen item, -1 for none.
     virtual int32_t ItemIndex() const = 0;
+};
+
+// A bar that fills as long work goes on.
+class ProgressBar {
+  public:
+    virtual ~ProgressBar() = default;
+    // done of total; a total of 0 shows work whose end is not known yet.
+    virtual void SetProgress(size_t done, size_t total) = 0;
+};
+
+// A push button that can be turned off.
+class Button {
+  public:
+    virtual ~Button() = default;
+    virtual void SetEnabled(bool enabled) = 0;
 };
 
 class PageControl {

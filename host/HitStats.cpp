@@ -51,6 +51,14 @@ HitStats::HitStats(const std::string& folder, int32_t threshold) : threshold_(th
     }
 }
 
+HitStats::HitStats(const std::vector<std::string>& subjectLines,
+                   const std::vector<std::string>& senderLines,
+                   int32_t threshold)
+    : threshold_(threshold) {
+    rules_.Add(RuleFile::Subject, subjectLines, 2);
+    rules_.Add(RuleFile::Sender, senderLines, 2);
+}
+
 void HitStats::Count(const Explanation& explanation, int32_t total) {
     const bool reached = total >= threshold_;
     messagesReached_ += reached ? 1 : 0;

@@ -23,6 +23,11 @@ class HitStats {
     // Lists every rule that the readers accept in the two rule files of folder; a file that
     // cannot be read gives no rules (the plug-in warns about it when it scores).
     HitStats(const std::string& folder, int32_t threshold);
+    // Lists every rule among rule lines held in memory, as Save writes them after the header:
+    // lines[0] is line 2 of its file.
+    HitStats(const std::vector<std::string>& subjectLines,
+             const std::vector<std::string>& senderLines,
+             int32_t threshold);
 
     // Counts one scored message: the rules that added points to it, and its total.
     void Count(const Explanation& explanation, int32_t total);

@@ -10,6 +10,7 @@
 #include "host/PluginDialogs.h"
 #include "host/Progress.h"
 #include "host/RuleWatch.h"
+#include "reports/ReportText.h"
 #include "scoring/uCheckings.h"
 
 namespace tarvisk::host {
@@ -110,26 +111,21 @@ int ScoreMail(const Options& options, MailReporter& reporter) {
 }
 
 std::string ScoredInWords(const MailTally& tally) {
-    std::string words = std::to_string(tally.scored) + (tally.scored == 1 ? " message" : " messages") + " scored";
+    std::string unscored;
     if (tally.unscored != 0) {
-        words += " (" + std::to_string(tally.unscored) + " of them 0: ";
+        unscored = " (" + std::to_string(tally.unscored) + " of them 0: ";
         bool first = true;
         for (const auto& [fault, count] : tally.unscoredFor) {
-            words += (first ? "" : "; ") + fault;
+            unscored += (first ? "" : "; ") + fault;
             first = false;
         }
-        words += ")";
+        unscored += ")";
     }
-    if (tally.skipped != 0) {
-        words += ", " + std::to_string(tally.skipped) + " skipped (";
-        bool first = true;
-        for (const auto& [reason, count] : tally.skippedFor) {
-            words += (first ? "" : ", ") + std::to_string(count) + " " + std::string(SkipReasonWords(reason));
-            first = false;
-        }
-        words += ")";
+    std::vector<std::pair<std::string, size_t>> skippedFor;
+    for (const auto& [reason, count] : tally.skippedFor) {
+        skippedFor.emplace_back(SkipReasonWords(reason), count);
     }
-    return words;
+    return reports::CountedInWords(tally.scored, "scored", unscored, skippedFor);
 }
 
 std::string RulesFolder(const Options& options) {

@@ -4,6 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace tarvisk::reports {
 
@@ -18,6 +21,30 @@ inline std::string Padded(std::string text, size_t width) {
 // A number of points with its sign, "+" for a positive one: +20, -5, 0.
 inline std::string Signed(int32_t value) {
     return value > 0 ? "+" + std::to_string(value) : std::to_string(value);
+}
+
+// How many messages a run went through, what note follows that count, and how many it skipped, by
+// kind in the order given: "3 messages scored, 2 skipped (1 not a mail message, 1 missing)".
+inline std::string CountedInWords(size_t done,
+                                  std::string_view verb,
+                                  std::string_view note,
+                                  const std::vector<std::pair<std::string, size_t>>& skippedFor) {
+    std::string words = std::to_string(done) + (done == 1 ? " message " : " messages ") + std::string(verb);
+    words += note;
+    size_t skipped = 0;
+    for (const auto& kind : skippedFor) {
+        skipped += kind.second;
+    }
+    if (skipped != 0) {
+        words += ", " + std::to_string(skipped) + " skipped (";
+        bool first = true;
+        for (const auto& [reason, count] : skippedFor) {
+            words += (first ? "" : ", ") + std::to_string(count) + " " + reason;
+            first = false;
+        }
+        words += ")";
+    }
+    return words;
 }
 
 }  // namespace tarvisk::reports

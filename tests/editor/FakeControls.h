@@ -109,6 +109,22 @@ class FakeListBox final : public ListBox {
     int32_t index = -1;
 };
 
+class FakeProgress final : public ProgressBar {
+  public:
+    void SetProgress(size_t d, size_t t) override {
+        done = d;
+        total = t;
+    }
+    size_t done = 0;
+    size_t total = 0;
+};
+
+class FakeButton final : public Button {
+  public:
+    void SetEnabled(bool e) override { enabled = e; }
+    bool enabled = true;
+};
+
 class FakePages final : public PageControl {
   public:
     int32_t ActivePageIndex() const override { return active; }

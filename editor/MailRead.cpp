@@ -1,0 +1,92 @@
+#include "editor/MailRead.h"
+
+#include "reports/ReportText.h"
+
+namespace tarvisk::editor {
+
+namespace {
+
+// Progress is told every so many messages; Cancel is looked at on every one.
+constexpr size_t kReportEvery = 64;
+
+class Reading final : public MailVisitor {
+  public:
+    Reading(std::string_view stage,
+            WorkProgress& progress,
+            MailTallies& tallies,
+            const std::function<void(const MailItem&)>& take)
+        : stage_(stage), progress_(progress), tallies_(tallies), take_(take) {}
+
+    bool Message(const MailItem& message) override {
+        if (progress_.Cancelled()) {
+            return false;
+        }
+        take_(message);
+        if (++tallies_.read % kReportEvery == 0) {
+            progress_.Report(stage_, tallies_.read, 0);
+        }
+        return true;
+    }
+
+    void Skipped(const std::string& where,
+                 size_t reason,
+                 const std::string& reasonWords,
+                 const std::string& details) override {
+        tallies_.skipped.push_back(where + ": " + details);
+        auto& [words, count] = tallies_.skippedFor[reason];
+        words = reasonWords;
+        ++count;
+    }
+
+  private:
+    std::string_view stage_;
+    WorkProgress& progress_;
+    MailTallies& tallies_;
+    const std::function<void(const MailItem&)>& take_;
+};
+
+}  // namespace
+
+std::vector<std::string> InputPaths(std::string_view text) {
+    std::vector<std::string> paths;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) {
+            end = text.size();
+        }
+        std::string_view line = text.substr(start, end - start);
+        const size_t first = line.find_first_not_of(" \t");
+        if (first != std::string_view::npos) {
+            line = line.substr(first, line.find_last_not_of(" \t") - first + 1);
+            paths.emplace_back(line);
+        }
+        start = end + 1;
+    }
+    return paths;
+}
+
+void ReadInputs(MailSource& source,
+                const std::vector<std::string>& paths,
+                std::string_view stage,
+                WorkProgress& progress,
+                MailTallies& tallies,
+                const std::function<void(const MailItem&)>& take) {
+    Reading reading(stage, progress, tallies, take);
+    for (const std::string& path : paths) {
+        progress.ThrowIfCancelled();
+        progress.Report(stage, tallies.read, 0);
+        source.Read(path, reading);
+    }
+    progress.ThrowIfCancelled();
+}
+
+std::string CountInWords(const MailTallies& tallies, std::string_view done) {
+    std::vector<std::pair<std::string, size_t>> skippedFor;
+    for (const auto& [reason, kind] : tallies.skippedFor) {
+        skippedFor.push_back(kind);
+    }
+    return reports::CountedInWords(tallies.read, done, "", skippedFor);
+}
+
+}  // namespace tarvisk::editor

@@ -1,0 +1,171 @@
+#include "editor/uStats.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <exception>
+#include <optional>
+#include <utility>
+
+#include "editor/MailRead.h"
+#include "editor/Rows.h"
+#include "host/Explain.h"
+#include "host/HitStats.h"
+#include "rules/Cp1252.h"
+#include "rules/RuleFormat.h"
+#include "scoring/uCheck.h"
+
+namespace tarvisk::editor {
+
+namespace {
+
+// The threshold box's whole number, as --threshold takes it; none for any other text.
+std::optional<int32_t> ThresholdOf(const std::string& text) {
+    errno = 0;
+    char* end = nullptr;
+    const long long value = std::strtoll(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || errno != 0 || value < INT32_MIN || value > INT32_MAX) {
+        return std::nullopt;
+    }
+    return static_cast<int32_t>(value);
+}
+
+// Cuts the report's text (UTF-8) into the window's lines (Windows-1252).
+std::vector<std::string> WindowLines(const std::string& utf8) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < utf8.size()) {
+        size_t end = utf8.find('\n', start);
+        if (end == std::string::npos) {
+            end = utf8.size();
+        }
+        lines.push_back(ToWindows1252(std::string_view(utf8).substr(start, end - start)));
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::string SkippedText(const MailTallies& tallies) {
+    std::string text;
+    for (const std::string& skip : tallies.skipped) {
+        text += "skipped " + ToWindows1252(skip) + "\r\n";
+    }
+    return text;
+}
+
+}  // namespace
+
+TfrmStats::TfrmStats(const TfrmStatsControls& controls,
+                     const StringGrid& gridAsunto,
+                     const StringGrid& gridSender,
+                     MailSource& mail)
+    : c_(controls), gridAsunto_(gridAsunto), gridSender_(gridSender), mail_(mail) {
+    c_.btnStatsCancel.SetEnabled(false);
+}
+
+void TfrmStats::btnStatsRunClick() {
+    try {
+        if (Running()) {
+            return;
+        }
+        const std::vector<std::string> paths = InputPaths(c_.txtStatsInputs.Text());
+        if (paths.empty()) {
+            c_.txtStatsStatus.SetText(
+                "Name the mail to score: a message file, an mbox, or a folder of saved messages.");
+            return;
+        }
+        // The work gets its own copy of the rows as Save writes them; the tables stay free to change.
+        std::vector<std::string> subjectLines = SubjectTableLines(gridAsunto_);
+        std::vector<std::string> senderLines = SenderTableLines(gridSender_);
+        const std::optional<int32_t> thresholdOf = ThresholdOf(c_.txtStatsThreshold.Text());
+        if (!thresholdOf) {
+            c_.txtStatsStatus.SetText("The threshold is a whole number, not \"" + c_.txtStatsThreshold.Text() + "\".");
+            return;
+        }
+        const int32_t threshold = *thresholdOf;
+        pending_ = std::make_unique<StatsReport>();
+        StatsReport* report = pending_.get();
+        MailSource* mail = &mail_;
+        work_.Start([=, subject = std::move(subjectLines), sender = std::move(senderLines)](WorkProgress& progress) {
+            host::HitStats stats(subject, sender, threshold);
+            const RuleSource subjectRules = RuleSource::FromLines(subject);
+            const RuleSource senderRules = RuleSource::FromLines(sender);
+            MailTallies tallies;
+            ReadInputs(*mail, paths, "scoring", progress, tallies, [&](const MailItem& message) {
+                const host::Explanation explanation =
+                    host::ExplainMessage(subjectRules, senderRules, message.subject, message.sender);
+                stats.Count(explanation, explanation.total);
+            });
+            report->status = SkippedText(tallies);
+            report->lines = WindowLines(host::FormatStatsTable(stats, CountInWords(tallies, "scored")));
+            report->rowOfLine.assign(report->lines.size(), {RuleFile::Subject, 0});
+            const std::vector<host::RuleStats> sorted = stats.Sorted();
+            for (size_t i = 0; i < sorted.size() && i + 1 < report->lines.size(); ++i) {
+                report->rowOfLine[i + 1] = {sorted[i].file, RowOfLine(sorted[i].line)};
+            }
+        });
+        c_.btnStatsRun.SetEnabled(false);
+        c_.btnStatsCancel.SetEnabled(true);
+        c_.prgStats.SetProgress(0, 0);
+        c_.txtStatsStatus.SetText("Scoring...");
+    } catch (const std::exception& error) {
+        c_.application.ShowError(error.what());
+    }
+}
+
+void TfrmStats::btnStatsCancelClick() {
+    work_.Cancel();
+}
+
+bool TfrmStats::Tick() {
+    try {
+        const WorkState state = work_.State();
+        if (!state.running) {
+            return false;
+        }
+        if (!work_.Finish()) {
+            c_.prgStats.SetProgress(state.done, state.total);
+            c_.txtStatsStatus.SetText(std::to_string(state.done) + " messages scored...");
+            return true;
+        }
+        c_.btnStatsRun.SetEnabled(true);
+        c_.btnStatsCancel.SetEnabled(false);
+        std::unique_ptr<StatsReport> report = std::move(pending_);
+        if (work_.WasCancelled()) {
+            c_.prgStats.SetProgress(0, 1);
+            c_.txtStatsStatus.SetText("Cancelled; nothing was counted.");
+        } else if (!work_.Error().empty()) {
+            c_.prgStats.SetProgress(0, 1);
+            c_.txtStatsStatus.SetText("Scoring failed: " + work_.Error());
+        } else {
+            c_.prgStats.SetProgress(1, 1);
+            Show(*report);
+        }
+    } catch (const std::exception& error) {
+        c_.application.ShowError(error.what());
+    }
+    return false;
+}
+
+void TfrmStats::Show(const StatsReport& report) {
+    shown_ = report;
+    c_.lstStats.SetItems(shown_.lines);
+    c_.txtStatsStatus.SetText(shown_.status.empty() ? "Every message was read." : shown_.status);
+}
+
+void TfrmStats::lstStatsClick() {
+    try {
+        const int32_t index = c_.lstStats.ItemIndex();
+        if (index < 0 || static_cast<size_t>(index) >= shown_.rowOfLine.size()) {
+            return;
+        }
+        const auto [file, row] = shown_.rowOfLine[static_cast<size_t>(index)];
+        if (row > 0) {
+            c_.rows.SelectRow(file, row);
+        }
+    } catch (const std::exception& error) {
+        c_.application.ShowError(error.what());
+    }
+}
+
+}  // namespace tarvisk::editor

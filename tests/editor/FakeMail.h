@@ -1,0 +1,69 @@
+// Mail for the Learn and Statistics windows' logic without a mail library: inputs by name, each a
+// list of messages or a reason it cannot be read, and one input that never ends.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "editor/MailSource.h"
+#include "editor/uMain.h"
+
+namespace tarvisk::editor::testing {
+
+class FakeMail final : public MailSource {
+  public:
+    // The name of an input whose messages never end, until the reader asks to stop.
+    static constexpr const char* kEndless = "endless.mbox";
+
+    void Read(const std::string& path, MailVisitor& visitor) override {
+        if (path == kEndless) {
+            while (visitor.Message({"again", "a@b.example", 0})) {
+            }
+            return;
+        }
+        const auto found = inputs.find(path);
+        if (found == inputs.end()) {
+            visitor.Skipped(path, 4, "missing", "No such file or directory");
+            return;
+        }
+        for (const MailItem& message : found->second) {
+            if (message.subject == kNotMail) {
+                visitor.Skipped(path + " #2", 0, "not a mail message", "no mail header in it");
+            } else if (!visitor.Message(message)) {
+                return;
+            }
+        }
+    }
+
+    // A message of this subject stands for a part of the input that holds no mail.
+    static constexpr const char* kNotMail = "\x01not mail";
+    std::map<std::string, std::vector<MailItem>> inputs;
+};
+
+// Spam and ham that the learner finds rules in: spam about a few words from many domains, ham
+// about others from a few.
+inline FakeMail SortedMail(size_t each, const std::string& spamName = "spam.mbox", const std::string& hamName = "ham") {
+    FakeMail mail;
+    const char* spamWords[] = {"FREE", "WINNER", "cheap pills", "casino bonus"};
+    const char* hamWords[] = {"meeting", "minutes", "lunch", "report"};
+    for (size_t i = 0; i < each; ++i) {
+        const std::string n = std::to_string(i);
+        mail.inputs[spamName].push_back({std::string(spamWords[i % 4]) + " offer " + n,
+                                         "promo" + n + "@deals" + std::to_string(i % 37) + ".top",
+                                         static_cast<int64_t>(1000 + i)});
+        mail.inputs[hamName].push_back({std::string(hamWords[i % 4]) + " on thursday " + n,
+                                        "ana" + std::to_string(i % 5) + "@work" + std::to_string(i % 7) + ".example",
+                                        static_cast<int64_t>(1000 + i)});
+    }
+    return mail;
+}
+
+// Records the rows that a window selects in the main window.
+class FakeRowSelector final : public RowSelector {
+  public:
+    void SelectRow(tarvisk::RuleFile file, int32_t row) override { selected.emplace_back(file, row); }
+    std::vector<std::pair<tarvisk::RuleFile, int32_t>> selected;
+};
+
+}  // namespace tarvisk::editor::testing
