@@ -114,4 +114,53 @@ std::vector<std::string> SenderTableLines(const StringGrid& gridSender) {
     return TableLines<SenderRow>(gridSender);
 }
 
+namespace {
+
+bool IsEmptyRow(const StringGrid& grid, int32_t row) {
+    for (int32_t col = 0; col < grid.ColCount(); ++col) {
+        if (!grid.Cell(col, row).empty()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+template <typename Row, typename Rule>
+int32_t AppendRulesAsRows(StringGrid& grid, const std::vector<Rule>& rules) {
+    if (rules.empty()) {
+        return 0;
+    }
+    int32_t row = grid.RowCount() == 2 && IsEmptyRow(grid, 1) ? 1 : grid.RowCount();
+    const int32_t first = row;
+    grid.SetRowCount(row + static_cast<int32_t>(rules.size()));
+    for (const Rule& rule : rules) {
+        Row::FromRule(rule).ToCells(grid, row++);
+    }
+    return first;
+}
+
+}  // namespace
+
+int32_t AppendRows(StringGrid& gridAsunto, const std::vector<TSubjectFormat>& rules) {
+    return AppendRulesAsRows<SubjectRow>(gridAsunto, rules);
+}
+
+int32_t AppendRows(StringGrid& gridSender, const std::vector<TSenderFormat>& rules) {
+    return AppendRulesAsRows<SenderRow>(gridSender, rules);
+}
+
+std::string RowsText(int32_t first, size_t count) {
+    if (count == 0) {
+        return "nothing";
+    }
+    if (count == 1) {
+        return RowAndLine(first);
+    }
+    const int32_t last = first + static_cast<int32_t>(count) - 1;
+    std::string text = "rows ";
+    text.append(std::to_string(first)).append(" to ").append(std::to_string(last));
+    text.append(" (lines ").append(std::to_string(LineOfRow(first))).append(" to ");
+    return text.append(std::to_string(LineOfRow(last))).append(")");
+}
+
 }  // namespace tarvisk::editor

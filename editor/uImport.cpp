@@ -12,31 +12,6 @@ namespace tarvisk::editor {
 
 namespace {
 
-bool IsEmptyRow(const StringGrid& grid, int32_t row) {
-    for (int32_t col = 0; col < grid.ColCount(); ++col) {
-        if (!grid.Cell(col, row).empty()) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// Appends rows to a table, the lone empty row of a table that holds nothing else taken first;
-// answers the first row written, 0 when none was.
-template <typename Row, typename Rule>
-int32_t AppendRows(StringGrid& grid, const std::vector<Rule>& rules) {
-    if (rules.empty()) {
-        return 0;
-    }
-    int32_t row = grid.RowCount() == 2 && IsEmptyRow(grid, 1) ? 1 : grid.RowCount();
-    const int32_t first = row;
-    grid.SetRowCount(row + static_cast<int32_t>(rules.size()));
-    for (const Rule& rule : rules) {
-        Row::FromRule(rule).ToCells(grid, row++);
-    }
-    return first;
-}
-
 // Takes each rule that the tables do not hold yet, to be appended once the import is done.
 class NewRows final : public importers::ImportSink {
   public:
@@ -70,21 +45,6 @@ class NewRows final : public importers::ImportSink {
     importers::ImportedRuleLines lines_;
 };
 
-// "row 5 (line 6)", "rows 5 to 9 (lines 6 to 10)" or "nothing".
-std::string RowsText(int32_t first, size_t count) {
-    if (count == 0) {
-        return "nothing";
-    }
-    if (count == 1) {
-        return RowAndLine(first);
-    }
-    const int32_t last = first + static_cast<int32_t>(count) - 1;
-    std::string text = "rows ";
-    text.append(std::to_string(first)).append(" to ").append(std::to_string(last));
-    text.append(" (lines ").append(std::to_string(LineOfRow(first))).append(" to ");
-    return text.append(std::to_string(LineOfRow(last))).append(")");
-}
-
 }  // namespace
 
 TfrmImport::TfrmImport(const TfrmImportControls& controls, FileStore& files) : c_(controls), files_(files) {}
@@ -107,8 +67,8 @@ void TfrmImport::btnImportClick() {
             return;
         }
         const importers::ImportResult& result = imported.result;
-        const int32_t firstSubject = AppendRows<SubjectRow>(c_.gridAsunto, rows.subject);
-        const int32_t firstSender = AppendRows<SenderRow>(c_.gridSender, rows.sender);
+        const int32_t firstSubject = AppendRows(c_.gridAsunto, rows.subject);
+        const int32_t firstSender = AppendRows(c_.gridSender, rows.sender);
         std::string summary = "Added to the Subject table: " + RowsText(firstSubject, rows.subject.size()) +
                               "; to the Sender table: " + RowsText(firstSender, rows.sender.size()) +
                               ".\r\nThey are not saved until Save.\r\n";
