@@ -65,8 +65,8 @@ LearnResult LearnRules(const LearnCorpus& corpus,
     result.domainFolds = domainFolds;
     result.search = SearchRules(context, CrossSplits(byDomain ? domainFolds : messageFolds), progress);
     const Outcome otherWay =
-        Validate(context, CrossSplits(byDomain ? messageFolds : domainFolds), result.search.choice);
-    const Outcome later = Validate(context, {LaterMailSplit(corpus, kLaterShare)}, result.search.choice);
+        Validate(context, CrossSplits(byDomain ? messageFolds : domainFolds), result.search.choice, progress);
+    const Outcome later = Validate(context, {LaterMailSplit(corpus, kLaterShare)}, result.search.choice, progress);
 
     result.proposed = result.current;
     for (const ProposedRule& rule : result.search.rules.subject) {

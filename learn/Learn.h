@@ -43,7 +43,8 @@ struct LearnResult {
 
 // Learns from corpus, which holds spam and ham, on top of the current rule lines (lines[0] is line
 // 2 of its file; lines the readers do not accept are left out of the proposal, as the plug-in
-// ignores them anyway), with settings' threshold, rule cap and ham limit.
+// ignores them anyway), with settings' threshold, rule cap and ham limit. Progress is told now and
+// then, on the calling thread; an exception it raises (a cancel) ends the learning and is passed on.
 LearnResult LearnRules(const LearnCorpus& corpus,
                        const RuleLines& current,
                        const SearchSettings& settings,

@@ -1,6 +1,8 @@
 #include "learn/LearnSearch.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <thread>
 #include <utility>
@@ -97,9 +99,16 @@ RuleSet FitRules(const SearchContext& context, const std::vector<uint32_t>& trai
     return MakeRuleSet(context.table, FitKept(context, train, choice), PointsFor(context.settings, choice));
 }
 
-Outcome Validate(const SearchContext& context, const std::vector<Split>& splits, const RuleChoice& choice) {
+Outcome Validate(const SearchContext& context,
+                 const std::vector<Split>& splits,
+                 const RuleChoice& choice,
+                 const LearnProgress& progress) {
     Outcome outcome;
-    for (const Split& split : splits) {
+    for (size_t i = 0; i < splits.size(); ++i) {
+        const Split& split = splits[i];
+        if (progress) {
+            progress("judging the choice", i, splits.size());
+        }
         Score(context, split.test, FitKept(context, split.train, choice), choice, outcome);
     }
     return outcome;
@@ -175,12 +184,20 @@ SearchResult SearchRules(const SearchContext& context,
     std::vector<RuleChoice> fits(models);
     std::vector<std::vector<std::vector<Outcome>>> outcomes(
         models, std::vector<std::vector<Outcome>>(margins, std::vector<Outcome>(thetas.size())));
+    // The calling thread tells the progress while the models are judged, so that a progress that
+    // raises (a cancel) ends the search soon: the judges stop at their next fold and are waited for.
+    std::atomic<size_t> foldsJudged{0};
+    std::atomic<size_t> modelsJudged{0};
+    std::atomic<bool> stop{false};
     const auto judge = [&](size_t i) {
         fits[i].model = settings.models[i];
         fits[i].minSpamDomains = settings.minSpamDomains;
         for (const Split& split : splits) {
+            if (stop) {
+                break;
+            }
             const std::vector<double> weights = FitKept(context, split.train, fits[i]);
-            for (size_t g = 0; g < margins; ++g) {
+            for (size_t g = 0; g < margins && !stop; ++g) {
                 for (size_t t = 0; t < thetas.size(); ++t) {
                     RuleChoice choice = fits[i];
                     choice.subjectMargin = settings.subjectMarginChoices[g];
@@ -188,18 +205,30 @@ SearchResult SearchRules(const SearchContext& context,
                     Score(context, split.test, weights, choice, outcomes[i][g][t]);
                 }
             }
+            ++foldsJudged;
         }
+        ++modelsJudged;
     };
     std::vector<std::thread> threads;
     for (size_t i = 0; i < models; ++i) {
         threads.emplace_back(judge, i);
     }
-    for (size_t i = 0; i < models; ++i) {
-        threads[i].join();
-        if (progress) {
-            progress("validating", i + 1, models);
+    const auto joinAll = [&] {
+        for (std::thread& thread : threads) {
+            thread.join();
         }
+    };
+    try {
+        while (progress && modelsJudged < models) {
+            progress("validating", foldsJudged, models * splits.size());
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    } catch (...) {
+        stop = true;
+        joinAll();
+        throw;
     }
+    joinAll();
 
     const Pick chosen = PickChoice(fits, outcomes, thetas, held, settings.maxHamRate, settings);
     SearchResult best;

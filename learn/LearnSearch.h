@@ -69,8 +69,12 @@ struct SearchContext {
 // The rule set that choice makes from the weights fitted on train.
 RuleSet FitRules(const SearchContext& context, const std::vector<uint32_t>& train, const RuleChoice& choice);
 
-// The outcome of choice on the test mail of every split, each scored by rules fitted on its train.
-Outcome Validate(const SearchContext& context, const std::vector<Split>& splits, const RuleChoice& choice);
+// The outcome of choice on the test mail of every split, each scored by rules fitted on its train;
+// progress is told before each split.
+Outcome Validate(const SearchContext& context,
+                 const std::vector<Split>& splits,
+                 const RuleChoice& choice,
+                 const LearnProgress& progress = {});
 
 // The choice that catches the most held-out spam with at most settings.maxHamRate of the held-out
 // ham flagged (or, when none does, the one that flags the least ham), and its rules fitted on all
