@@ -1,0 +1,212 @@
+#include "editor/uLearn.h"
+
+#include <cstdlib>
+#include <exception>
+#include <optional>
+#include <utility>
+
+#include "editor/MailRead.h"
+#include "editor/Rows.h"
+#include "learn/Learn.h"
+#include "learn/LearnReport.h"
+#include "rules/Cp1252.h"
+
+namespace tarvisk::editor {
+
+namespace {
+
+// The share box's percentage as a fraction, as --max-ham-rate takes it; none when it is not a
+// number from 0 to 100.
+std::optional<double> HamShareOf(const std::string& text) {
+    char* end = nullptr;
+    const double percent = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !(percent >= 0 && percent <= 100)) {
+        return std::nullopt;
+    }
+    return percent / 100;
+}
+
+// A report (UTF-8, LF) as the window shows it (Windows-1252, CR LF).
+std::string WindowText(const std::string& utf8) {
+    std::string text;
+    for (char c : ToWindows1252(utf8)) {
+        if (c == '\n') {
+            text += '\r';
+        }
+        text += c;
+    }
+    return text;
+}
+
+template <typename Rule, typename Parse>
+std::vector<Rule> RulesAfter(const std::vector<std::string>& lines, size_t first, Parse parse) {
+    std::vector<Rule> rules;
+    for (size_t i = first; i < lines.size(); ++i) {
+        Rule rule;
+        if (parse(lines[i], rule)) {
+            rules.push_back(rule);
+        }
+    }
+    return rules;
+}
+
+// Reads the mail and learns; what --learn prints on its standard error for bad input is the
+// report then.
+void Learn(MailSource& mail,
+           const std::vector<std::string>& spam,
+           const std::vector<std::string>& ham,
+           const RuleLines& current,
+           const learn::SearchSettings& settings,
+           WorkProgress& progress,
+           LearnOutcome& outcome) {
+    learn::LearnCorpus corpus;
+    MailTallies tallies;
+    for (const bool isSpam : {true, false}) {
+        ReadInputs(mail, isSpam ? spam : ham, isSpam ? "reading spam" : "reading ham", progress, tallies,
+                   [&](const MailItem& message) {
+                       corpus.mail.push_back({message.subject, message.sender, isSpam, message.date});
+                   });
+    }
+    std::string text;
+    for (const std::string& skip : tallies.skipped) {
+        text += "skipped " + skip + "\n";
+    }
+    const size_t spamRead = corpus.SpamCount();
+    if (spamRead == 0 || corpus.HamCount() == 0) {
+        text += "nothing to learn from: " + std::to_string(spamRead) + " spam and " +
+                std::to_string(corpus.HamCount()) + " ham messages read; rules are learned from both\n";
+        outcome.report = WindowText(text);
+        return;
+    }
+    const learn::LearnResult result =
+        learn::LearnRules(corpus, current, settings, [&](const char* stage, size_t done, size_t total) {
+            progress.Report(stage, done, total);
+            progress.ThrowIfCancelled();
+        });
+    if (!text.empty()) {
+        text += "\n";
+    }
+    text += "Learning from " + std::to_string(corpus.SpamCount()) + " spam and " + std::to_string(corpus.HamCount()) +
+            " ham messages" +
+            (tallies.skipped.empty() ? "" : " (" + std::to_string(tallies.skipped.size()) + " skipped)") + "\n";
+    text += "Current rules in the tables: " + std::to_string(result.current.subject.size()) + " subject, " +
+            std::to_string(result.current.sender.size()) + " sender\n\n";
+    text += learn::FormatLearnResult(corpus, result, settings);
+    outcome.report = WindowText(text);
+    outcome.subjectRules = RulesAfter<TSubjectFormat>(
+        result.proposed.subject, result.current.subject.size(),
+        [](const std::string& line, TSubjectFormat& rule) { return ParseSubjectLine(line, rule); });
+    outcome.senderRules = RulesAfter<TSenderFormat>(
+        result.proposed.sender, result.current.sender.size(),
+        [](const std::string& line, TSenderFormat& rule) { return ParseSenderLine(line, rule); });
+}
+
+}  // namespace
+
+TfrmLearn::TfrmLearn(const TfrmLearnControls& controls, MailSource& mail) : c_(controls), mail_(mail) {
+    c_.btnLearnCancel.SetEnabled(false);
+    c_.btnLearnAdd.SetEnabled(false);
+}
+
+void TfrmLearn::btnLearnRunClick() {
+    try {
+        if (Running()) {
+            return;
+        }
+        const std::vector<std::string> spam = InputPaths(c_.txtLearnSpam.Text());
+        const std::vector<std::string> ham = InputPaths(c_.txtLearnHam.Text());
+        if (spam.empty() || ham.empty()) {
+            c_.txtLearnReport.SetText(
+                "Name the mail to learn from: the spam and the ham, each as files (an mbox, saved messages) or "
+                "folders of saved messages.");
+            return;
+        }
+        const std::optional<double> hamShare = HamShareOf(c_.txtLearnHamShare.Text());
+        if (!hamShare) {
+            c_.txtLearnReport.SetText("The share of ham that may be flagged is a percentage from 0 to 100, not \"" +
+                                      c_.txtLearnHamShare.Text() + "\".");
+            return;
+        }
+        // The work gets its own copy of the rows as Save writes them; the tables stay free to change.
+        RuleLines current{SubjectTableLines(c_.gridAsunto), SenderTableLines(c_.gridSender)};
+        learn::SearchSettings settings;
+        settings.maxHamRate = *hamShare;
+        pending_ = std::make_unique<LearnOutcome>();
+        LearnOutcome* outcome = pending_.get();
+        MailSource* mail = &mail_;
+        work_.Start([=, current = std::move(current)](WorkProgress& progress) {
+            Learn(*mail, spam, ham, current, settings, progress, *outcome);
+        });
+        c_.btnLearnRun.SetEnabled(false);
+        c_.btnLearnCancel.SetEnabled(true);
+        c_.btnLearnAdd.SetEnabled(false);
+        c_.prgLearn.SetProgress(0, 0);
+        c_.txtLearnStatus.SetText("Reading the mail...");
+    } catch (const std::exception& error) {
+        c_.application.ShowError(error.what());
+    }
+}
+
+void TfrmLearn::btnLearnCancelClick() {
+    work_.Cancel();
+}
+
+bool TfrmLearn::Tick() {
+    try {
+        const WorkState state = work_.State();
+        if (!state.running) {
+            return false;
+        }
+        if (!work_.Finish()) {
+            c_.prgLearn.SetProgress(state.done, state.total);
+            std::string status = state.stage.empty() ? "starting" : state.stage;
+            status += " " + std::to_string(state.done);
+            if (state.total != 0) {
+                status += " of " + std::to_string(state.total);
+            }
+            c_.txtLearnStatus.SetText(status + "...");
+            return true;
+        }
+        c_.btnLearnRun.SetEnabled(true);
+        c_.btnLearnCancel.SetEnabled(false);
+        std::unique_ptr<LearnOutcome> outcome = std::move(pending_);
+        c_.prgLearn.SetProgress(work_.WasCancelled() || !work_.Error().empty() ? 0 : 1, 1);
+        if (work_.WasCancelled()) {
+            c_.txtLearnStatus.SetText("Cancelled; the tables are as they were.");
+        } else if (!work_.Error().empty()) {
+            c_.txtLearnStatus.SetText("Learning failed: " + work_.Error());
+        } else {
+            shown_ = std::move(*outcome);
+            c_.txtLearnReport.SetText(shown_.report);
+            const size_t proposed = shown_.subjectRules.size() + shown_.senderRules.size();
+            c_.txtLearnStatus.SetText(proposed == 0
+                                          ? "Done; no rules proposed."
+                                          : "Done; " + std::to_string(proposed) +
+                                                " rules proposed. Add proposed rules puts them in the tables.");
+            c_.btnLearnAdd.SetEnabled(proposed != 0);
+        }
+    } catch (const std::exception& error) {
+        c_.application.ShowError(error.what());
+    }
+    return false;
+}
+
+void TfrmLearn::btnLearnAddClick() {
+    try {
+        if (Running() || (shown_.subjectRules.empty() && shown_.senderRules.empty())) {
+            return;
+        }
+        const int32_t firstSubject = AppendRows(c_.gridAsunto, shown_.subjectRules);
+        const int32_t firstSender = AppendRows(c_.gridSender, shown_.senderRules);
+        c_.txtLearnStatus.SetText("Added to the Subject table: " + RowsText(firstSubject, shown_.subjectRules.size()) +
+                                  "; to the Sender table: " + RowsText(firstSender, shown_.senderRules.size()) +
+                                  ". They are not saved until Save.");
+        shown_.subjectRules.clear();
+        shown_.senderRules.clear();
+        c_.btnLearnAdd.SetEnabled(false);
+    } catch (const std::exception& error) {
+        c_.application.ShowError(error.what());
+    }
+}
+
+}  // namespace tarvisk::editor

@@ -1,0 +1,159 @@
+// The Learn window's logic on fake controls: the proposal appended as unsaved rows, bad input in the
+// report, and Cancel, while reading and while learning, ending the work within a second with the
+// tables as they were.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "editor/uLearn.h"
+#include "tests/editor/FakeControls.h"
+#include "tests/editor/FakeMail.h"
+
+namespace tarvisk::editor::testing {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::Not;
+using ::testing::StartsWith;
+using Rows = std::vector<std::vector<std::string>>;
+
+struct LearnWindow {
+    LearnWindow(FakeWindow& w, MailSource& mail)
+        : form({application, spam, ham, share, report, status, progress, run, cancel, add, w.gridAsunto, w.gridSender},
+               mail) {}
+    std::chrono::milliseconds TickToEnd() {
+        const auto start = std::chrono::steady_clock::now();
+        while (form.Tick() && std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    }
+    // Ticks until the work's stage begins with stage.
+    void TickUntil(const std::string& stage) {
+        const auto start = std::chrono::steady_clock::now();
+        while (form.Tick() && !status.text.starts_with(stage) &&
+               std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    FakeApplication application;
+    FakeEdit spam, ham, report, status;
+    FakeEdit share{};
+    FakeProgress progress;
+    FakeButton run, cancel, add;
+    TfrmLearn form;
+};
+
+TEST(LearnWindow, AppendsTheProposalAsUnsavedRowsOnce) {
+    FakeWindow w;
+    w.gridAsunto.Fill({{"Contains", "cruise", "N", "15"}});
+    FakeMail mail = SortedMail(40);
+    LearnWindow l(w, mail);
+    l.spam.text = "spam.mbox";
+    l.ham.text = "ham\r\n";
+    l.share.text = "0.2";
+    l.form.btnLearnRunClick();
+    EXPECT_FALSE(l.run.enabled);
+    l.TickToEnd();
+    ASSERT_THAT(l.status.text, StartsWith("Done; ")) << l.report.text;
+    EXPECT_THAT(l.report.text, StartsWith("Learning from 40 spam and 40 ham messages\r\n"
+                                          "Current rules in the tables: 1 subject, 0 sender\r\n\r\n"));
+    EXPECT_THAT(l.report.text, HasSubstr("Proposed rules: "));
+    EXPECT_EQ(w.gridAsunto.Rows(), (Rows{{"Contains", "cruise", "N", "15"}})) << "nothing changes before Add";
+    ASSERT_TRUE(l.add.enabled);
+
+    l.form.btnLearnAddClick();
+    EXPECT_GT(w.gridAsunto.Rows().size() + w.gridSender.Rows().size(), 2u);
+    EXPECT_EQ(w.gridAsunto.Rows()[0], (std::vector<std::string>{"Contains", "cruise", "N", "15"}));
+    EXPECT_THAT(l.status.text, HasSubstr("Added to the Subject table: row"));
+    EXPECT_THAT(l.status.text, HasSubstr("They are not saved until Save."));
+    const Rows after = w.gridAsunto.Rows();
+    EXPECT_FALSE(l.add.enabled);
+    l.form.btnLearnAddClick();
+    EXPECT_EQ(w.gridAsunto.Rows(), after) << "a second press adds nothing";
+    EXPECT_THAT(l.application.errors, IsEmpty());
+}
+
+TEST(LearnWindow, TellsWhatIsMissingInsteadOfLearning) {
+    FakeWindow w;
+    FakeMail mail = SortedMail(4);
+    mail.inputs["notes.mbox"] = {{FakeMail::kNotMail, "", 0}};
+    LearnWindow l(w, mail);
+    const struct {
+        const char* spam;
+        const char* ham;
+        const char* share;
+        const char* report;
+    } cases[] = {
+        {"", "ham", "0.2", "Name the mail to learn from"},
+        {"spam.mbox", " ", "0.2", "Name the mail to learn from"},
+        {"spam.mbox", "ham", "1,5", "a percentage from 0 to 100, not \"1,5\""},
+        {"spam.mbox", "ham", "101", "a percentage from 0 to 100"},
+        {"spam.mbox", "gone\r\nnotes.mbox", "0.2",
+         "skipped gone: No such file or directory\r\nskipped notes.mbox #2: no mail header in it\r\n"
+         "nothing to learn from: 4 spam and 0 ham messages read; rules are learned from both\r\n"},
+    };
+    for (const auto& c : cases) {
+        l.spam.text = c.spam;
+        l.ham.text = c.ham;
+        l.share.text = c.share;
+        l.form.btnLearnRunClick();
+        l.TickToEnd();
+        EXPECT_THAT(l.report.text, HasSubstr(c.report)) << c.spam << " / " << c.ham << " / " << c.share;
+        EXPECT_FALSE(l.add.enabled);
+    }
+    EXPECT_EQ(w.gridAsunto.Rows().size(), 1u);
+    EXPECT_THAT(l.application.errors, IsEmpty());
+}
+
+TEST(LearnWindow, CancelEndsReadingOrLearningWithinASecond) {
+    FakeWindow w;
+    w.gridAsunto.Fill({{"Contains", "cruise", "N", "15"}});
+    FakeMail mail = SortedMail(15000);
+    LearnWindow l(w, mail);
+    l.share.text = "0.2";
+    for (const char* stage : {"reading spam", "validating"}) {
+        l.spam.text = std::string(FakeMail::kEndless) + "\r\n";
+        if (std::string(stage) == "validating") {
+            l.spam.text = "spam.mbox";
+        }
+        l.ham.text = "ham";
+        l.report.text = "the last report";
+        l.form.btnLearnRunClick();
+        l.TickUntil(stage);
+        ASSERT_TRUE(l.form.Running()) << stage << ": " << l.status.text;
+        l.form.btnLearnCancelClick();
+        EXPECT_LT(l.TickToEnd(), std::chrono::seconds(1)) << stage;
+        EXPECT_EQ(l.status.text, "Cancelled; the tables are as they were.") << stage;
+        EXPECT_EQ(l.report.text, "the last report");
+        EXPECT_TRUE(l.run.enabled);
+        EXPECT_FALSE(l.add.enabled);
+    }
+    EXPECT_EQ(w.gridAsunto.Rows(), (Rows{{"Contains", "cruise", "N", "15"}}));
+}
+
+// A window closed while its work runs ends the work before its report goes.
+TEST(LearnWindow, ClosingTheWindowEndsItsWork) {
+    FakeWindow w;
+    FakeMail mail;
+    const auto start = std::chrono::steady_clock::now();
+    {
+        LearnWindow l(w, mail);
+        l.spam.text = FakeMail::kEndless;
+        l.ham.text = FakeMail::kEndless;
+        l.share.text = "0.2";
+        l.form.btnLearnRunClick();
+        l.form.Tick();
+        ASSERT_TRUE(l.form.Running());
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+}
+
+}  // namespace
+}  // namespace tarvisk::editor::testing
