@@ -26,13 +26,14 @@ void BitmapButton::Draw(const DRAWITEMSTRUCT& item) const {
         textSize = SIZE{measure.right - measure.left, measure.bottom - measure.top};
     }
     // Picture and caption side by side, centred together, as a bitmap button lays them out.
-    const int gap = caption.empty() ? 0 : 4;
-    const int width = kPictureSize + gap + static_cast<int>(textSize.cx);
+    const int pictureSize = picture_ == Picture::None ? 0 : kPictureSize;
+    const int gap = caption.empty() || pictureSize == 0 ? 0 : 4;
+    const int width = pictureSize + gap + static_cast<int>(textSize.cx);
     const int left = face.left + (face.right - face.left - width) / 2 + shift;
     const int middle = (face.top + face.bottom) / 2 + shift;
     DrawPicture(dc, picture_, left, middle - kPictureSize / 2, enabled);
     if (!caption.empty()) {
-        RECT text{left + kPictureSize + gap, middle - textSize.cy / 2, face.right, middle + textSize.cy / 2 + 1};
+        RECT text{left + pictureSize + gap, middle - textSize.cy / 2, face.right, middle + textSize.cy / 2 + 1};
         ::SetBkMode(dc, TRANSPARENT);
         ::SetTextColor(dc, ::GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
         ::DrawTextA(dc, caption.c_str(), -1, &text, DT_SINGLELINE | DT_LEFT | DT_TOP);

@@ -1,16 +1,35 @@
 // TarviskGui: the rules editor. It works on subject.rls and sender.rls in its current folder, takes
 // no arguments and keeps no settings.
 #include "editor/FileStore.h"
+#include "editor/MailSource.h"
+#ifdef TARVISK_EDITOR_READS_MAIL
+#include "editor/MailFiles.h"
+#endif
 #include "editor/uMain.h"
 #include "editor/win32/AppServices.h"
 #include "editor/win32/MainWindow.h"
 #include "editor/win32/Pictures.h"
 #include "editor/win32/Win32.h"
 
+namespace {
+
+#ifndef TARVISK_EDITOR_READS_MAIL
+// This build has no mail reader yet: every input the Learn and Statistics windows name is told as
+// skipped, with why, so that nothing is learned or counted from mail that was not read.
+class NoMailReader final : public tarvisk::editor::MailSource {
+  public:
+    void Read(const std::string& path, tarvisk::editor::MailVisitor& visitor) override {
+        visitor.Skipped(path, 0, "unreadable", "this build of the editor cannot read mail yet");
+    }
+};
+#endif
+
+}  // namespace
+
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
     using namespace tarvisk::editor;
-    INITCOMMONCONTROLSEX controls{sizeof controls,
-                                  ICC_LISTVIEW_CLASSES | ICC_TAB_CLASSES | ICC_UPDOWN_CLASS | ICC_STANDARD_CLASSES};
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES | ICC_TAB_CLASSES | ICC_UPDOWN_CLASS |
+                                                       ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
     ::InitCommonControlsEx(&controls);
     HICON bigIcon = win32::CreateProgramIcon(::GetSystemMetrics(SM_CXICON));
     HICON smallIcon = win32::CreateProgramIcon(::GetSystemMetrics(SM_CXSMICON));
@@ -19,7 +38,12 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
         const std::string title(kApplicationTitle);
         win32::ApplicationWindow application(title.c_str(), bigIcon, smallIcon);
         LocalFileStore files;
-        win32::MainWindow window(files, application.Handle(), bigIcon, smallIcon);
+#ifdef TARVISK_EDITOR_READS_MAIL
+        MailFiles mail;
+#else
+        NoMailReader mail;
+#endif
+        win32::MainWindow window(files, mail, application.Handle(), bigIcon, smallIcon);
         application.SetMainWindow(window.Handle());
         window.Show(showCommand);
 

@@ -24,13 +24,14 @@ bool IsClass(HWND hwnd, const char* className) {
 
 }  // namespace
 
-MainWindow::MainWindow(FileStore& files, HWND owner, HICON bigIcon, HICON smallIcon)
+MainWindow::MainWindow(FileStore& files, MailSource& mail, HWND owner, HICON bigIcon, HICON smallIcon)
     : windowFont_(CreateUiFont(11, false)),
       tabFont_(CreateUiFont(13, false)),
       labelFont_(CreateUiFont(13, true)),
       windowLayout_(kDesignClientWidth, kDesignClientHeight),
       sheetLayouts_{{kDesignSheetWidth, kDesignSheetHeight}, {kDesignSheetWidth, kDesignSheetHeight}},
       files_(files),
+      mail_(mail),
       application_(kApplicationTitle.data()) {
     RegisterWindowClass(kMainWindowClass, OwnedWindowProc<MainWindow>, ClassLook::kFace, bigIcon, smallIcon);
     const std::string caption(kMainWindowCaption);
@@ -177,6 +178,19 @@ void MainWindow::OnCommand(int id, int code) {
                     import_ = std::make_unique<ImportDialog>(hwnd_, application_, files_, *gridAsunto_, *gridSender_);
                 }
                 import_->Open();
+                break;
+            case kIdBtnLearn:
+                if (learn_ == nullptr) {
+                    learn_ = std::make_unique<LearnDialog>(hwnd_, application_, mail_, *gridAsunto_, *gridSender_);
+                }
+                learn_->Open();
+                break;
+            case kIdBtnStats:
+                if (stats_ == nullptr) {
+                    stats_ =
+                        std::make_unique<StatsDialog>(hwnd_, application_, *form_, mail_, *gridAsunto_, *gridSender_);
+                }
+                stats_->Open();
                 break;
             case kIdBtnClose:
                 form_->btnCloseClick();

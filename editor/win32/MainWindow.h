@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "editor/FileStore.h"
+#include "editor/MailSource.h"
 #include "editor/uMain.h"
 #include "editor/win32/AppServices.h"
 #include "editor/win32/BitmapButton.h"
@@ -16,7 +17,9 @@
 #include "editor/win32/Grid.h"
 #include "editor/win32/ImportDialog.h"
 #include "editor/win32/Layout.h"
+#include "editor/win32/LearnDialog.h"
 #include "editor/win32/Pages.h"
+#include "editor/win32/StatsDialog.h"
 #include "editor/win32/TestDialog.h"
 #include "editor/win32/Win32.h"
 
@@ -25,8 +28,9 @@ namespace tarvisk::editor::win32 {
 class MainWindow final {
   public:
     // Creates the window and its controls, owned by the task bar window owner (may be null), and
-    // runs FormCreate, which loads the rule files through files. The window is not shown yet.
-    MainWindow(FileStore& files, HWND owner, HICON bigIcon, HICON smallIcon);
+    // runs FormCreate, which loads the rule files through files. The Learn and Statistics windows
+    // read mail through mail. The window is not shown yet.
+    MainWindow(FileStore& files, MailSource& mail, HWND owner, HICON bigIcon, HICON smallIcon);
     ~MainWindow();
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;
@@ -78,11 +82,14 @@ class MainWindow final {
     std::vector<HWND> sheetTabOrders_[Pages::kPageCount];
 
     FileStore& files_;
+    MailSource& mail_;
     Win32Application application_;
     std::unique_ptr<TfrmMain> form_;
     std::unique_ptr<TestDialog> test_;      // made when the Test button is first pressed
     std::unique_ptr<CheckDialog> check_;    // made when the Check button is first pressed
     std::unique_ptr<ImportDialog> import_;  // made when the Import button is first pressed
+    std::unique_ptr<LearnDialog> learn_;    // made when the Learn button is first pressed
+    std::unique_ptr<StatsDialog> stats_;    // made when the Statistics button is first pressed
 };
 
 }  // namespace tarvisk::editor::win32

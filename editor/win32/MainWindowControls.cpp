@@ -103,9 +103,12 @@ void MainWindow::CreateControls() {
         {kIdBtnAdd, "", Picture::Add, Bounds(8, 352, 57, 25), Anchor::TopLeft},
         {kIdBtnDel, "", Picture::Delete, Bounds(64, 352, 57, 25), Anchor::TopLeft},
         {kIdBtnModify, "", Picture::Modify, Bounds(120, 352, 57, 25), Anchor::TopLeft},
-        {kIdBtnImport, "&Import", Picture::Import, Bounds(181, 352, 78, 25), Anchor::RightBottom},
-        {kIdBtnCheck, "Chec&k", Picture::Check, Bounds(263, 352, 72, 25), Anchor::RightBottom},
-        {kIdBtnTest, "  &Test", Picture::Test, Bounds(339, 352, 76, 25), Anchor::RightBottom},
+        // The tools beside Save, captions only, so that five fit where the window leaves room.
+        {kIdBtnLearn, "&Learn", Picture::None, Bounds(181, 352, 42, 25), Anchor::RightBottom},
+        {kIdBtnStats, "St&ats", Picture::None, Bounds(225, 352, 42, 25), Anchor::RightBottom},
+        {kIdBtnImport, "&Import", Picture::None, Bounds(269, 352, 48, 25), Anchor::RightBottom},
+        {kIdBtnCheck, "Chec&k", Picture::None, Bounds(319, 352, 46, 25), Anchor::RightBottom},
+        {kIdBtnTest, "&Test", Picture::None, Bounds(367, 352, 48, 25), Anchor::RightBottom},
         {kIdBtnSave, "  &Save", Picture::Save, Bounds(428, 352, 84, 25), Anchor::RightBottom},
         {kIdBtnClose, "  &Close", Picture::Close, Bounds(525, 352, 84, 25), Anchor::RightBottom},
     };
@@ -116,9 +119,9 @@ void MainWindow::CreateControls() {
         ::SetWindowPos(buttons_.back()->Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     }
     const auto button = [this](int id) { return ::GetDlgItem(hwnd_, id); };
-    windowTabOrder_ = {pestanyas_->Handle(), button(kIdBtnClose), button(kIdBtnSave),
-                       button(kIdBtnTest),   button(kIdBtnCheck), button(kIdBtnImport),
-                       button(kIdBtnAdd),    button(kIdBtnDel),   button(kIdBtnModify)};
+    windowTabOrder_ = {pestanyas_->Handle(), button(kIdBtnClose),  button(kIdBtnSave),  button(kIdBtnTest),
+                       button(kIdBtnCheck),  button(kIdBtnImport), button(kIdBtnStats), button(kIdBtnLearn),
+                       button(kIdBtnAdd),    button(kIdBtnDel),    button(kIdBtnModify)};
 
     gridAsunto_->OnClick([this] { form_->gridAsuntoClick(); });
     gridSender_->OnClick([this] { form_->gridSenderClick(); });

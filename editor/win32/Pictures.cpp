@@ -89,24 +89,7 @@ void DrawPicture(HDC dc, Picture picture, int x, int y, bool enabled) {
             Shape(dc, x, y, {{3, 1}, {9, 3}, {9, 15}, {3, 15}}, dark, colour(RGB(160, 96, 32), RGB(192, 192, 192)));
             Box(dc, x, y, 7, 8, 9, 10, colour(RGB(255, 204, 0), light), colour(RGB(255, 204, 0), light));
             break;
-        case Picture::Test: {
-            // A magnifying glass.
-            Stroke(dc, x, y, {10, 10}, {14, 14}, dark, 3);
-            Tools tools(dc, dark, colour(RGB(200, 230, 255), light));
-            ::Ellipse(dc, x + 1, y + 1, x + 12, y + 12);
-            break;
-        }
-        case Picture::Check:
-            // A tick.
-            Stroke(dc, x, y, {2, 8}, {6, 12}, colour(RGB(0, 150, 0), RGB(128, 128, 128)), 3);
-            Stroke(dc, x, y, {6, 12}, {14, 3}, colour(RGB(0, 150, 0), RGB(128, 128, 128)), 3);
-            break;
-        case Picture::Import:
-            // An arrow down into a tray.
-            Stroke(dc, x, y, {8, 1}, {8, 8}, colour(RGB(0, 64, 160), RGB(128, 128, 128)), 3);
-            Shape(dc, x, y, {{4, 7}, {12, 7}, {8, 11}}, colour(RGB(0, 64, 160), RGB(128, 128, 128)),
-                  colour(RGB(0, 64, 160), RGB(128, 128, 128)));
-            Box(dc, x, y, 1, 11, 15, 15, dark, colour(RGB(192, 192, 192), light));
+        case Picture::None:
             break;
     }
 }

@@ -6,7 +6,8 @@
 
 namespace tarvisk::editor::win32 {
 
-enum class Picture { Add, Delete, Modify, Save, Close, Test, Check, Import };
+// None: a button of caption only.
+enum class Picture { None, Add, Delete, Modify, Save, Close };
 
 inline constexpr int kPictureSize = 16;
 

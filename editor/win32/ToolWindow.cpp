@@ -41,6 +41,11 @@ LRESULT ToolWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             }
             return 0;
         }
+        case WM_TIMER:
+            if (ready_) {
+                OnTimer();
+            }
+            return 0;
         case DM_GETDEFID:
             return MAKELRESULT(defaultId_, DC_HASDEFID);
         case WM_CLOSE:

@@ -1,7 +1,7 @@
-// What the editor's small windows beside the main window (Test, Check, Import) share: a captioned
-// window over the main window with a default button for Enter and a close button for Escape, shown
-// centred over its owner or beside it, and only ever hidden, so that it keeps its texts for the
-// next time.
+// What the editor's small windows beside the main window (Test, Check, Import, Learn, Statistics)
+// share: a captioned window over the main window with a default button for Enter and a close
+// button for Escape, shown centred over its owner or beside it, and only ever hidden, so that it
+// keeps its texts for the next time.
 #pragma once
 
 #include "editor/win32/Win32.h"
@@ -35,6 +35,8 @@ class ToolWindow {
     virtual void OnCommand(int id, int code) = 0;
     // The window was just hidden (Escape, Close, its close box).
     virtual void OnHidden() {}
+    // The window's timer went off (windows whose work runs off their thread look at it so).
+    virtual void OnTimer() {}
     // Lets the window's commands through, once the derived window has made its handlers.
     void Ready() { ready_ = true; }
     void ShowOverOwner() { ShowOver(owner_, hwnd_); }

@@ -5,6 +5,7 @@
 
 #include "editor/win32/MainWindow.h"
 #include "tests/editor/EditorFixture.h"
+#include "tests/editor/FakeMail.h"
 #include "tests/editor/win32/WindowDriver.h"
 
 namespace tarvisk::editor::win32::testing {
@@ -13,7 +14,7 @@ class MainWindowTest : public editor::testing::EditorTest {
   protected:
     // Opens the window on the current folder's files, as the program's start does.
     void Open() {
-        window_ = std::make_unique<MainWindow>(files_, nullptr, nullptr, nullptr);
+        window_ = std::make_unique<MainWindow>(files_, mail_, nullptr, nullptr, nullptr);
         window_->Show(SW_SHOW);
         Pump();
     }
@@ -24,6 +25,7 @@ class MainWindowTest : public editor::testing::EditorTest {
     }
     HWND W() const { return window_->Handle(); }
 
+    editor::testing::FakeMail mail_;
     std::unique_ptr<MainWindow> window_;
 };
 

@@ -116,6 +116,16 @@ inline std::vector<std::vector<std::string>> GridRows(HWND window, int gridId) {
     return rows;
 }
 
+// Pumps messages until the work that a window's run button started has ended, which enables the
+// button again.
+inline void WaitForWork(HWND window, int runButton) {
+    const DWORD start = ::GetTickCount();
+    do {
+        Pump();
+        ::Sleep(10);
+    } while (::IsWindowEnabled(Control(window, runButton)) == FALSE && ::GetTickCount() - start < 60000);
+}
+
 inline std::string Text(HWND window, int id) {
     return WindowText(Control(window, id));
 }

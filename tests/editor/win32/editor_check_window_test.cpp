@@ -144,8 +144,9 @@ TEST_F(CheckDialogWindowTest, ButtonCaptionsKeepClearOfTheirBorders) {
     ::SetFocus(Control(W(), kIdGridAsunto));  // no focus rectangle on a button
     Pump();
     const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
-    for (const int id : {static_cast<int>(kIdBtnImport), static_cast<int>(kIdBtnCheck), static_cast<int>(kIdBtnTest),
-                         static_cast<int>(kIdBtnSave), static_cast<int>(kIdBtnClose)}) {
+    for (const int id : {static_cast<int>(kIdBtnLearn), static_cast<int>(kIdBtnStats), static_cast<int>(kIdBtnImport),
+                         static_cast<int>(kIdBtnCheck), static_cast<int>(kIdBtnTest), static_cast<int>(kIdBtnSave),
+                         static_cast<int>(kIdBtnClose)}) {
         HWND button = Control(W(), id);
         ::RedrawWindow(button, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
         RECT client;

@@ -57,7 +57,7 @@ bool Overlap(const RECT& a, const RECT& b) {
 
 TEST_F(TestDialogWindowTest, TestButtonStandsBesideSaveAtEverySize) {
     Open();
-    EXPECT_EQ(Text(W(), kIdBtnTest), "  &Test");
+    EXPECT_EQ(Text(W(), kIdBtnTest), "&Test");
     for (SIZE size : {SIZE{622, 412}, SIZE{900, 500}}) {
         SCOPED_TRACE(size.cx);
         ::SetWindowPos(W(), nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);

@@ -14,6 +14,7 @@
 #include "editor/win32/Pictures.h"
 #include "editor/win32/TestDialog.h"
 #include "tests/editor/EditorFixture.h"
+#include "tests/editor/FakeMail.h"
 #include "tests/editor/win32/WindowDriver.h"
 #include "tests/support/ClientFields.h"
 #include "tests/support/WinTestTools.h"
@@ -31,7 +32,7 @@ class EditorWindowTest : public editor::testing::EditorTest {
   protected:
     // Opens the window on the current folder's files, as the program's start does.
     void Open() {
-        window_ = std::make_unique<MainWindow>(files_, nullptr, icon_, icon_);
+        window_ = std::make_unique<MainWindow>(files_, mail_, nullptr, icon_, icon_);
         window_->Show(SW_SHOW);
         Pump();
     }
@@ -44,6 +45,7 @@ class EditorWindowTest : public editor::testing::EditorTest {
     HWND W() const { return window_->Handle(); }
 
     HICON icon_ = CreateProgramIcon(32);
+    editor::testing::FakeMail mail_;
     std::unique_ptr<MainWindow> window_;
 };
 
@@ -329,9 +331,10 @@ TEST_F(EditorWindowTest, WindowPlaceSizeAnchorsAndTabOrder) {
         }
         return ids;
     };
-    EXPECT_EQ(walk(15), (std::vector<int>{kIdGridAsunto, kIdCmbAsunto, kIdTxtAsunto, kIdChkAsuntoMay, kIdSpeAsunto,
+    EXPECT_EQ(walk(17), (std::vector<int>{kIdGridAsunto, kIdCmbAsunto, kIdTxtAsunto, kIdChkAsuntoMay, kIdSpeAsunto,
                                           kIdChkAsuntoKill, kIdBtnClose, kIdBtnSave, kIdBtnTest, kIdBtnCheck,
-                                          kIdBtnImport, kIdBtnAdd, kIdBtnDel, kIdBtnModify, kIdPestanyas}));
+                                          kIdBtnImport, kIdBtnStats, kIdBtnLearn, kIdBtnAdd, kIdBtnDel, kIdBtnModify,
+                                          kIdPestanyas}));
     ShowPage(W(), kSenderPage);
     EXPECT_EQ(walk(9),
               (std::vector<int>{kIdGridSender, kIdTxtSenderUser, kIdCmbSenderDomain, kIdTxtSenderDomain,
@@ -450,6 +453,26 @@ TEST_F(EditorWindowTest, Screenshots) {
     Click(import, kIdBtnImportRun);
     ::RedrawWindow(import, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     shoot("import");
+
+    // The Learn window with its report, and the Statistics window with its rows.
+    Click(import, kIdBtnImportClose);
+    mail_ = editor::testing::SortedMail(60, "C:\\Mail\\junk.mbox", "C:\\Mail\\Saved");
+    Click(W(), kIdBtnLearn);
+    HWND learn = ::FindWindowA(kLearnWindowClass, nullptr);
+    Type(learn, kIdTxtLearnSpam, "C:\\Mail\\junk.mbox");
+    Type(learn, kIdTxtLearnHam, "C:\\Mail\\Saved");
+    Click(learn, kIdBtnLearnRun);
+    WaitForWork(learn, kIdBtnLearnRun);
+    ::RedrawWindow(learn, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    shoot("learn", learn);
+    Click(learn, kIdBtnLearnClose);
+    Click(W(), kIdBtnStats);
+    HWND stats = ::FindWindowA(kStatsWindowClass, nullptr);
+    Type(stats, kIdTxtStatsInputs, "C:\\Mail\\junk.mbox\r\nC:\\Mail\\Saved");
+    Click(stats, kIdBtnStatsRun);
+    WaitForWork(stats, kIdBtnStatsRun);
+    ::RedrawWindow(stats, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    shoot("stats", stats);
 }
 
 }  // namespace

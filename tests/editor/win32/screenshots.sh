@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Saves a PNG of each tab of the editor's window and of its Test, Check and Import windows: runs the window test's
+# Saves a PNG of each tab of the editor's window and of its Test, Check, Import, Learn and Statistics windows: runs the window test's
 # Screenshots case and photographs the screen each time the test says a picture is ready.
 #   screenshots.sh EMULATOR... TEST_PROGRAM OUTPUT_FOLDER
 set -euo pipefail
@@ -32,4 +32,4 @@ while kill -0 "$pid" 2>/dev/null; do
 done
 wait "$pid"
 echo "screenshots: $taken saved in $out"
-[[ $taken -eq 5 ]]
+[[ $taken -eq 7 ]]

@@ -1,0 +1,120 @@
+#include "editor/win32/LearnDialog.h"
+
+namespace tarvisk::editor::win32 {
+
+namespace {
+
+// The window's client area, for which the controls' places are given.
+constexpr int kClientWidth = 640;
+constexpr int kClientHeight = 470;
+// How often the window looks at the work while it runs.
+constexpr UINT kTimerMs = 100;
+constexpr UINT_PTR kWorkTimer = 1;
+
+}  // namespace
+
+LearnDialog::LearnDialog(HWND owner, Application& application, MailSource& mail, Grid& gridAsunto, Grid& gridSender)
+    : ToolWindow(owner,
+                 kLearnWindowClass,
+                 kLearnWindowCaption,
+                 kClientWidth,
+                 kClientHeight,
+                 kIdBtnLearnRun,
+                 kIdBtnLearnClose),
+      gridAsunto_(gridAsunto),
+      gridSender_(gridSender),
+      reportFont_(CreateReportFont()) {
+    CreateChild(hwnd_, WC_STATICA, "&Spam: mbox files, saved messages or folders of them, one per line:", SS_LEFT, 0,
+                -1, Bounds(8, 8, 520, 16), font_);
+    txtLearnSpam_ = std::make_unique<InputsBox>(hwnd_, kIdTxtLearnSpam, Bounds(8, 26, 520, 50), font_);
+    CreateChild(hwnd_, WC_BUTTONA, "Add file...", BS_PUSHBUTTON | WS_TABSTOP, 0, kIdBtnLearnSpamFile,
+                Bounds(536, 26, 96, 24), font_);
+    CreateChild(hwnd_, WC_BUTTONA, "Add folder...", BS_PUSHBUTTON | WS_TABSTOP, 0, kIdBtnLearnSpamFolder,
+                Bounds(536, 52, 96, 24), font_);
+    CreateChild(hwnd_, WC_STATICA, "&Ham: the mail you keep, likewise:", SS_LEFT, 0, -1, Bounds(8, 84, 520, 16), font_);
+    txtLearnHam_ = std::make_unique<InputsBox>(hwnd_, kIdTxtLearnHam, Bounds(8, 102, 520, 50), font_);
+    CreateChild(hwnd_, WC_BUTTONA, "Add file...", BS_PUSHBUTTON | WS_TABSTOP, 0, kIdBtnLearnHamFile,
+                Bounds(536, 102, 96, 24), font_);
+    CreateChild(hwnd_, WC_BUTTONA, "Add folder...", BS_PUSHBUTTON | WS_TABSTOP, 0, kIdBtnLearnHamFolder,
+                Bounds(536, 128, 96, 24), font_);
+    CreateChild(hwnd_, WC_STATICA, "Ham the rules may flag (%):", SS_LEFT, 0, -1, Bounds(8, 165, 200, 16), font_);
+    txtLearnHamShare_ = std::make_unique<Edit>(hwnd_, kIdTxtLearnHamShare, Bounds(210, 162, 60, 21), font_);
+    txtLearnHamShare_->SetText("0.2");
+    btnLearnRun_ = std::make_unique<PushButton>(hwnd_, kIdBtnLearnRun, "&Learn", true, Bounds(444, 160, 92, 25), font_);
+    btnLearnCancel_ =
+        std::make_unique<PushButton>(hwnd_, kIdBtnLearnCancel, "Ca&ncel", false, Bounds(540, 160, 92, 25), font_);
+    prgLearn_ = std::make_unique<Progress>(hwnd_, kIdPrgLearn, Bounds(8, 194, 624, 14));
+    txtLearnStatus_ = std::make_unique<StatusText>(hwnd_, kIdTxtLearnStatus, Bounds(8, 212, 624, 16), font_);
+    txtLearnReport_ = std::make_unique<ReportBox>(hwnd_, kIdTxtLearnReport, Bounds(8, 232, 624, 198), reportFont_);
+    btnLearnAdd_ = std::make_unique<PushButton>(hwnd_, kIdBtnLearnAdd, "&Add proposed rules", false,
+                                                Bounds(8, 438, 140, 25), font_);
+    CreateChild(hwnd_, WC_BUTTONA, "Close", BS_PUSHBUTTON | WS_TABSTOP, 0, kIdBtnLearnClose, Bounds(540, 438, 92, 25),
+                font_);
+    form_ =
+        std::make_unique<TfrmLearn>(TfrmLearnControls{application, *txtLearnSpam_, *txtLearnHam_, *txtLearnHamShare_,
+                                                      *txtLearnReport_, *txtLearnStatus_, *prgLearn_, *btnLearnRun_,
+                                                      *btnLearnCancel_, *btnLearnAdd_, gridAsunto, gridSender},
+                                    mail);
+    Ready();
+}
+
+LearnDialog::~LearnDialog() {
+    form_.reset();  // ends the work before the controls go
+    ::DeleteObject(reportFont_);
+}
+
+void LearnDialog::Open() {
+    ShowBesideOwner();
+    ::SetFocus(txtLearnSpam_->Handle());
+}
+
+void LearnDialog::OnButton(int id) {
+    switch (id) {
+        case kIdBtnLearnRun:
+            form_->btnLearnRunClick();
+            if (form_->Running()) {
+                ::SetTimer(hwnd_, kWorkTimer, kTimerMs, nullptr);
+            }
+            break;
+        case kIdBtnLearnCancel:
+            form_->btnLearnCancelClick();
+            break;
+        case kIdBtnLearnAdd:
+            // The tables show the new rows once they are all in.
+            gridAsunto_.BeginUpdate();
+            gridSender_.BeginUpdate();
+            form_->btnLearnAddClick();
+            gridAsunto_.EndUpdate();
+            gridSender_.EndUpdate();
+            break;
+        case kIdBtnLearnSpamFile:
+        case kIdBtnLearnHamFile: {
+            const std::string path = BrowseMailFile(hwnd_);
+            if (!path.empty()) {
+                (id == kIdBtnLearnSpamFile ? *txtLearnSpam_ : *txtLearnHam_).Append(path);
+            }
+            break;
+        }
+        case kIdBtnLearnSpamFolder:
+        case kIdBtnLearnHamFolder: {
+            const std::string path = BrowseMailFolder(
+                hwnd_, id == kIdBtnLearnSpamFolder ? "A folder of spam messages" : "A folder of ham messages");
+            if (!path.empty()) {
+                (id == kIdBtnLearnSpamFolder ? *txtLearnSpam_ : *txtLearnHam_).Append(path);
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void LearnDialog::OnCommand(int, int) {}
+
+void LearnDialog::OnTimer() {
+    if (!form_->Tick()) {
+        ::KillTimer(hwnd_, kWorkTimer);
+    }
+}
+
+}  // namespace tarvisk::editor::win32

@@ -1,0 +1,108 @@
+#include "editor/win32/StatsDialog.h"
+
+namespace tarvisk::editor::win32 {
+
+namespace {
+
+// The window's client area, for which the controls' places are given.
+constexpr int kClientWidth = 640;
+constexpr int kClientHeight = 400;
+// How often the window looks at the work while it runs.
+constexpr UINT kTimerMs = 100;
+constexpr UINT_PTR kWorkTimer = 1;
+
+}  // namespace
+
+StatsDialog::StatsDialog(HWND owner,
+                         Application& application,
+                         RowSelector& rows,
+                         MailSource& mail,
+                         const Grid& gridAsunto,
+                         const Grid& gridSender)
+    : ToolWindow(owner,
+                 kStatsWindowClass,
+                 kStatsWindowCaption,
+                 kClientWidth,
+                 kClientHeight,
+                 kIdBtnStatsRun,
+                 kIdBtnStatsClose),
+      reportFont_(CreateReportFont()) {
+    CreateChild(hwnd_, WC_STATICA,
+                "&Mail to score: mbox files, saved messages or folders of them, one per line:", SS_LEFT, 0, -1,
+                Bounds(8, 8, 520, 16), font_);
+    txtStatsInputs_ = std::make_unique<InputsBox>(hwnd_, kIdTxtStatsInputs, Bounds(8, 26, 520, 50), font_);
+    CreateChild(hwnd_, WC_BUTTONA, "Add file...", BS_PUSHBUTTON | WS_TABSTOP, 0, kIdBtnStatsFile,
+                Bounds(536, 26, 96, 24), font_);
+    CreateChild(hwnd_, WC_BUTTONA, "Add folder...", BS_PUSHBUTTON | WS_TABSTOP, 0, kIdBtnStatsFolder,
+                Bounds(536, 52, 96, 24), font_);
+    CreateChild(hwnd_, WC_STATICA, "&Threshold:", SS_LEFT, 0, -1, Bounds(8, 89, 70, 16), font_);
+    txtStatsThreshold_ = std::make_unique<Edit>(hwnd_, kIdTxtStatsThreshold, Bounds(80, 86, 60, 21), font_);
+    txtStatsThreshold_->SetText("100");
+    btnStatsRun_ = std::make_unique<PushButton>(hwnd_, kIdBtnStatsRun, "&Score", true, Bounds(444, 84, 92, 25), font_);
+    btnStatsCancel_ =
+        std::make_unique<PushButton>(hwnd_, kIdBtnStatsCancel, "Ca&ncel", false, Bounds(540, 84, 92, 25), font_);
+    prgStats_ = std::make_unique<Progress>(hwnd_, kIdPrgStats, Bounds(8, 116, 624, 14));
+    txtStatsStatus_ = std::make_unique<StatusText>(hwnd_, kIdTxtStatsStatus, Bounds(8, 134, 624, 16), font_);
+    lstStats_ = std::make_unique<FindingList>(hwnd_, kIdLstStats, Bounds(8, 154, 624, 206), reportFont_);
+    CreateChild(hwnd_, WC_BUTTONA, "Close", BS_PUSHBUTTON | WS_TABSTOP, 0, kIdBtnStatsClose, Bounds(540, 368, 92, 25),
+                font_);
+    form_ = std::make_unique<TfrmStats>(
+        TfrmStatsControls{application, rows, *txtStatsInputs_, *txtStatsThreshold_, *lstStats_, *txtStatsStatus_,
+                          *prgStats_, *btnStatsRun_, *btnStatsCancel_},
+        gridAsunto, gridSender, mail);
+    Ready();
+}
+
+StatsDialog::~StatsDialog() {
+    form_.reset();  // ends the work before the controls go
+    ::DeleteObject(reportFont_);
+}
+
+void StatsDialog::Open() {
+    ShowBesideOwner();
+    ::SetFocus(txtStatsInputs_->Handle());
+}
+
+void StatsDialog::OnButton(int id) {
+    switch (id) {
+        case kIdBtnStatsRun:
+            form_->btnStatsRunClick();
+            if (form_->Running()) {
+                ::SetTimer(hwnd_, kWorkTimer, kTimerMs, nullptr);
+            }
+            break;
+        case kIdBtnStatsCancel:
+            form_->btnStatsCancelClick();
+            break;
+        case kIdBtnStatsFile: {
+            const std::string path = BrowseMailFile(hwnd_);
+            if (!path.empty()) {
+                txtStatsInputs_->Append(path);
+            }
+            break;
+        }
+        case kIdBtnStatsFolder: {
+            const std::string path = BrowseMailFolder(hwnd_, "A folder of messages");
+            if (!path.empty()) {
+                txtStatsInputs_->Append(path);
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void StatsDialog::OnCommand(int id, int code) {
+    if (id == kIdLstStats && code == LBN_SELCHANGE) {
+        form_->lstStatsClick();
+    }
+}
+
+void StatsDialog::OnTimer() {
+    if (!form_->Tick()) {
+        ::KillTimer(hwnd_, kWorkTimer);
+    }
+}
+
+}  // namespace tarvisk::editor::win32

@@ -1,0 +1,109 @@
+#include "editor/win32/WorkControls.h"
+
+#include <commdlg.h>
+#include <shlobj.h>
+
+namespace tarvisk::editor::win32 {
+
+namespace {
+
+constexpr int kProgressRange = 1000;
+
+}  // namespace
+
+Progress::Progress(HWND parent, int id, const RECT& bounds)
+    : hwnd_(CreateChild(parent, PROGRESS_CLASSA, "", 0, 0, id, bounds, nullptr)) {
+    ::SendMessageA(hwnd_, PBM_SETRANGE32, 0, kProgressRange);
+}
+
+void Progress::SetProgress(size_t done, size_t total) {
+    int position = 0;
+    if (total != 0) {
+        position = static_cast<int>(static_cast<double>(done < total ? done : total) / static_cast<double>(total) *
+                                    kProgressRange);
+    } else {
+        unknownStep_ = (unknownStep_ + 20) % kProgressRange;
+        position = unknownStep_;
+    }
+    ::SendMessageA(hwnd_, PBM_SETPOS, static_cast<WPARAM>(position), 0);
+}
+
+StatusText::StatusText(HWND parent, int id, const RECT& bounds, HFONT font)
+    : hwnd_(CreateChild(parent, WC_STATICA, "", SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS, 0, id, bounds, font)) {}
+
+PushButton::PushButton(HWND parent, int id, const char* caption, bool isDefault, const RECT& bounds, HFONT font)
+    : hwnd_(CreateChild(parent,
+                        WC_BUTTONA,
+                        caption,
+                        static_cast<DWORD>(isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | WS_TABSTOP,
+                        0,
+                        id,
+                        bounds,
+                        font)) {}
+
+ReportBox::ReportBox(HWND parent, int id, const RECT& bounds, HFONT font)
+    : hwnd_(CreateChild(
+          parent,
+          WC_EDITA,
+          "",
+          ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | ES_AUTOHSCROLL | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP,
+          WS_EX_CLIENTEDGE,
+          id,
+          bounds,
+          font)) {
+    // The learner's report of a large mailbox is long; the box's default limit is 32 KiB.
+    ::SendMessageA(hwnd_, EM_SETLIMITTEXT, 0, 0);
+}
+
+InputsBox::InputsBox(HWND parent, int id, const RECT& bounds, HFONT font)
+    : hwnd_(CreateChild(parent,
+                        WC_EDITA,
+                        "",
+                        ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_WANTRETURN | WS_VSCROLL | WS_TABSTOP,
+                        WS_EX_CLIENTEDGE,
+                        id,
+                        bounds,
+                        font)) {}
+
+void InputsBox::Append(const std::string& path) {
+    std::string text = Text();
+    if (!text.empty() && !text.ends_with("\r\n")) {
+        text += "\r\n";
+    }
+    SetText(text + path + "\r\n");
+}
+
+HFONT CreateReportFont() {
+    return ::CreateFontA(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                         CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, "Courier New");
+}
+
+std::string BrowseMailFile(HWND owner) {
+    char path[MAX_PATH] = {};
+    OPENFILENAMEA open{};
+    open.lStructSize = sizeof open;
+    open.hwndOwner = owner;
+    open.lpstrFilter = "Mail (mbox, saved messages)\0*.mbox;*.mbx;*.eml;*.msg;*.txt\0All files\0*.*\0";
+    open.lpstrFile = path;
+    open.nMaxFile = sizeof path;
+    open.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+    return ::GetOpenFileNameA(&open) != FALSE ? std::string(path) : std::string();
+}
+
+std::string BrowseMailFolder(HWND owner, const char* title) {
+    char path[MAX_PATH] = {};
+    BROWSEINFOA browse{};
+    browse.hwndOwner = owner;
+    browse.pszDisplayName = path;
+    browse.lpszTitle = title;
+    browse.ulFlags = BIF_RETURNONLYFSDIRS;
+    LPITEMIDLIST chosen = ::SHBrowseForFolderA(&browse);
+    if (chosen == nullptr) {
+        return "";
+    }
+    const bool found = ::SHGetPathFromIDListA(chosen, path) != FALSE;
+    ::CoTaskMemFree(chosen);
+    return found ? std::string(path) : std::string();
+}
+
+}  // namespace tarvisk::editor::win32

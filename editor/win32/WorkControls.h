@@ -1,0 +1,79 @@
+// What the Learn and Statistics windows share on the Windows API: a progress bar, a line of status
+// text, a push button that can be turned off, a report box in a fixed-pitch font so that the
+// report's columns line up, and the buttons that add a file or a folder to a box of inputs.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "editor/Controls.h"
+#include "editor/win32/Win32.h"
+
+namespace tarvisk::editor::win32 {
+
+class Progress final : public ProgressBar {
+  public:
+    Progress(HWND parent, int id, const RECT& bounds);
+    HWND Handle() const { return hwnd_; }
+    // Work whose end is not known yet moves the bar along on every call.
+    void SetProgress(size_t done, size_t total) override;
+
+  private:
+    HWND hwnd_;
+    int unknownStep_ = 0;
+};
+
+class StatusText final : public EditBox {
+  public:
+    StatusText(HWND parent, int id, const RECT& bounds, HFONT font);
+    std::string Text() const override { return WindowText(hwnd_); }
+    void SetText(std::string_view text) override { SetWindowTextBytes(hwnd_, text); }
+
+  private:
+    HWND hwnd_;
+};
+
+class PushButton final : public Button {
+  public:
+    PushButton(HWND parent, int id, const char* caption, bool isDefault, const RECT& bounds, HFONT font);
+    HWND Handle() const { return hwnd_; }
+    void SetEnabled(bool enabled) override { ::EnableWindow(hwnd_, enabled ? TRUE : FALSE); }
+
+  private:
+    HWND hwnd_;
+};
+
+// A read-only report of many lines, scrolled both ways, never wrapped.
+class ReportBox final : public EditBox {
+  public:
+    ReportBox(HWND parent, int id, const RECT& bounds, HFONT font);
+    HWND Handle() const { return hwnd_; }
+    std::string Text() const override { return WindowText(hwnd_); }
+    void SetText(std::string_view text) override { SetWindowTextBytes(hwnd_, text); }
+
+  private:
+    HWND hwnd_;
+};
+
+// A multi-line box of inputs, one file or folder per line.
+class InputsBox final : public EditBox {
+  public:
+    InputsBox(HWND parent, int id, const RECT& bounds, HFONT font);
+    HWND Handle() const { return hwnd_; }
+    std::string Text() const override { return WindowText(hwnd_); }
+    void SetText(std::string_view text) override { SetWindowTextBytes(hwnd_, text); }
+    // Adds path as a line of its own.
+    void Append(const std::string& path);
+
+  private:
+    HWND hwnd_;
+};
+
+// A fixed-pitch font for reports whose columns are made with blanks.
+HFONT CreateReportFont();
+
+// Lets the user pick a mail file (an mbox or a saved message) or a folder; empty when cancelled.
+std::string BrowseMailFile(HWND owner);
+std::string BrowseMailFolder(HWND owner, const char* title);
+
+}  // namespace tarvisk::editor::win32
