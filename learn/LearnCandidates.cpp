@@ -8,6 +8,7 @@
 
 #include "learn/LearnProposals.h"
 #include "scoring/uCheck.h"
+#include "scoring/uFunciones.h"
 
 namespace tarvisk::learn {
 
@@ -67,57 +68,121 @@ bool SameRule(const Candidate& candidate,
 
 constexpr size_t kProgressEvery = 256;
 
+// A candidate is decided only on the messages that have its anchor: something that a message must
+// have for the candidate to hold on it, found by a lookup. An anchor names one of the three texts
+// (the upper-cased subject 's', user 'u' and domain 'd'), a place and bytes, after the place of the
+// condition's pattern (rules/RuleFormat.h):
+//   W  a whole word: a pattern that must stand as a word is one, and an occurrence between
+//      delimiters is a word of the upper-cased text;
+//   =  the whole text;
+//   <  the first bytes of the text, up to kEdge;
+//   >  the last bytes of the text, up to kEdge;
+//   G  kGram bytes: a pattern of that length or more found anywhere is found only in a text that
+//      holds each of its runs of kGram bytes, so the one that the fewest messages hold is taken.
+// Comparing upper-cased copies is right whether case matters or not: bytes that are the same are
+// the same upper-cased. A sender rule holds only when both its conditions do, so either may give
+// its anchor. A candidate without one (IsUpperCase, the signs shorter than kGram, the user's shapes)
+// is decided on every message.
+constexpr size_t kGram = 4;
+constexpr size_t kEdge = 8;
+
 // The place of a condition's pattern (rules/RuleFormat.h); None for a number outside the table.
 PatternPlace PlaceOf(const ConditionInfo* info) {
     return info != nullptr ? info->place : PatternPlace::None;
 }
 
-// What a message must have for a candidate to hold on it, when there is such a thing: a whole word
-// for a pattern that must stand as a word (the pattern is one word, and an occurrence between
-// delimiters is a word of the upper-cased text), the whole upper-cased domain or user part for one
-// that must be the whole text. Empty for the others.
-std::string AnchorOf(const Candidate& candidate) {
-    if (candidate.file == RuleFile::Subject) {
-        return PlaceOf(SubjectConditionInfo(candidate.subject.Condition)) == PatternPlace::AsWord
-                   ? "S" + candidate.subject.Pattern
-                   : "";
+std::string Anchor(char text, char place, std::string_view bytes) {
+    std::string anchor = {text, place};
+    anchor += bytes;
+    UpperCaseInPlace(anchor.data() + 2, anchor.size() - 2);
+    return anchor;
+}
+
+// The runs of kGram bytes of an upper-cased text, each once, as anchors of text.
+std::vector<std::string> GramsOf(char text, std::string_view upper) {
+    std::vector<std::string> grams;
+    for (size_t at = 0; at + kGram <= upper.size(); ++at) {
+        grams.push_back(Anchor(text, 'G', upper.substr(at, kGram)));
     }
-    const TSenderFormat& rule = candidate.sender;
-    if (rule.CaseMatters) {
+    std::sort(grams.begin(), grams.end());
+    grams.erase(std::unique(grams.begin(), grams.end()), grams.end());
+    return grams;
+}
+
+// How many messages hold each of a set of subject grams, for choosing the rarest.
+using GramCounts = std::unordered_map<std::string, uint32_t>;
+
+// The anchor of a condition with pattern on text, or empty when it has none.
+std::string PatternAnchor(char text, PatternPlace place, std::string_view pattern, const GramCounts& gramCounts) {
+    if (pattern.empty()) {
         return "";
     }
-    const PatternPlace user = PlaceOf(SenderConditionInfo(rule.UserCondition));
-    if (user == PatternPlace::AsWord) {
-        return "U" + rule.UserPattern;
-    }
-    if (user == PatternPlace::Whole) {
-        return "u" + rule.UserPattern;
-    }
-    if (rule.UserCondition == kSenderNoCondition) {
-        const PatternPlace domain = PlaceOf(SenderConditionInfo(rule.DomainCondition));
-        if (domain == PatternPlace::AsWord) {
-            return "D" + rule.DomainPattern;
+    switch (place) {
+        case PatternPlace::AsWord:
+            if (Words(pattern).size() != 1 || Words(pattern).front().end != pattern.size()) {
+                return "";  // not one word, so not one of the text's words either
+            }
+            return Anchor(text, 'W', pattern);
+        case PatternPlace::Whole:
+            return Anchor(text, '=', pattern);
+        case PatternPlace::AtStart:
+            return Anchor(text, '<', pattern.substr(0, kEdge));
+        case PatternPlace::AtEnd:
+            return Anchor(text, '>', pattern.substr(pattern.size() - std::min(pattern.size(), kEdge)));
+        case PatternPlace::Anywhere: {
+            if (text != 's') {
+                return "";  // grams are counted and looked up in the subject alone
+            }
+            std::string rarest;
+            uint32_t fewest = UINT32_MAX;
+            for (size_t at = 0; at + kGram <= pattern.size(); ++at) {
+                std::string gram = Anchor(text, 'G', pattern.substr(at, kGram));
+                const auto found = gramCounts.find(gram);
+                const uint32_t count = found == gramCounts.end() ? 0 : found->second;
+                if (count < fewest) {
+                    fewest = count;
+                    rarest = std::move(gram);
+                }
+            }
+            return rarest;
         }
-        if (domain == PatternPlace::Whole) {
-            return "d" + rule.DomainPattern;
-        }
+        case PatternPlace::None:
+            break;
     }
     return "";
 }
 
-// The anchors a message has, for AnchorOf.
+std::string AnchorOf(const Candidate& candidate, const GramCounts& gramCounts) {
+    if (candidate.file == RuleFile::Subject) {
+        const TSubjectFormat& rule = candidate.subject;
+        return PatternAnchor('s', PlaceOf(SubjectConditionInfo(rule.Condition)), rule.Pattern, gramCounts);
+    }
+    const TSenderFormat& rule = candidate.sender;
+    std::string anchor = PatternAnchor('u', PlaceOf(SenderConditionInfo(rule.UserCondition)), rule.UserPattern, {});
+    if (anchor.empty()) {
+        anchor = PatternAnchor('d', PlaceOf(SenderConditionInfo(rule.DomainCondition)), rule.DomainPattern, {});
+    }
+    return anchor;
+}
+
+// Adds the anchors that an upper-cased text has, but its grams.
+void AddAnchors(char text, std::string_view upper, std::vector<std::string>& anchors) {
+    for (const WordSpan& word : Words(upper)) {
+        anchors.push_back(Anchor(text, 'W', upper.substr(word.begin, word.end - word.begin)));
+    }
+    anchors.push_back(Anchor(text, '=', upper));
+    for (size_t length = 1; length <= std::min(kEdge, upper.size()); ++length) {
+        anchors.push_back(Anchor(text, '<', upper.substr(0, length)));
+        anchors.push_back(Anchor(text, '>', upper.substr(upper.size() - length)));
+    }
+}
+
+// The anchors a message has, for AnchorOf; grams only of the subject.
 std::vector<std::string> AnchorsOf(std::string_view upperSubject, const PreparedSender& sender) {
-    std::vector<std::string> anchors;
-    const auto words = [&anchors](std::string_view text, char kind) {
-        for (const WordSpan& word : Words(text)) {
-            anchors.push_back(kind + std::string(text.substr(word.begin, word.end - word.begin)));
-        }
-    };
-    words(upperSubject, 'S');
-    words(sender.upperUser, 'U');
-    words(sender.upperDomain, 'D');
-    anchors.push_back("u" + sender.upperUser);
-    anchors.push_back("d" + sender.upperDomain);
+    std::vector<std::string> anchors = GramsOf('s', upperSubject);
+    AddAnchors('s', upperSubject, anchors);
+    AddAnchors('u', sender.upperUser, anchors);
+    AddAnchors('d', sender.upperDomain, anchors);
     std::sort(anchors.begin(), anchors.end());  // a word that comes twice is one anchor
     anchors.erase(std::unique(anchors.begin(), anchors.end()), anchors.end());
     return anchors;
@@ -166,11 +231,28 @@ CandidateTable FindCandidates(const LearnCorpus& corpus,
     }
 
     // Decide every candidate on every message, with the plug-in's conditions. A candidate with an
-    // anchor is decided only on the messages that have it.
+    // anchor is decided only on the messages that have it. First, how many messages hold each run of
+    // kGram bytes of the subject patterns found anywhere, for choosing the rarest as their anchors.
+    GramCounts gramCounts;
+    for (const Candidate& candidate : candidates) {
+        if (candidate.file == RuleFile::Subject &&
+            PlaceOf(SubjectConditionInfo(candidate.subject.Condition)) == PatternPlace::Anywhere) {
+            for (std::string& gram : GramsOf('s', UpperCase(candidate.subject.Pattern))) {
+                gramCounts.emplace(std::move(gram), 0);
+            }
+        }
+    }
+    for (size_t i = 0; i < total && !gramCounts.empty(); ++i) {
+        for (const std::string& gram : GramsOf('s', UpperCase(corpus.mail[i].subject))) {
+            if (const auto found = gramCounts.find(gram); found != gramCounts.end()) {
+                ++found->second;
+            }
+        }
+    }
     std::unordered_map<std::string, std::vector<uint32_t>> anchored;
     std::vector<uint32_t> unanchored;
     for (uint32_t c = 0; c < candidates.size(); ++c) {
-        const std::string anchor = AnchorOf(candidates[c]);
+        const std::string anchor = AnchorOf(candidates[c], gramCounts);
         (anchor.empty() ? unanchored : anchored[anchor]).push_back(c);
     }
     std::vector<std::vector<uint32_t>> hits(total);

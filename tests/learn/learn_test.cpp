@@ -170,6 +170,77 @@ TEST(LearnCandidates, DomainRulesEndAtADot) {
     EXPECT_GE(shopRules, 8u);  // Equals "SHOP.COM", EndsWith ".SHOP.COM", "MAIL.SHOP.COM", ...
 }
 
+// The key a candidate was proposed by, and the candidate a key makes.
+std::string KeyOf(const Candidate& c) {
+    if (c.file == RuleFile::Subject) {
+        return "S" + FormatSubjectLine(c.subject.Condition, c.subject.Pattern, c.subject.CaseMatters, "1");
+    }
+    const TSenderFormat& r = c.sender;
+    return "R" +
+           FormatSenderLine(r.UserCondition, r.UserPattern, r.DomainCondition, r.DomainPattern, r.CaseMatters, "1");
+}
+
+Candidate CandidateOf(const std::string& key) {
+    Candidate c;
+    c.file = key.front() == 'S' ? RuleFile::Subject : RuleFile::Sender;
+    const bool parsed = c.file == RuleFile::Subject ? ParseSubjectLine(key.substr(1), c.subject)
+                                                    : ParseSenderLine(key.substr(1), c.sender);
+    EXPECT_TRUE(parsed) << key;
+    return c;
+}
+
+// Candidates are decided only on the messages that can hold them; that lookup must never pass over
+// a message that the plug-in's conditions say a candidate holds on: a phrase inside longer words,
+// a leading tag longer than what is looked up, a subject shorter than its rule, a domain that ends
+// like another, case.
+TEST(LearnCandidates, HoldOnEveryMessageThatThePlugInsConditionsSayTheyHoldOn) {
+    LearnCorpus corpus;
+    const std::pair<const char*, const char*> mail[] = {
+        {"free money now", "ann@shop.com"},
+        {"xfree moneyx", "bob@workshop.com"},
+        {"FREE MONEY", "Cid <cid@mail.shop.com>"},
+        {"[announce-list] free money", "dee@lists.verylongdomainname.co.uk"},
+        {"[announce-list] hello", "eve@verylongdomainname.co.uk"},
+        {"[announce] hi", "fay@x.co.uk"},
+        {"Re: lunch", "gus@KR"},
+        {"Re:", "hal@kr"},
+        {"re", "ivy@"},
+        {"Cheap meds        8812", "1234"},
+        {"Cheap meds    77", "jo@cheap.biz"},
+        {"", "ken@cheap.biz"},
+        {"ab", "LEE@shop.com"},
+    };
+    for (const auto& [subject, sender] : mail) {
+        corpus.mail.push_back({subject, sender, corpus.mail.size() % 2 == 0});
+    }
+    CandidateLimits limits;
+    limits.minSupport = 1;
+    const CandidateTable table = FindCandidates(corpus, limits, {}, {});
+    std::map<std::string, uint32_t> numbers;
+    for (uint32_t c = 0; c < table.candidates.size(); ++c) {
+        numbers[KeyOf(table.candidates[c])] = c;
+    }
+    for (size_t m = 0; m < corpus.mail.size(); ++m) {
+        const PreparedSubject subject = PrepareSubject(corpus.mail[m].subject);
+        const PreparedSender sender = PrepareSender(corpus.mail[m].sender);
+        const auto holds = [&](const Candidate& candidate) {
+            return candidate.file == RuleFile::Subject
+                       ? SubjectRuleValue(candidate.subject, subject.text, subject.upper) > 0
+                       : SenderRuleValue(candidate.sender, sender.Parts()) > 0;
+        };
+        std::vector<uint32_t> expected;
+        for (const std::string& key : ProposedBy(corpus.mail[m])) {
+            ASSERT_TRUE(numbers.count(key) != 0 || !holds(CandidateOf(key))) << corpus.mail[m].subject << ": " << key;
+        }
+        for (uint32_t c = 0; c < table.candidates.size(); ++c) {
+            if (holds(table.candidates[c])) {
+                expected.push_back(c);
+            }
+        }
+        EXPECT_EQ(table.hits[m], expected) << corpus.mail[m].subject << " / " << corpus.mail[m].sender;
+    }
+}
+
 // WalkSum models the walk on values alone; the subject walk of ScoreMessage over rules that all
 // hold, worth those values, is what it models.
 TEST(LearnWalk, StopsAtTheLimitAfterTheRuleThatReachesIt) {
