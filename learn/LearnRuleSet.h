@@ -40,6 +40,14 @@ struct PointSettings {
     size_t maxRules = 100;  // the rules kept, by the weight they carry over the mail they hold on
 };
 
+// The weight that a candidate's points are scaled from: a subject rule that raises scores has the
+// margin taken off first, down to 0.
+double MarginWeight(const Candidate& candidate, double weight, const PointSettings& settings);
+
+// The points of a margin weight at settings' scale, within the bounds; 0 when they come to fewer
+// than settings.minPoints either way (or to 0), and such a rule is left out.
+int32_t PointsOf(double marginWeight, const PointSettings& settings);
+
 RuleSet MakeRuleSet(const CandidateTable& table, const std::vector<double>& weights, const PointSettings& settings);
 
 // The values of the existing rules that hold on each message, in line order (values of 0 left out):
@@ -55,24 +63,44 @@ struct ExistingValues {
 // ScoreMessage is the walk; this is only its model, which the learner's tests hold to it.
 int32_t WalkSum(const std::vector<int32_t>& values);
 
-// Scores messages as the plug-in would with the existing rules followed by a rule set, from the
-// candidates' hits alone.
+// Scores messages as the plug-in would with the existing rules followed by the rule set that
+// MakeRuleSet makes from weights, from the candidates' hits alone, at any scale: the search tries
+// many scales of one fit on the same mail.
+//
+// What a walk adds up is the sequence of its rules' values in file order, and the order is by
+// points, negative ones first; points grow with the margin weight at every scale. So each
+// message's rules are put in order of their margin weights once, and a scale only sets their points.
 class WalkModel {
   public:
-    WalkModel(const CandidateTable& table, const RuleSet& rules);
+    // The walk over messages (indices into the corpus), with existing (when not null) walked first.
+    WalkModel(const CandidateTable& table,
+              const std::vector<double>& weights,
+              const PointSettings& settings,
+              const std::vector<uint32_t>& messages,
+              const ExistingValues* existing);
 
-    // The total of message m: the subject walk, then the sender walk only while the subject is below
-    // the score limit. Works in buffers of the model's own, so one model scores on one thread.
-    int32_t Score(size_t m, const ExistingValues* existing) const;
+    // The rules and their points at another scale, settings otherwise unchanged.
+    void Rescale(double scale);
+
+    // The total of messages[i]: the subject walk, then the sender walk only while the subject is
+    // below the score limit.
+    int32_t Score(size_t i) const;
 
   private:
-    const CandidateTable& table_;
-    std::vector<int32_t> position_;  // per candidate: its place in its file's proposed rules, or -1
-    std::vector<int32_t> points_;
-    std::vector<bool> inSubject_;
-    mutable std::vector<std::pair<int32_t, int32_t>> subjectHits_;  // (place, points) of a message's rules
-    mutable std::vector<std::pair<int32_t, int32_t>> senderHits_;
-    mutable std::vector<int32_t> values_;
+    struct Rule {
+        uint32_t candidate;
+        double weight;  // the margin weight
+    };
+
+    PointSettings settings_;
+    const ExistingValues* existing_;
+    std::vector<uint32_t> messages_;
+    std::vector<Rule> rules_;             // every candidate that can get points, by the weight it carries
+    std::vector<int32_t> points_;         // per rule of rules_, at the scale; 0 when it is left out
+    std::vector<uint32_t> subjectRules_;  // per message, its subject rules (places in rules_) in order
+    std::vector<uint32_t> senderRules_;
+    std::vector<size_t> subjectBegin_;  // where each message's rules begin, and one past the last
+    std::vector<size_t> senderBegin_;
 };
 
 struct Outcome {

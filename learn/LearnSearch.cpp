@@ -80,16 +80,10 @@ std::vector<double> FitKept(const SearchContext& context,
                     choice.minSpamDomains, context.settings.gates);
 }
 
-// Adds to outcome the scores of test by the rules that choice makes from weights.
-void Score(const SearchContext& context,
-           const std::vector<uint32_t>& test,
-           const std::vector<double>& weights,
-           const RuleChoice& choice,
-           Outcome& outcome) {
-    const RuleSet rules = MakeRuleSet(context.table, weights, PointsFor(context.settings, choice));
-    const WalkModel walk(context.table, rules);
-    for (uint32_t m : test) {
-        outcome.Add(context.corpus.mail[m].spam, walk.Score(m, &context.existing) >= context.settings.threshold);
+// Adds to outcome the scores of test by walk's rules, walk being over test.
+void Score(const SearchContext& context, const std::vector<uint32_t>& test, const WalkModel& walk, Outcome& outcome) {
+    for (size_t i = 0; i < test.size(); ++i) {
+        outcome.Add(context.corpus.mail[test[i]].spam, walk.Score(i) >= context.settings.threshold);
     }
 }
 
@@ -109,7 +103,9 @@ Outcome Validate(const SearchContext& context,
         if (progress) {
             progress("judging the choice", i, splits.size());
         }
-        Score(context, split.test, FitKept(context, split.train, choice), choice, outcome);
+        const WalkModel walk(context.table, FitKept(context, split.train, choice), PointsFor(context.settings, choice),
+                             split.test, &context.existing);
+        Score(context, split.test, walk, outcome);
     }
     return outcome;
 }
@@ -198,11 +194,14 @@ SearchResult SearchRules(const SearchContext& context,
             }
             const std::vector<double> weights = FitKept(context, split.train, fits[i]);
             for (size_t g = 0; g < margins && !stop; ++g) {
+                RuleChoice choice = fits[i];
+                choice.subjectMargin = settings.subjectMarginChoices[g];
+                choice.theta = thetas.front();
+                WalkModel walk(context.table, weights, PointsFor(settings, choice), split.test, &context.existing);
                 for (size_t t = 0; t < thetas.size(); ++t) {
-                    RuleChoice choice = fits[i];
-                    choice.subjectMargin = settings.subjectMarginChoices[g];
                     choice.theta = thetas[t];
-                    Score(context, split.test, weights, choice, outcomes[i][g][t]);
+                    walk.Rescale(PointsFor(settings, choice).scale);
+                    Score(context, split.test, walk, outcomes[i][g][t]);
                 }
             }
             ++foldsJudged;

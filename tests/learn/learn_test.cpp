@@ -265,8 +265,9 @@ TEST(LearnWalk, StopsAtTheLimitAfterTheRuleThatReachesIt) {
     }
 }
 
-// The stand-in walk must give the totals that the real scorers give for the same rules, the
-// existing ones first: the search trusts it.
+// The stand-in walk must give the totals that the real scorers give for the rules that MakeRuleSet
+// writes, the existing ones first, at every scale and margin and under the cap on rules: the search
+// trusts it, rescaling one walk for each summed weight.
 TEST(LearnWalk, AgreesWithTheScorers) {
     LearnCorpus corpus;
     const char* subjects[] = {"FREE money!!!", "free", "Re: free money", "money money", "", "MONEY"};
@@ -280,32 +281,53 @@ TEST(LearnWalk, AgreesWithTheScorers) {
     const CandidateTable table = FindCandidates(corpus, limits, {}, {});
     std::vector<double> weights(table.candidates.size());
     for (size_t c = 0; c < weights.size(); ++c) {
-        weights[c] = static_cast<double>(static_cast<int>(c * 37 % 11) - 4);  // both signs
+        // Both signs, many alike, some that round either way.
+        weights[c] = static_cast<double>(static_cast<int>(c * 37 % 11) - 4) + 0.25 * static_cast<double>(c % 3);
     }
-    PointSettings points;
-    points.scale = 15;
-    const RuleSet rules = MakeRuleSet(table, weights, points);
-    ASSERT_GT(rules.Size(), 3u);
+    RuleLines existingLines;
+    existingLines.subject = {FormatSubjectLine(kSubjectContainsWord, "money", false, "45")};
+    existingLines.sender = {FormatSenderLine(kSenderNoCondition, "", kSenderEndsWith, ".org", false, "-30")};
+    const ExistingValues existing =
+        ValuesOf(corpus, SubjectRulesOf(existingLines.subject), SenderRulesOf(existingLines.sender));
+    std::vector<uint32_t> all(corpus.mail.size());
+    for (uint32_t m = 0; m < all.size(); ++m) {
+        all[m] = m;
+    }
 
-    RuleLines lines;
-    lines.subject = {FormatSubjectLine(kSubjectContainsWord, "money", false, "45")};
-    lines.sender = {FormatSenderLine(kSenderNoCondition, "", kSenderEndsWith, ".org", false, "-30")};
-    const ExistingValues existing = ValuesOf(corpus, SubjectRulesOf(lines.subject), SenderRulesOf(lines.sender));
-    for (const ProposedRule& rule : rules.subject) {
-        const TSubjectFormat& r = table.candidates[rule.candidate].subject;
-        lines.subject.push_back(FormatSubjectLine(r.Condition, r.Pattern, r.CaseMatters, std::to_string(rule.points)));
-    }
-    for (const ProposedRule& rule : rules.sender) {
-        const TSenderFormat& r = table.candidates[rule.candidate].sender;
-        lines.sender.push_back(FormatSenderLine(r.UserCondition, r.UserPattern, r.DomainCondition, r.DomainPattern,
-                                                r.CaseMatters, std::to_string(rule.points)));
-    }
-    const WalkModel walk(table, rules);
-    for (size_t m = 0; m < corpus.mail.size(); ++m) {
-        const MessageScore real =
-            ScoreMessage(corpus.mail[m].subject, corpus.mail[m].sender, RuleSource::FromLines(lines.subject),
-                         RuleSource::FromLines(lines.sender), nullptr, kQuiet);
-        EXPECT_EQ(walk.Score(m, &existing), real.total) << corpus.mail[m].subject;
+    struct Case {
+        double scale;
+        double margin;
+        size_t maxRules;
+    };
+    for (const Case& c : {Case{15, 0, 100}, Case{15, 1.5, 100}, Case{7, 0.5, 100}, Case{31, 0, 3}, Case{4, 0, 2},
+                          Case{4, 0, 5}, Case{2, 0, 100}}) {
+        PointSettings points;
+        points.scale = c.scale;
+        points.subjectMargin = c.margin;
+        points.maxRules = c.maxRules;
+        const RuleSet rules = MakeRuleSet(table, weights, points);
+        ASSERT_GE(rules.Size(), 2u) << c.scale;
+        RuleLines lines = existingLines;
+        for (const ProposedRule& rule : rules.subject) {
+            const TSubjectFormat& r = table.candidates[rule.candidate].subject;
+            lines.subject.push_back(
+                FormatSubjectLine(r.Condition, r.Pattern, r.CaseMatters, std::to_string(rule.points)));
+        }
+        for (const ProposedRule& rule : rules.sender) {
+            const TSenderFormat& r = table.candidates[rule.candidate].sender;
+            lines.sender.push_back(FormatSenderLine(r.UserCondition, r.UserPattern, r.DomainCondition, r.DomainPattern,
+                                                    r.CaseMatters, std::to_string(rule.points)));
+        }
+        PointSettings unscaled = points;
+        unscaled.scale = 1;
+        WalkModel walk(table, weights, unscaled, all, &existing);
+        walk.Rescale(c.scale);
+        for (size_t m = 0; m < corpus.mail.size(); ++m) {
+            const MessageScore real =
+                ScoreMessage(corpus.mail[m].subject, corpus.mail[m].sender, RuleSource::FromLines(lines.subject),
+                             RuleSource::FromLines(lines.sender), nullptr, kQuiet);
+            EXPECT_EQ(walk.Score(m), real.total) << corpus.mail[m].subject << " at scale " << c.scale;
+        }
     }
 }
 
@@ -631,10 +653,9 @@ TEST(LearnModel, LowersScoresOnlyForWhatTheHamComesFrom) {
         EXPECT_GE(kept[c], 0) << door.pattern << " lowers scores";
     }
 
-    const RuleSet rules = MakeRuleSet(table, kept, {});
-    const WalkModel walk(table, rules);
-    EXPECT_GE(walk.Score(0, nullptr), 0) << corpus.mail[0].subject << " from " << corpus.mail[0].sender;
-    EXPECT_LT(walk.Score(24, nullptr), 0) << corpus.mail[24].subject << " from " << corpus.mail[24].sender;
+    const WalkModel walk(table, kept, {}, {0, 24}, nullptr);
+    EXPECT_GE(walk.Score(0), 0) << corpus.mail[0].subject << " from " << corpus.mail[0].sender;
+    EXPECT_LT(walk.Score(1), 0) << corpus.mail[24].subject << " from " << corpus.mail[24].sender;
 }
 
 // A proposed rule that added points to no message says what it holds on: there the walk had
