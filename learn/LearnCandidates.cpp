@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <string_view>
 #include <unordered_map>
@@ -177,14 +178,13 @@ void AddAnchors(char text, std::string_view upper, std::vector<std::string>& anc
     }
 }
 
-// The anchors a message has, for AnchorOf; grams only of the subject.
+// The anchors a message has, for AnchorOf; grams only of the subject. One that it has twice (a word
+// that comes twice) may come twice.
 std::vector<std::string> AnchorsOf(std::string_view upperSubject, const PreparedSender& sender) {
     std::vector<std::string> anchors = GramsOf('s', upperSubject);
     AddAnchors('s', upperSubject, anchors);
     AddAnchors('u', sender.upperUser, anchors);
     AddAnchors('d', sender.upperDomain, anchors);
-    std::sort(anchors.begin(), anchors.end());  // a word that comes twice is one anchor
-    anchors.erase(std::unique(anchors.begin(), anchors.end()), anchors.end());
     return anchors;
 }
 
@@ -256,6 +256,7 @@ CandidateTable FindCandidates(const LearnCorpus& corpus,
         (anchor.empty() ? unanchored : anchored[anchor]).push_back(c);
     }
     std::vector<std::vector<uint32_t>> hits(total);
+    std::vector<size_t> decidedOn(candidates.size(), SIZE_MAX);  // the message each was last decided on
     std::vector<std::array<uint32_t, kDomainsCounted>> domainsSeen(candidates.size());
     std::unordered_map<std::string, uint32_t> groups;
     std::vector<uint32_t> senderGroups(total);
@@ -291,7 +292,10 @@ CandidateTable FindCandidates(const LearnCorpus& corpus,
         for (const std::string& anchor : AnchorsOf(subject.upper, sender)) {
             if (const auto found = anchored.find(anchor); found != anchored.end()) {
                 for (uint32_t c : found->second) {
-                    decide(c);
+                    if (decidedOn[c] != i) {
+                        decidedOn[c] = i;
+                        decide(c);
+                    }
                 }
             }
         }
