@@ -1,76 +1,185 @@
-// The learner on synthetic labelled mail: finding and deciding the candidates, and the search
-// validated in folds by sender domain, for a growing number of messages. Counters: candidates
-// kept, and the bytes held per message (its subject, its sender, its date, its sender's domain and
-// the candidates that hold on it); the mail's bodies are never held.
-#include <benchmark/benchmark.h>
+// The time tarvisk-host --learn takes against what reading its mail costs, measured in the same run
+// (bench/learn_bench.sh makes the inputs and the client folder):
+//
+//   learn_bench [--repetitions N] SPAM HAM [SPAM HAM...]
+//
+// For every pair of inputs (the spam and the ham, each an mbox, an .eml file or a Maildir) it times,
+// in turn and N times over:
+//   floor    the mail read as the learner reads it (the host's reader keeping each message's
+//            subject, sender, date and label), without learning;
+//   learn    tarvisk-host --learn --rules EMPTY --out OUT --spam SPAM --ham HAM, from empty rule
+//            files, its report to /dev/null.
+// The fastest of the N runs of each is the one least disturbed by the rest of the machine. It also
+// tells the peak memory of the learning runs. tarvisk-host is the one beside this program; the
+// folders of empty rules and of the output are made beside it too.
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
-#include <random>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "learn/LearnCandidates.h"
-#include "learn/LearnRuleSet.h"
-#include "learn/LearnSearch.h"
+#include "host/LearnMailInput.h"
+#include "learn/LearnCorpus.h"
+#include "platform/Platform.h"
+#include "rules/RuleFormat.h"
 
-namespace tarvisk::learn {
 namespace {
 
-// Subjects of four to nine words from a vocabulary of 3,000, spam leaning on its first 300 words
-// and ham on the next 300; senders at 400 domains under a few top-level domains.
-LearnCorpus SyntheticMail(size_t count) {
-    std::mt19937 random(42);
-    const auto word = [&](size_t begin, size_t size) { return "w" + std::to_string(begin + random() % size); };
-    const char* tlds[] = {".com", ".net", ".org", ".biz", ".de", ".kr"};
-    LearnCorpus corpus;
-    for (size_t i = 0; i < count; ++i) {
-        const bool spam = i % 5 == 0;
-        std::string subject;
-        const size_t words = 4 + random() % 6;
-        for (size_t w = 0; w < words; ++w) {
-            const bool leaning = random() % 3 == 0;
-            subject += (w == 0 ? "" : " ") + (leaning ? word(spam ? 0 : 300, 300) : word(600, 2400));
+using namespace tarvisk;
+using Clock = std::chrono::steady_clock;
+
+std::string OwnFolder() {
+    const std::string self = platform::ExecutablePath();
+    return self.substr(0, self.rfind(platform::kPathSeparator) + 1);
+}
+
+double Since(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+struct RunResult {
+    double seconds = 0;
+    long peakKib = 0;
+    int status = 0;
+};
+
+// Runs tarvisk-host beside this program with arguments, its output to /dev/null. GNU time starts it
+// and tells its peak memory: a child forked from this program would count the mail held here.
+RunResult RunHost(const std::vector<std::string>& arguments) {
+    const std::string time = "/usr/bin/time";
+    const std::string peakFile = OwnFolder() + "peak";
+    const std::string host = OwnFolder() + "tarvisk-host";
+    std::vector<char*> argv{const_cast<char*>(time.c_str()),
+                            const_cast<char*>("-f"),
+                            const_cast<char*>("%M"),
+                            const_cast<char*>("-o"),
+                            const_cast<char*>(peakFile.c_str()),
+                            const_cast<char*>(host.c_str())};
+    for (const std::string& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    const Clock::time_point start = Clock::now();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, STDOUT_FILENO);
+        ::execv(time.c_str(), argv.data());
+        std::_Exit(127);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    RunResult result;
+    result.seconds = Since(start);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (std::FILE* peak = std::fopen(peakFile.c_str(), "r")) {
+        if (std::fscanf(peak, "%ld", &result.peakKib) != 1) {
+            result.peakKib = 0;
         }
-        const size_t domain = random() % 400;
-        const std::string sender = "user" + std::to_string(random() % 5000) + "@d" + std::to_string(domain) +
-                                   tlds[(domain + (spam ? 3 : 0)) % 6];
-        corpus.mail.push_back({subject, sender, spam});
+        std::fclose(peak);
     }
-    return corpus;
+    return result;
 }
 
-void Learn(benchmark::State& state) {
-    const LearnCorpus corpus = SyntheticMail(static_cast<size_t>(state.range(0)));
-    CandidateTable table;
-    for (auto _ : state) {
-        table = FindCandidates(corpus, {}, {}, {});
-        ExistingValues none;
-        none.subject.resize(corpus.mail.size());
-        none.sender.resize(corpus.mail.size());
-        const SearchSettings settings;
-        const SearchResult result =
-            SearchRules({corpus, table, none, settings}, CrossSplits(MakeDomainFolds(corpus, 10)));
-        benchmark::DoNotOptimize(result.rules.Size());
+// A folder beside this program holding both rule files with the header alone.
+std::string EmptyRules() {
+    const std::string folder = OwnFolder() + "empty-rules";
+    ::mkdir(folder.c_str(), 0755);
+    for (const char* name : {"/subject.rls", "/sender.rls"}) {
+        if (std::FILE* file = std::fopen((folder + name).c_str(), "wb")) {
+            std::fprintf(file, "%.*s\r\n", static_cast<int>(RulesFileHeader.size()), RulesFileHeader.data());
+            std::fclose(file);
+        }
     }
-    size_t held = 0;
-    for (size_t m = 0; m < corpus.mail.size(); ++m) {
-        held += corpus.mail[m].subject.size() + corpus.mail[m].sender.size() + sizeof corpus.mail[m].date +
-                (table.hits[m].size() + 1) * sizeof(uint32_t);  // its candidates and its sender's domain
-    }
-    state.counters["candidates"] = static_cast<double>(table.candidates.size());
-    state.counters["bytes_per_message"] = static_cast<double>(held) / static_cast<double>(corpus.mail.size());
+    return folder;
 }
-BENCHMARK(Learn)->Arg(3000)->Arg(30000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// Finding and deciding the candidates alone.
-void FindOnly(benchmark::State& state) {
-    const LearnCorpus corpus = SyntheticMail(static_cast<size_t>(state.range(0)));
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(FindCandidates(corpus, {}, {}, {}).candidates.size());
+struct Figures {
+    std::string spam;
+    std::string ham;
+    size_t messages = 0;
+    double floor = 1e300;
+    double learn = 1e300;
+    long peakKib = 0;
+};
+
+bool Measure(Figures& figures, int repetitions) {
+    const std::string rules = EmptyRules();
+    const std::string out = OwnFolder() + "learned";
+    for (int r = 0; r < repetitions; ++r) {
+        Clock::time_point start = Clock::now();
+        learn::LearnCorpus corpus;
+        std::vector<std::string> skipped;
+        host::ReadLabelledMail({figures.spam}, true, corpus, skipped);
+        host::ReadLabelledMail({figures.ham}, false, corpus, skipped);
+        figures.floor = std::min(figures.floor, Since(start));
+        figures.messages = corpus.mail.size();
+        if (!skipped.empty()) {
+            std::fprintf(stderr, "learn_bench: skipped %s\n", skipped.front().c_str());
+            return false;
+        }
+
+        const RunResult run =
+            RunHost({"--learn", "--rules", rules, "--out", out, "--spam", figures.spam, "--ham", figures.ham});
+        if (run.status != 0) {
+            std::fprintf(stderr, "learn_bench: tarvisk-host --learn exited with status %d\n", run.status);
+            return false;
+        }
+        figures.learn = std::min(figures.learn, run.seconds);
+        figures.peakKib = std::max(figures.peakKib, run.peakKib);
+        std::fprintf(stderr, "learn_bench: %s run %d of %d done\n", figures.spam.c_str(), r + 1, repetitions);
     }
+    return true;
 }
-BENCHMARK(FindOnly)->Arg(3000)->Arg(30000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+std::string Name(const std::string& path) {
+    return path.substr(path.rfind('/') + 1);
+}
 
 }  // namespace
-}  // namespace tarvisk::learn
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    int repetitions = 3;
+    std::vector<std::string> inputs;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--repetitions" && i + 1 < argc) {
+            repetitions = std::max(1, std::atoi(argv[++i]));
+        } else {
+            inputs.push_back(argument);
+        }
+    }
+    if (inputs.empty() || inputs.size() % 2 != 0) {
+        std::fprintf(stderr, "usage: learn_bench [--repetitions N] SPAM HAM [SPAM HAM...]\n");
+        return 2;
+    }
+    std::vector<Figures> all;
+    for (size_t i = 0; i < inputs.size(); i += 2) {
+        Figures figures;
+        figures.spam = inputs[i];
+        figures.ham = inputs[i + 1];
+        if (!Measure(figures, repetitions)) {
+            return 1;
+        }
+        all.push_back(figures);
+    }
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    ::sched_getaffinity(0, sizeof cores, &cores);
+    std::printf("fastest of %d runs in turn, on %d cores\n\n", repetitions, CPU_COUNT(&cores));
+    std::printf("| spam + ham | messages | floor (reading) | `--learn` | learn / floor | peak |\n");
+    std::printf("|---|---:|---:|---:|---:|---:|\n");
+    for (const Figures& f : all) {
+        std::printf("| %s + %s | %zu | %.2f s | %.2f s | %.1f | %.1f MiB |\n", Name(f.spam).c_str(),
+                    Name(f.ham).c_str(), f.messages, f.floor, f.learn, f.learn / f.floor,
+                    static_cast<double>(f.peakKib) / 1024);
+    }
+    return 0;
+}
