@@ -105,6 +105,11 @@ bool ReadMaildir(const std::string& path, MailSink& sink) {
 void InitializeMail() {
     static const bool initialized = [] {
         g_mime_init();
+        // Header text in 8 bits with no charset named: UTF-8 when it is valid UTF-8, else the mail
+        // client's own code page, with Latin-1 last (it takes any byte). Named here, so that no
+        // system's locale chooses.
+        const char* fallback[] = {"UTF-8", "windows-1252", "iso-8859-1", nullptr};
+        g_mime_parser_options_set_fallback_charsets(g_mime_parser_options_get_default(), fallback);
         return true;
     }();
     (void)initialized;

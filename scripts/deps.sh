@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The one list of Debian packages that building and testing Tarvisk needs, and their installation;
-# with all, also the public mail corpus that the tests score (scripts/corpus.sh, fetched once).
+# with all, also the public mail corpus that the tests score (scripts/corpus.sh, fetched once) and
+# GMime cross-built for Windows (scripts/mingw-gmime.sh, built once per machine: some minutes).
 # Usage: scripts/deps.sh [native|all]   (native: the Linux build; all: also MinGW-w64, Wine, Xvfb)
 # Run as root it installs what is missing; otherwise it names the missing packages and fails.
 set -euo pipefail
@@ -12,6 +13,8 @@ native_packages=(
 )
 windows_packages=(
     g++-mingw-w64-i686 wine wine32:i386 fonts-wine xvfb xauth imagemagick
+    # GMime and GLib for Windows, built from Debian's sources (scripts/mingw-gmime.sh)
+    dpkg-dev meson autoconf automake libtool gtk-doc-tools libz-mingw-w64-dev gettext-base
 )
 
 scope=${1:-all}
@@ -30,12 +33,13 @@ for package in "${packages[@]}"; do
     fi
 done
 
-# The corpus goes with the whole test command (all), not with a plain build.
-fetch_corpus() {
+# The corpus and GMime for Windows go with the whole test command (all), not with a plain build.
+prepare_all() {
     [[ $scope != all ]] || "$(dirname "$0")/corpus.sh" >/dev/null
+    [[ $scope != all ]] || "$(dirname "$0")/mingw-gmime.sh" >/dev/null
 }
 if [[ ${#missing[@]} -eq 0 ]]; then
-    fetch_corpus
+    prepare_all
     exit 0
 fi
 
@@ -52,4 +56,4 @@ if printf '%s\n' "${missing[@]}" | grep -q ':i386$' && ! dpkg --print-foreign-ar
 fi
 apt-get update -qq
 apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fetch_corpus
+prepare_all

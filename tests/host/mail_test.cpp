@@ -69,6 +69,24 @@ TEST_F(Mail, DecodesEncodedWordsInTheSubjectAndTheDisplayName) {
               "e L\xF6we <renee@example.fr>");
 }
 
+// Header text in 8 bits that names no charset: UTF-8 when it is valid UTF-8, else Windows-1252
+// (its curly quotes and euro sign kept, where Latin-1 would lose them), whatever the locale.
+TEST_F(Mail, ReadsUnlabelledEightBitTextAsUtf8ElseWindows1252) {
+    struct Case {
+        const char* raw;
+        const char* subject;
+    } cases[] = {
+        {"Caf\xC3\xA9 \xE2\x80\x9Cgratis\xE2\x80\x9D", "Caf\xE9 \x93gratis\x94"},
+        {"Caf\xE9 \x93gratis\x94 \x80", "Caf\xE9 \x93gratis\x94 \x80"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.raw);
+        MailMessage message;
+        ASSERT_TRUE(ParseMessage(Message(c.raw), message));
+        EXPECT_EQ(message.subject, c.subject);
+    }
+}
+
 TEST_F(Mail, ReadsTheDateInUniversalTimeAndZeroWhenThereIsNone) {
     const std::pair<std::string, int64_t> cases[] = {
         {"Date: Wed, 21 Aug 2002 20:31:57 -0400\n", 1029976317},
