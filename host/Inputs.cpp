@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/Host.h"
 #include "rules/Cp1252.h"
 
 namespace tarvisk::host {
@@ -16,7 +17,7 @@ constexpr const char* kStandardInput = "standard input";
 bool ReadStandardInput(MailSink& sink) {
     struct stat status {};
     if (::fstat(STDIN_FILENO, &status) == 0 && (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode)) &&
-        ::isatty(STDIN_FILENO) == 0) {
+        !platform::IsTerminal(STDIN_FILENO)) {
         sink.Skipped(kStandardInput, SkipReason::NotMail, "a device, not mail");
         return true;
     }

@@ -1,13 +1,11 @@
 #include "host/LogWatch.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <exception>
-#include <system_error>
 
+#include "platform/Host.h"
 #include "scoring/uCheck.h"
 #include "scoring/uCheckings.h"
 
@@ -46,7 +44,7 @@ LogWatch::LogState LogWatch::Look() {
         fd_ = -1;
     }
     if (state.regular) {
-        fd_ = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        fd_ = platform::OpenPluginFileForReading(path_);
     }
     return state;
 }
@@ -82,13 +80,8 @@ bool LogWatch::Scored(const MailMessage& message, int32_t score) {
 }
 
 std::string LogWatch::FailureWords() const {
-    std::string why;
-    const int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (fd < 0) {
-        why = " (" + std::generic_category().message(errno) + ")";
-    } else {
-        ::close(fd);
-    }
+    const std::string reason = platform::WhyNotAppendable(path_);
+    const std::string why = reason.empty() ? reason : " (" + reason + ")";
     return path_ + " cannot be written" + why + "; the plug-in scores every message 0 while it cannot log";
 }
 

@@ -2,39 +2,35 @@
 
 #include <gmime/gmime.h>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
+
+#include "platform/Host.h"
 
 namespace tarvisk::host {
 
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string SystemWords(int error) {
-    return std::generic_category().message(error);
-}
-
 // Opens path for reading without waiting on a FIFO, and reads it when it is a regular file;
 // anything else is skipped. Answers false when the sink asked to stop.
 bool ReadMessageFile(const std::string& path, MailSink& sink) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    std::string why;
+    const int fd = platform::OpenForReading(path, why);
     if (fd < 0) {
-        sink.Skipped(path, SkipReason::Unreadable, "cannot be opened: " + SystemWords(errno));
+        sink.Skipped(path, SkipReason::Unreadable, "cannot be opened: " + why);
         return true;
     }
     struct stat status {};
     bool more = true;
     if (::fstat(fd, &status) != 0) {
-        sink.Skipped(path, SkipReason::Unreadable, "cannot be read: " + SystemWords(errno));
+        sink.Skipped(path, SkipReason::Unreadable, "cannot be read: " + std::generic_category().message(errno));
     } else if (!S_ISREG(status.st_mode)) {
         sink.Skipped(path, SkipReason::NotMail, "not a regular file");
     } else {
@@ -44,40 +40,14 @@ bool ReadMessageFile(const std::string& path, MailSink& sink) {
     return more;
 }
 
-// A file of a Maildir's listing, and whether the listing says it is a regular file.
+// A file of a folder's listing, and whether the listing says it is a regular file.
 struct Listed {
     std::string path;
     bool regular;
 };
 
-bool ReadMaildir(const std::string& path, MailSink& sink) {
-    std::vector<Listed> files;
-    for (const char* sub : {"new", "cur"}) {
-        const fs::path folder = fs::path(path) / sub;
-        std::error_code error;
-        const fs::file_status status = fs::status(folder, error);
-        if (status.type() == fs::file_type::not_found) {
-            continue;
-        }
-        if (error || !fs::is_directory(status)) {
-            sink.Skipped(folder.string(), SkipReason::Unreadable,
-                         error ? "cannot be read: " + error.message() : std::string("not a folder"));
-            continue;
-        }
-        fs::directory_iterator it(folder, error);
-        for (; !error && it != fs::directory_iterator(); it.increment(error)) {
-            const std::string name = it->path().filename().string();
-            if (!name.empty() && name.front() != '.') {
-                // The folder's listing tells most files' kind without a look at each; a link or an
-                // unknown kind is looked at below.
-                std::error_code unknown;
-                files.push_back({it->path().string(), it->is_regular_file(unknown) && !it->is_symlink(unknown)});
-            }
-        }
-        if (error) {
-            sink.Skipped(folder.string(), SkipReason::Unreadable, "cannot be read: " + error.message());
-        }
-    }
+// Reads the listed files in name order: each a message file, or skipped with the reason.
+bool ReadListedFiles(std::vector<Listed>& files, MailSink& sink) {
     std::sort(files.begin(), files.end(), [](const Listed& a, const Listed& b) { return a.path < b.path; });
     for (const auto& [file, regular] : files) {
         if (regular) {
@@ -87,17 +57,82 @@ bool ReadMaildir(const std::string& path, MailSink& sink) {
             }
             continue;
         }
-        std::error_code error;
-        const fs::file_status status = fs::status(file, error);
-        if (error) {
-            sink.Skipped(file, SkipReason::Unreadable, "cannot be read: " + error.message());
-        } else if (!fs::is_regular_file(status)) {
+        std::string why;
+        const platform::FileKind kind = platform::KindOf(file, why);
+        if (kind == platform::FileKind::Unreadable) {
+            sink.Skipped(file, SkipReason::Unreadable, "cannot be read: " + why);
+        } else if (kind != platform::FileKind::File) {
             sink.Skipped(file, SkipReason::NotMail, "not a regular file");
         } else if (!ReadMessageFile(file, sink)) {
             return false;
         }
     }
     return true;
+}
+
+bool ReadMaildir(const std::string& path, MailSink& sink) {
+    std::vector<Listed> files;
+    for (const char* sub : {"new", "cur"}) {
+        const std::string folder = platform::JoinPath(path, sub);
+        std::string why;
+        const platform::FileKind kind = platform::KindOf(folder, why);
+        if (kind == platform::FileKind::Missing) {
+            continue;
+        }
+        if (kind != platform::FileKind::Folder) {
+            sink.Skipped(
+                folder, SkipReason::Unreadable,
+                kind == platform::FileKind::Unreadable ? "cannot be read: " + why : std::string("not a folder"));
+            continue;
+        }
+        std::vector<platform::FolderEntry> entries;
+        if (!platform::ListFolder(folder, entries, why)) {
+            sink.Skipped(folder, SkipReason::Unreadable, "cannot be read: " + why);
+        }
+        for (const platform::FolderEntry& entry : entries) {
+            if (!entry.name.empty() && entry.name.front() != '.') {
+                files.push_back({platform::JoinPath(folder, entry.name), entry.regular});
+            }
+        }
+    }
+    return ReadListedFiles(files, sink);
+}
+
+// A file name that ends in ".eml", in any case.
+bool IsEmlName(const std::string& name) {
+    constexpr std::string_view kEnding = ".eml";
+    if (name.size() <= kEnding.size() || name.front() == '.') {
+        return false;
+    }
+    for (size_t i = 0; i < kEnding.size(); ++i) {
+        const char c = name[name.size() - kEnding.size() + i];
+        if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != kEnding[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A folder that is not a Maildir: its .eml files, by name, as the mail client saves messages;
+// nothing else in it is mail, and its subfolders are not entered.
+bool ReadEmlFolder(const std::string& path, MailSink& sink) {
+    std::vector<platform::FolderEntry> entries;
+    std::string why;
+    if (!platform::ListFolder(path, entries, why)) {
+        sink.Skipped(path, SkipReason::Unreadable, "cannot be read: " + why);
+        return true;
+    }
+    std::vector<Listed> files;
+    for (const platform::FolderEntry& entry : entries) {
+        if (IsEmlName(entry.name)) {
+            files.push_back({platform::JoinPath(path, entry.name), entry.regular});
+        }
+    }
+    if (files.empty()) {
+        sink.Skipped(path, SkipReason::NotMail, "a folder with neither .eml files nor cur/ or new/ in it");
+        return true;
+    }
+    return ReadListedFiles(files, sink);
 }
 
 }  // namespace
@@ -134,38 +169,37 @@ std::string_view SkipReasonWords(SkipReason reason) {
 }
 
 bool ReadMail(const std::string& path, MailSink& sink) {
-    std::error_code error;
-    const fs::file_status status = fs::status(path, error);
-    if (status.type() == fs::file_type::not_found) {
-        sink.Skipped(path, SkipReason::Missing, "no such file or folder");
-        return true;
-    }
-    if (error) {
-        sink.Skipped(path, SkipReason::Unreadable, "cannot be read: " + error.message());
-        return true;
-    }
-    if (fs::is_directory(status)) {
-        std::error_code ignored;
-        if (!fs::exists(fs::path(path) / "cur", ignored) && !fs::exists(fs::path(path) / "new", ignored)) {
-            sink.Skipped(path, SkipReason::NotMail, "a folder but not a Maildir (no cur/ or new/ in it)");
+    std::string why;
+    switch (platform::KindOf(path, why)) {
+        case platform::FileKind::Missing:
+            sink.Skipped(path, SkipReason::Missing, "no such file or folder");
             return true;
-        }
-        return ReadMaildir(path, sink);
-    }
-    if (fs::is_fifo(status)) {
-        // Named on the command line, a pipe is read as it comes, as a shell's <(...) is.
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
-            sink.Skipped(path, SkipReason::Unreadable, "cannot be opened: " + SystemWords(errno));
+        case platform::FileKind::Unreadable:
+            sink.Skipped(path, SkipReason::Unreadable, "cannot be read: " + why);
             return true;
+        case platform::FileKind::Folder: {
+            std::string ignored;
+            const bool maildir =
+                platform::KindOf(platform::JoinPath(path, "cur"), ignored) != platform::FileKind::Missing ||
+                platform::KindOf(platform::JoinPath(path, "new"), ignored) != platform::FileKind::Missing;
+            return maildir ? ReadMaildir(path, sink) : ReadEmlFolder(path, sink);
         }
-        const bool more = ReadMailStream(fd, path, sink);
-        ::close(fd);
-        return more;
-    }
-    if (!fs::is_regular_file(status)) {
-        sink.Skipped(path, SkipReason::NotMail, "a device or socket, not mail");
-        return true;
+        case platform::FileKind::Pipe: {
+            // Named on the command line, a pipe is read as it comes, as a shell's <(...) is.
+            const int fd = platform::OpenForReading(path, why, true);
+            if (fd < 0) {
+                sink.Skipped(path, SkipReason::Unreadable, "cannot be opened: " + why);
+                return true;
+            }
+            const bool more = ReadMailStream(fd, path, sink);
+            ::close(fd);
+            return more;
+        }
+        case platform::FileKind::Other:
+            sink.Skipped(path, SkipReason::NotMail, "a device or socket, not mail");
+            return true;
+        case platform::FileKind::File:
+            break;
     }
     return ReadMessageFile(path, sink);
 }

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/Platform.h"
+#include "platform/Host.h"
 
 namespace tarvisk::host {
 
@@ -78,8 +78,7 @@ int32_t TBP_CALL ServeField(TBP_MessageHandle handle, int32_t fieldId, char* buf
 }  // namespace
 
 std::string DefaultPluginPath() {
-    const std::string self = platform::ExecutablePath();
-    return self.substr(0, self.rfind(platform::kPathSeparator) + 1) + "Tarvisk.TBP";
+    return platform::ProgramFolder() + "Tarvisk.TBP";
 }
 
 PluginClient::PluginClient(const std::string& path)

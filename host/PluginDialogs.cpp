@@ -1,44 +1,16 @@
 #include "host/PluginDialogs.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 
 #include "rules/Cp1252.h"
 
 namespace tarvisk::host {
 
-PluginDialogs::~PluginDialogs() {
-    if (caught_ != nullptr) {
-        std::fclose(caught_);
-    }
-    std::free(bytes_);
-}
-
-void PluginDialogs::Begin() {
-    if (caught_ == nullptr) {
-        caught_ = ::open_memstream(&bytes_, &size_);
-    }
-    catching_ = caught_ != nullptr;
-    if (catching_) {
-        std::fflush(stderr);
-        saved_ = stderr;
-        stderr = caught_;
-    }
-}
-
 void PluginDialogs::End() {
-    if (!catching_) {
-        return;  // no memory for the stream: the dialogs went straight to standard error
-    }
-    stderr = saved_;
-    catching_ = false;
-    std::fflush(caught_);
-    if (size_ == 0) {
+    const std::string caught = catch_.End();
+    if (caught.empty()) {
         return;
     }
-    const std::string caught(bytes_, size_);
-    std::fseek(caught_, 0, SEEK_SET);
     thisCall_.clear();
     for (size_t start = 0; start < caught.size();) {
         const size_t end = std::min(caught.find('\n', start), caught.size());

@@ -1,7 +1,5 @@
 #include "host/PluginLibrary.h"
 
-#include <dlfcn.h>
-
 #include <stdexcept>
 
 namespace tarvisk::host {
@@ -15,29 +13,30 @@ constexpr const char* kExports[] = {
 
 }  // namespace
 
-PluginLibrary::PluginLibrary(const std::string& path) {
-    // A bare file name would send the loader through the library search path; the client loads
-    // the file it names.
-    const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
-    handle_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle_ == nullptr) {
-        const char* why = dlerror();
-        throw std::runtime_error("cannot load the plug-in " + path + ": " + (why != nullptr ? why : "unknown error"));
+namespace {
+
+std::unique_ptr<platform::Library> Load(const std::string& path) {
+    try {
+        return std::make_unique<platform::Library>(path);
+    } catch (const std::exception& error) {
+        throw std::runtime_error("cannot load the plug-in " + path + ": " + error.what());
     }
+}
+
+}  // namespace
+
+PluginLibrary::PluginLibrary(const std::string& path) : library_(Load(path)) {
     for (const char* name : kExports) {
-        if (dlsym(handle_, name) == nullptr) {
-            dlclose(handle_);
+        if (library_->Symbol(name) == nullptr) {
             throw std::runtime_error(path + " is not a Tarvisk plug-in: it has no export " + name);
         }
     }
-    getSpamScore_ = reinterpret_cast<Score>(dlsym(handle_, "TBP_GetSpamScore"));
-    getName_ = reinterpret_cast<CopyOut>(dlsym(handle_, "TBP_GetName"));
-    getVersion_ = reinterpret_cast<CopyOut>(dlsym(handle_, "TBP_GetVersion"));
+    getSpamScore_ = reinterpret_cast<Score>(library_->Symbol("TBP_GetSpamScore"));
+    getName_ = reinterpret_cast<CopyOut>(library_->Symbol("TBP_GetName"));
+    getVersion_ = reinterpret_cast<CopyOut>(library_->Symbol("TBP_GetVersion"));
 }
 
-PluginLibrary::~PluginLibrary() {
-    dlclose(handle_);
-}
+PluginLibrary::~PluginLibrary() = default;
 
 std::string PluginLibrary::CopiedText(CopyOut copyOut) {
     const int32_t length = copyOut(nullptr, 0);

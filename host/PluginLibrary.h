@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "platform/Host.h"
 #include "plugin/TarviskExports.h"
 
 namespace tarvisk::host {
@@ -29,7 +31,7 @@ class PluginLibrary {
     // Asks a copy-out export for its length, then for the text.
     static std::string CopiedText(CopyOut copyOut);
 
-    void* handle_ = nullptr;
+    std::unique_ptr<platform::Library> library_;
     Score getSpamScore_ = nullptr;
     CopyOut getName_ = nullptr;
     CopyOut getVersion_ = nullptr;

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "platform/Host.h"
+
 namespace tarvisk::host {
 
 namespace {
@@ -15,7 +17,7 @@ constexpr size_t kOriginShown = 50;
 }  // namespace
 
 ProgressLine::ProgressLine(std::chrono::milliseconds firstAfter)
-    : shown_(::isatty(STDERR_FILENO) != 0), next_(Clock::now() + firstAfter) {}
+    : shown_(platform::IsTerminal(STDERR_FILENO)), next_(Clock::now() + firstAfter) {}
 
 bool ProgressLine::Due() {
     if (!shown_) {

@@ -2,15 +2,17 @@
 // message's subject and sender through the client's field callback, and reports on the scores in
 // the mode that the command line picks (host/Modes.h); --help lists them.
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "generated/TarviskVersion.h"
 #include "host/CommandLine.h"
 #include "host/Modes.h"
+#include "platform/Host.h"
 
 namespace {
 
@@ -39,11 +41,13 @@ int Run(const tarvisk::host::Options& options) {
 
 int main(int argc, char** argv) {
     using namespace tarvisk::host;
-    // A reader that goes away (tarvisk-host big.mbox | head) ends the run at once, even when the
-    // caller left SIGPIPE ignored.
-    std::signal(SIGPIPE, SIG_DFL);
-    const CommandLine line =
-        ParseCommandLine(std::span<const char* const>(argv + 1, static_cast<size_t>(argc > 0 ? argc - 1 : 0)));
+    tarvisk::platform::StartConsole();
+    const std::vector<std::string> arguments = tarvisk::platform::ProgramArguments(argc, argv);
+    std::vector<const char*> words;
+    for (const std::string& argument : arguments) {
+        words.push_back(argument.c_str());
+    }
+    const CommandLine line = ParseCommandLine(std::span<const char* const>(words.data(), words.size()));
     switch (line.action) {
         case CommandLine::Action::Help:
             std::fputs(UsageText().c_str(), stdout);

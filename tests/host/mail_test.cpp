@@ -209,6 +209,22 @@ TEST_F(Mail, ReadsAMaildirInNameOrder) {
     EXPECT_THAT(Read(folder_.Folder()).subjects, ElementsAre("second", "first"));
 }
 
+// Messages saved from a mail client: the folder's .eml files by name, nothing else in it.
+TEST_F(Mail, ReadsAFolderOfEmlFilesInNameOrder) {
+    folder_.Write("b.EML", Message("second"));
+    folder_.Write("a.eml", Message("first"));
+    folder_.Write("c.eml.txt", Message("not saved mail"));
+    folder_.Write(".d.eml", Message("hidden"));
+    folder_.Write("notes.txt", "shopping list\n");
+    fs::create_directory(folder_.PathOf("sub"));
+    folder_.Write("sub/e.eml", Message("in a subfolder"));
+    fs::create_directory(folder_.PathOf("f.eml"));
+    const Collected collected = Read(folder_.Folder());
+    EXPECT_THAT(collected.subjects, ElementsAre("first", "second"));
+    EXPECT_THAT(collected.origins, ElementsAre(folder_.PathOf("a.eml"), folder_.PathOf("b.EML")));
+    EXPECT_THAT(collected.skipped, ElementsAre(folder_.PathOf("f.eml") + ": not a regular file"));
+}
+
 TEST_F(Mail, RefusesWhatIsNoMailAndReadsAPipeAsItComes) {
     struct Case {
         const char* what;
@@ -217,7 +233,7 @@ TEST_F(Mail, RefusesWhatIsNoMailAndReadsAPipeAsItComes) {
     } cases[] = {
         {"missing", folder_.PathOf("none"), "no such file or folder"},
         {"a device that never ends", "/dev/zero", "a device or socket, not mail"},
-        {"a folder that is no Maildir", folder_.Folder(), "a folder but not a Maildir (no cur/ or new/ in it)"},
+        {"a folder of no mail", folder_.Folder(), "a folder with neither .eml files nor cur/ or new/ in it"},
         {"not mail", kFixtures + "/not-mail.eml", "no mail header in it"},
     };
     for (const Case& c : cases) {
