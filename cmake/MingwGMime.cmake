@@ -1,6 +1,7 @@
 # GMime and GLib for the Windows build: DLLs cross-built from Debian's sources by
 # scripts/mingw-gmime.sh into a cache outside the tree (scripts/deps.sh all builds it), found here
-# through pkg-config. TARVISK_MINGW_GMIME names another prefix.
+# through pkg-config. -DTARVISK_MINGW_GMIME=PREFIX names another prefix; without it the script
+# names the cache of the versions installed now, at every configure.
 if(NOT TARVISK_MINGW_GMIME)
     execute_process(COMMAND ${PROJECT_SOURCE_DIR}/scripts/mingw-gmime.sh --prefix
                     OUTPUT_VARIABLE prefix OUTPUT_STRIP_TRAILING_WHITESPACE
@@ -9,13 +10,13 @@ if(NOT TARVISK_MINGW_GMIME)
     if(NOT status EQUAL 0)
         message(FATAL_ERROR "GMime for Windows is not built: ${why}")
     endif()
-    set(TARVISK_MINGW_GMIME ${prefix} CACHE PATH "The prefix of GMime and GLib cross-built for Windows")
+    set(TARVISK_MINGW_GMIME ${prefix})
 endif()
 # Only that prefix and Debian's MinGW zlib: never the build machine's own libraries.
 set(ENV{PKG_CONFIG_LIBDIR} "${TARVISK_MINGW_GMIME}/lib/pkgconfig:/usr/${TARVISK_MINGW_PREFIX}/lib/pkgconfig")
 set(ENV{PKG_CONFIG_PATH} "")
 
-# The DLLs that a program reading mail needs beside it, in load order's no matter.
+# The DLLs that a program reading mail needs beside it.
 set(TARVISK_MAIL_DLLS libgmime-3.0-0.dll libgio-2.0-0.dll libgobject-2.0-0.dll libglib-2.0-0.dll
                       libgmodule-2.0-0.dll zlib1.dll)
 list(TRANSFORM TARVISK_MAIL_DLLS PREPEND ${TARVISK_MINGW_GMIME}/bin/ OUTPUT_VARIABLE TARVISK_MAIL_DLL_PATHS)

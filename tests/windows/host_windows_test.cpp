@@ -1,0 +1,183 @@
+// tarvisk-host.exe as a Windows user runs it: from a client folder of its own (the program, its
+// DLLs, the plug-in and the rules), on mail in folders named in any script, on paths longer than
+// MAX_PATH, beside files that another program has locked; its command line is UTF-16 and what it
+// writes to a pipe is UTF-8.
+#include <windows.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace tarvisk::wintest {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+std::string Utf8(const std::wstring& text) {
+    const int n =
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(), n, nullptr, nullptr);
+    return utf8;
+}
+
+// \\?\ lets the test itself make and remove paths beyond MAX_PATH.
+std::wstring Long(const fs::path& path) {
+    return L"\\\\?\\" + path.wstring();
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream(fs::path(Long(path)), std::ios::binary) << bytes;
+}
+
+std::string Message(const std::string& subject) {
+    return "From: Ana <ana@example.org>\r\nSubject: " + subject + "\r\n\r\nBody.\r\n";
+}
+
+struct HostRun {
+    DWORD exitCode = 0;
+    std::string output;  // standard output
+    std::string errors;  // standard error
+};
+
+class WindowsHost : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        wchar_t temp[MAX_PATH];
+        GetTempPathW(MAX_PATH, temp);
+        root_ = fs::path(temp) /
+                (L"tarvisk-host-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(GetTickCount()));
+        fs::create_directories(root_ / L"client");
+        for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(TARVISK_CLIENT_DIR))) {
+            const std::wstring name = entry.path().filename().wstring();
+            if (name.ends_with(L".exe") || name.ends_with(L".dll") || name.ends_with(L".TBP") ||
+                name.ends_with(L".rls")) {
+                fs::copy_file(entry.path(), root_ / L"client" / name);
+            }
+        }
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(Long(root_), ignored);
+    }
+
+    // Runs the host with a UTF-16 command line, standard output into a pipe, standard error into a
+    // file.
+    HostRun Run(const std::wstring& arguments) const {
+        HostRun run;
+        SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+        HANDLE readEnd = nullptr;
+        HANDLE writeEnd = nullptr;
+        EXPECT_TRUE(CreatePipe(&readEnd, &writeEnd, &inherit, 0));
+        SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+        const fs::path errorsFile = root_ / L"stderr.txt";
+        HANDLE errors = CreateFileW(errorsFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdOutput = writeEnd;
+        startup.hStdError = errors;
+        startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+        PROCESS_INFORMATION process{};
+        std::wstring line = L"\"" + (root_ / L"client" / L"tarvisk-host.exe").wstring() + L"\" " + arguments;
+        const BOOL started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                            (root_ / L"client").c_str(), &startup, &process);
+        CloseHandle(writeEnd);
+        EXPECT_TRUE(started) << GetLastError();
+        char chunk[4096];
+        DWORD got = 0;
+        while (started && ReadFile(readEnd, chunk, sizeof chunk, &got, nullptr) && got > 0) {
+            run.output.append(chunk, got);
+        }
+        CloseHandle(readEnd);
+        if (started) {
+            WaitForSingleObject(process.hProcess, INFINITE);
+            GetExitCodeProcess(process.hProcess, &run.exitCode);
+            CloseHandle(process.hThread);
+            CloseHandle(process.hProcess);
+        }
+        CloseHandle(errors);
+        std::ifstream in(errorsFile, std::ios::binary);
+        run.errors.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return run;
+    }
+
+    static std::wstring Quoted(const fs::path& path) { return L"\"" + path.wstring() + L"\""; }
+
+    fs::path root_;
+};
+
+// Folders named in Latin, Cyrillic and Greek script, a subject and a display name outside ASCII
+// given on the command line: all reach the host, and its rows come out in UTF-8.
+TEST_F(WindowsHost, ReadsFoldersInAnyScriptAndWritesUtf8) {
+    const fs::path spanish = root_ / L"Correo Jos\u00e9";
+    const fs::path russian = root_ / L"\u041f\u043e\u0447\u0442\u0430 \u03b1";
+    fs::create_directories(spanish);
+    fs::create_directories(russian);
+    WriteFile(spanish / L"1.eml", Message("=?UTF-8?Q?Caf=C3=A9_ma=C3=B1ana?="));
+    WriteFile(russian / L"\u043f\u0438\u0441\u044c\u043c\u043e.eml", Message("Hello"));
+    WriteFile(russian / L"notes.txt", "not mail");
+    const HostRun run = Run(Quoted(spanish) + L" " + Quoted(russian) +
+                            L" --subject \"Gr\u00fc\u00dfe \u2615\" --sender \"J\u00fcrgen <j@example.de>\"");
+    EXPECT_EQ(run.exitCode, 0u) << run.errors;
+    EXPECT_THAT(run.output, HasSubstr("Caf\xC3\xA9 ma\xC3\xB1"
+                                      "ana"));
+    EXPECT_THAT(run.output, HasSubstr("Hello"));
+    // The command line's text is converted to Windows-1252, as the client hands it over: the cup
+    // has no place there.
+    EXPECT_THAT(run.output, HasSubstr("J\xC3\xBCrgen <j@example.de>"));
+    EXPECT_THAT(run.output, HasSubstr("Gr\xC3\xBC\xC3\x9F"
+                                      "e ?"));
+    EXPECT_THAT(run.output, HasSubstr("3 messages scored"));
+    EXPECT_EQ(run.output.find('\r'), std::string::npos) << "line ends as on Linux";
+}
+
+TEST_F(WindowsHost, ReadsMailBeyondMaxPath) {
+    fs::path deep = root_;
+    while (deep.wstring().size() < MAX_PATH + 40) {
+        deep /= L"a-folder-of-saved-mail";
+    }
+    std::error_code error;
+    fs::create_directories(Long(deep), error);
+    ASSERT_FALSE(error) << error.message();
+    WriteFile(deep / L"deep.eml", Message("from deep down"));
+    const HostRun run = Run(Quoted(deep) + L" " + Quoted(deep / L"deep.eml"));
+    EXPECT_EQ(run.exitCode, 0u) << run.errors;
+    EXPECT_THAT(run.output, HasSubstr("2 messages scored"));
+}
+
+// A file that another program holds locked is named with the system's reason and skipped; the
+// rest is scored.
+TEST_F(WindowsHost, NamesALockedFileAndScoresTheRest) {
+    const fs::path folder = root_ / L"saved";
+    fs::create_directories(folder);
+    WriteFile(folder / L"1.eml", Message("first"));
+    WriteFile(folder / L"2.eml", Message("locked"));
+    WriteFile(folder / L"3.eml", Message("third"));
+    const HANDLE lock = CreateFileW((folder / L"2.eml").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+    const HostRun run = Run(Quoted(folder));
+    CloseHandle(lock);
+    EXPECT_EQ(run.exitCode, 1u);
+    EXPECT_THAT(run.errors, HasSubstr(Utf8((folder / L"2.eml").wstring()) + ": cannot be opened: "));
+    EXPECT_THAT(run.output, HasSubstr("2 messages scored, 1 skipped (1 unreadable)"));
+}
+
+// The plug-in's message boxes are caught and reported at the end, as on Linux, instead of
+// stopping the run.
+TEST_F(WindowsHost, ReportsThePluginsDialogsInsteadOfShowingThem) {
+    fs::remove(root_ / L"client" / L"sender.rls");
+    const HostRun run = Run(L"--subject hello --sender a@example.org");
+    EXPECT_THAT(run.output + run.errors, HasSubstr("warning (1 message): "));
+    EXPECT_THAT(run.output + run.errors, HasSubstr("sender.rls"));
+}
+
+}  // namespace
+}  // namespace tarvisk::wintest
