@@ -12,6 +12,12 @@ if(NOT TARVISK_MINGW_GMIME)
     endif()
     set(TARVISK_MINGW_GMIME ${prefix})
 endif()
+# pkg_check_modules keeps what it found in the cache; a new prefix (new versions, a new recipe)
+# must be looked up afresh.
+if(NOT "${TARVISK_MINGW_GMIME}" STREQUAL "${TARVISK_MINGW_GMIME_SEEN}")
+    unset(__pkg_config_checked_GMIME CACHE)
+    set(TARVISK_MINGW_GMIME_SEEN ${TARVISK_MINGW_GMIME} CACHE INTERNAL "The prefix that GMime was last found in")
+endif()
 # Only that prefix and Debian's MinGW zlib: never the build machine's own libraries.
 set(ENV{PKG_CONFIG_LIBDIR} "${TARVISK_MINGW_GMIME}/lib/pkgconfig:/usr/${TARVISK_MINGW_PREFIX}/lib/pkgconfig")
 set(ENV{PKG_CONFIG_PATH} "")

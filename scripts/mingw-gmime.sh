@@ -31,7 +31,7 @@ sources=(gmime glib2.0 libffi pcre2 gettext)
 declare -A version_of=([gmime]=libgmime-3.0-0 [glib2.0]=libglib2.0-0 [libffi]=libffi8
                        [pcre2]=libpcre2-8-0 [gettext]=gettext-base)
 # Changes with the way this script builds, so that a changed build gets a folder of its own.
-recipe=1
+recipe=2
 
 declare -A version=()
 key=mingw-r$recipe
@@ -266,6 +266,19 @@ stage_gmime() {
     cp "/usr/$host/lib/zlib1.dll" "$prefix/bin/"
 }
 
+# The licence of each library that the package ships or links, from its own sources, for dist/.
+stage_licences() {
+    local licences=$cache/licences
+    mkdir -p "$licences"
+    cp "$src/gmime/COPYING" "$licences/GMime.txt"
+    cp "$src/glib2.0/COPYING" "$licences/GLib.txt"
+    cp "$src/gettext/gettext-runtime/intl/COPYING.LIB" "$licences/libintl.txt"
+    cp "$src/libffi/LICENSE" "$licences/libffi.txt"
+    cp "$src/pcre2/LICENCE" "$licences/PCRE2.txt"
+    sed -n '1,/^ \*\/$/p' "$src/glib2.0/glib/win_iconv.c" >"$licences/win_iconv.txt"
+    cp /usr/share/doc/libz-mingw-w64/copyright "$licences/zlib.txt"
+}
+
 # What the package's licence notes name: each library's version and the Debian source package it
 # was built from (kept in sources/, as downloaded).
 stage_record() {
@@ -281,7 +294,7 @@ stage_record() {
 export PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig:/usr/$host/lib/pkgconfig
 unset PKG_CONFIG_PATH
 started=$(date +%s)
-for stage in fetch libffi pcre2 libintl iconv glib iconv_detect gmime record; do
+for stage in fetch libffi pcre2 libintl iconv glib iconv_detect gmime licences record; do
     "stage_$stage"
 done
 log "built $cache in $(($(date +%s) - started)) s"
