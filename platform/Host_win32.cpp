@@ -234,7 +234,12 @@ void StartConsole() {
     if (!terminal[1] && !terminal[2]) {
         return;
     }
-    console = reinterpret_cast<HANDLE>(::_get_osfhandle(terminal[1] ? 1 : 2));
+    // A handle of its own: redirecting the streams below closes theirs.
+    if (::DuplicateHandle(::GetCurrentProcess(), reinterpret_cast<HANDLE>(::_get_osfhandle(terminal[1] ? 1 : 2)),
+                          ::GetCurrentProcess(), &console, 0, FALSE, DUPLICATE_SAME_ACCESS) == 0) {
+        console = INVALID_HANDLE_VALUE;
+        return;  // UTF-8 bytes to the console, then
+    }
     // The progress line clears itself with an escape sequence, which consoles since Windows 10
     // understand when asked to.
     DWORD mode = 0;
