@@ -1,11 +1,9 @@
 #include "host/OutFolder.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
+#include "platform/Host.h"
 #include "platform/Platform.h"
 #include "rules/RuleFormat.h"
 #include "rules/TextFile.h"
@@ -78,9 +76,9 @@ std::string CheckOutFolder(const std::string& out, const std::optional<std::stri
         return made ? "--out " + out + " is a file, not a folder"
                     : "--out " + out + " cannot be made: " + folder.string() + " is a file";
     }
-    if (::access(folder.string().c_str(), W_OK) != 0) {
+    if (const int why = platform::FolderWriteError(folder); why != 0) {
         return "--out " + out + " cannot be written" + (made ? "" : " (in " + folder.string() + ")") + ": " +
-               std::generic_category().message(errno);
+               std::generic_category().message(why);
     }
     return "";
 }

@@ -61,6 +61,12 @@ int main(int argc, char** argv) {
         case CommandLine::Action::Run:
             break;
     }
-    const int status = Run(line.options);
+    // The rule folders are opened as the plug-in opens its files.
+    Options options = line.options;
+    if (options.rules) {
+        options.rules = tarvisk::platform::NarrowPath(*options.rules);
+    }
+    options.out = tarvisk::platform::NarrowPath(options.out);
+    const int status = Run(options);
     return OutputWritten() ? status : kExitFailure;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,12 @@ void StartConsole();
 
 // Whether the standard stream fd (0, 1 or 2) was a terminal or console when the program started.
 bool IsTerminal(int fd);
+
+// A UTF-8 path in the form that the C library's narrow calls and Platform.h take, for the rule
+// folders, which are read as the plug-in reads its files. Linux: the path itself. Windows: the
+// path in the ANSI code page, or, for a name that code page cannot hold, its short 8.3 form where
+// the volume keeps one; else the path as given, which those calls will not find.
+std::string NarrowPath(const std::string& path);
 
 enum class FileKind { Missing, File, Folder, Pipe, Other, Unreadable };
 
@@ -56,6 +63,10 @@ int OpenForReading(const std::string& path, std::string& why, bool wait = false)
 // The path is in the form the plug-in opens it (Platform.h: on Windows the ANSI code page). -1 on
 // failure.
 int OpenPluginFileForReading(const std::string& path);
+
+// 0 when the folder may be written to, else the errno that says why not. The path as the C++
+// library holds it, whose narrow form is not the ANSI code page's on Windows.
+int FolderWriteError(const std::filesystem::path& folder);
 
 // Why the existing file at path cannot be opened for appending, in the system's words; empty when
 // it can. Never creates the file. The path is in the form the plug-in opens it (Platform.h: on

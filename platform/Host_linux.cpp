@@ -49,6 +49,10 @@ bool IsTerminal(int fd) {
     return fd >= 0 && fd < 3 && terminal[fd];
 }
 
+std::string NarrowPath(const std::string& path) {
+    return path;
+}
+
 FileKind KindOf(const std::string& path, std::string& why) {
     std::error_code error;
     const fs::file_status status = fs::status(path, error);
@@ -97,6 +101,10 @@ int OpenForReading(const std::string& path, std::string& why, bool wait) {
 
 int OpenPluginFileForReading(const std::string& path) {
     return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+}
+
+int FolderWriteError(const std::filesystem::path& folder) {
+    return ::access(folder.c_str(), W_OK) == 0 ? 0 : errno;
 }
 
 std::string WhyNotAppendable(const std::string& path) {

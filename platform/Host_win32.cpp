@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -268,6 +269,41 @@ bool IsTerminal(int fd) {
     return fd >= 0 && fd < 3 && terminal[fd];
 }
 
+namespace {
+
+// text in the ANSI code page when every character of it has a place there.
+bool InAnsi(const std::wstring& text, std::string& ansi) {
+    BOOL lost = FALSE;
+    const int n = ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), static_cast<int>(text.size()),
+                                        nullptr, 0, nullptr, &lost);
+    if (lost || (n == 0 && !text.empty())) {
+        return false;
+    }
+    ansi.assign(static_cast<size_t>(n), '\0');
+    ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), static_cast<int>(text.size()), ansi.data(), n,
+                          nullptr, &lost);
+    return !lost;
+}
+
+}  // namespace
+
+std::string NarrowPath(const std::string& path) {
+    const std::wstring wide = Wide(path);
+    std::string ansi;
+    if (InAnsi(wide, ansi)) {
+        return ansi;
+    }
+    const DWORD n = ::GetShortPathNameW(wide.c_str(), nullptr, 0);
+    if (n != 0) {
+        std::wstring shortPath(n, L'\0');
+        shortPath.resize(::GetShortPathNameW(wide.c_str(), shortPath.data(), n));
+        if (InAnsi(shortPath, ansi)) {
+            return ansi;
+        }
+    }
+    return path;
+}
+
 FileKind KindOf(const std::string& path, std::string& why) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
     if (::GetFileAttributesExW(SystemPath(path).c_str(), GetFileExInfoStandard, &data) == 0) {
@@ -345,6 +381,10 @@ int OpenPluginFileForReading(const std::string& path) {
         ::CloseHandle(file);
     }
     return fd;
+}
+
+int FolderWriteError(const std::filesystem::path& folder) {
+    return ::_waccess(folder.c_str(), 2 /* write */) == 0 ? 0 : errno;
 }
 
 std::string WhyNotAppendable(const std::string& path) {

@@ -31,6 +31,29 @@ std::wstring Long(const fs::path& path) {
     return L"\\\\?\\" + path.wstring();
 }
 
+// Removes a folder and everything in it through \\?\ paths, which std::filesystem cannot remove
+// beyond MAX_PATH.
+void RemoveTree(const std::wstring& folder) {
+    WIN32_FIND_DATAW entry{};
+    const HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &entry);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = entry.cFileName;
+            if (name == L"." || name == L"..") {
+                continue;
+            }
+            const std::wstring path = folder + L"\\" + name;
+            if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+                RemoveTree(path);
+            } else {
+                DeleteFileW(path.c_str());
+            }
+        } while (FindNextFileW(find, &entry));
+        FindClose(find);
+    }
+    RemoveDirectoryW(folder.c_str());
+}
+
 void WriteFile(const fs::path& path, const std::string& bytes) {
     std::ofstream(fs::path(Long(path)), std::ios::binary) << bytes;
 }
@@ -61,10 +84,7 @@ class WindowsHost : public ::testing::Test {
             }
         }
     }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(Long(root_), ignored);
-    }
+    void TearDown() override { RemoveTree(Long(root_)); }
 
     // Runs the host with a UTF-16 command line, standard output into a pipe, standard error into a
     // file.
@@ -168,6 +188,35 @@ TEST_F(WindowsHost, NamesALockedFileAndScoresTheRest) {
     EXPECT_EQ(run.exitCode, 1u);
     EXPECT_THAT(run.errors, HasSubstr(Utf8((folder / L"2.eml").wstring()) + ": cannot be opened: "));
     EXPECT_THAT(run.output, HasSubstr("2 messages scored, 1 skipped (1 unreadable)"));
+}
+
+// --learn's rule folders in other scripts: the current rules read from one whose name the ANSI
+// code page cannot hold, the proposal written into one with an accent.
+TEST_F(WindowsHost, LearnsBetweenRuleFoldersNamedBeyondAscii) {
+    const fs::path rules = root_ / L"Reglas \u03a9\u03bc\u03ad\u03b3\u03b1";
+    const fs::path out = root_ / L"Propuesta Jos\u00e9";
+    const fs::path spam = root_ / L"spam";
+    const fs::path ham = root_ / L"ham";
+    for (const fs::path& folder : {rules, out, spam, ham}) {
+        fs::create_directories(folder);
+    }
+    fs::copy_file(root_ / L"client" / L"subject.rls", rules / L"subject.rls");
+    fs::copy_file(root_ / L"client" / L"sender.rls", rules / L"sender.rls");
+    for (int i = 0; i < 4; ++i) {
+        WriteFile(spam / (std::to_wstring(i) + L".eml"), Message("CHEAP PILLS now " + std::to_string(i)));
+        WriteFile(ham / (std::to_wstring(i) + L".eml"), Message("Minutes of meeting " + std::to_string(i)));
+    }
+    const HostRun run = Run(L"--learn --rules " + Quoted(rules) + L" --out " + Quoted(out) + L" --spam " +
+                            Quoted(spam) + L" --ham " + Quoted(ham));
+    EXPECT_EQ(run.exitCode, 0u) << run.output << run.errors;
+    std::ifstream written(out / L"subject.rls", std::ios::binary);
+    const std::string subject((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+    std::ifstream example(rules / L"subject.rls", std::ios::binary);
+    std::string firstRules;
+    std::getline(example, firstRules);  // the header
+    std::getline(example, firstRules);
+    EXPECT_THAT(subject, HasSubstr(firstRules)) << "the current rules come first";
+    EXPECT_TRUE(fs::exists(out / L"sender.rls"));
 }
 
 // The plug-in's message boxes are caught and reported at the end, as on Linux, instead of
