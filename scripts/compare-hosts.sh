@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the Linux host and the Windows host (under Wine) over the same real mail and fails unless
-# they agree: every scored row (score, sender, subject) and the count line, and the rule files
-# that --learn writes, byte for byte. The mail is the public corpus (scripts/corpus.sh), each
+# they agree: every scored row (score, sender, subject) and the count line, the output of every
+# other mode, and the rule files that --import and --learn write, byte for byte. The mail is the public corpus (scripts/corpus.sh), each
 # folder laid out as a plain folder of .eml files, which both hosts read file by file.
 # Usage: scripts/compare-hosts.sh LINUX_CLIENT WINDOWS_CLIENT WINE_PREFIX
 #   (the client folders as the builds lay them out: build/linux/client, build/windows/client)
@@ -60,6 +60,43 @@ if [[ $status -ne 0 || $wstatus -ne $status ]] || ! cmp -s "$work/linux.txt" "$w
     head -n 10 "$work/err-linux" "$work/err-windows" >&2
     failed=1
 fi
+
+# Every other mode on the same input, run from the same folder with the same relative paths (a
+# folder named with its closing slash, so that both hosts name its files alike): the whole output
+# after the first line, which names the plug-in's path. --check gets rule files with faults in.
+mkdir -p "$work/checked"
+cp "$root/examples/subject.rls" "$root/examples/sender.rls" "$work/checked/"
+printf 'Contains\x84\xc5\x03spam\x84\xc5\x030\x84\xc5\x0320\r\n1\x84\xc5\x03\xc3\xa9\x84\xc5\x030\x84\xc5\x03\r\n' \
+    >>"$work/checked/subject.rls"
+cp "$root/tests/importers/fixtures/"* "$work/"
+modes=(
+    "explain:--explain mail/hard-ham-1/"
+    "stats:--stats --threshold 50 mail/hard-ham-1/ mail/spam-1/"
+    "csv:--stats --csv mail/spam-1/"
+    "check:--check --rules checked/"
+    "import:--import msgFilterRules.dat spam.sieve user_prefs --out imported-SYSTEM"
+)
+for entry in "${modes[@]}"; do
+    name=${entry%%:*}
+    read -r -a arguments <<<"${entry#*:}"
+    s=0 ws=0
+    # Standard output only: Wine has words of its own for standard error.
+    (cd "$work" && "$work/linux/tarvisk-host" "${arguments[@]//SYSTEM/linux}" >"$work/$name-linux" 2>/dev/null) || s=$?
+    (cd "$work" && wine_host "${arguments[@]//SYSTEM/windows}" >"$work/$name-windows" 2>/dev/null) || ws=$?
+    sed -i 's/imported-linux/imported-SYSTEM/g' "$work/$name-linux"
+    sed -i 's/imported-windows/imported-SYSTEM/g' "$work/$name-windows"
+    if [[ $s -eq $ws ]] && cmp -s <(tail -n +2 "$work/$name-linux") <(tail -n +2 "$work/$name-windows"); then
+        echo "compare-hosts: $name: the same $(wc -l <"$work/$name-linux") lines, exit status $s"
+    else
+        echo "compare-hosts: $name differs (exit status $s on Linux, $ws on Windows)" >&2
+        diff <(tail -n +2 "$work/$name-linux") <(tail -n +2 "$work/$name-windows") | head -n 10 >&2 || true
+        failed=1
+    fi
+done
+for file in subject.rls sender.rls; do
+    cmp -s "$work/imported-linux/$file" "$work/imported-windows/$file" ||
+        { echo "compare-hosts: --import: $file differs" >&2; failed=1; }
+done
 
 # Learning from the same mail writes the same rules.
 spam=("${mail_linux[0]}") ham=("${mail_linux[@]:1}")
