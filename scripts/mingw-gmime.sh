@@ -85,7 +85,11 @@ run() {
 # sources come from the same place as the packages.
 add_source_entries() {
     local list=/etc/apt/sources.list.d/tarvisk-deb-src.sources
-    [[ -f $list ]] && return
+    if [[ -f $list || -f ${list%.sources}.list ]]; then
+        # Written by an earlier run; apt's lists may still lack the sources.
+        [[ -n $(apt-cache showsrc gmime 2>/dev/null) ]] || apt-get update -qq
+        return
+    fi
     local entries=""
     if [[ -f /etc/apt/sources.list.d/debian.sources ]]; then
         entries+=$(awk 'BEGIN { RS = ""; ORS = "\n\n" }
