@@ -53,17 +53,17 @@ std::string ErrorWords(DWORD error) {
     return std::system_category().message(static_cast<int>(error));
 }
 
-// The wide form of a UTF-8 path for the system's calls. A path near MAX_PATH or beyond is made
-// absolute and given the \\?\ prefix (\\?\UNC\ for a UNC path), under which the wide calls take
-// paths of up to 32,767 characters.
+// The wide form of a UTF-8 path for the system's calls. A path that comes near MAX_PATH or beyond
+// once made absolute (a short relative one in a deep folder too) is given in full, prefixed with
+// \\?\ (or \\?\UNC\ for a UNC path): so the wide calls take paths of up to 32,767 characters.
 std::wstring SystemPath(const std::string& path) {
     std::wstring wide = Wide(path);
     constexpr size_t kShortEnough = 240;  // room for a file name in a folder below MAX_PATH
-    if (wide.size() < kShortEnough || wide.starts_with(L"\\\\?\\")) {
+    if (wide.starts_with(L"\\\\?\\")) {
         return wide;
     }
     const DWORD n = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-    if (n == 0) {
+    if (n == 0 || n < kShortEnough) {
         return wide;
     }
     std::wstring full(n, L'\0');
