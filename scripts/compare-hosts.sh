@@ -16,7 +16,13 @@ if [[ ! -x $linux/tarvisk-host ]]; then
     exit 77
 fi
 data=$("$root/scripts/corpus.sh")
-folders=(spam-1 easy-ham-1 hard-ham-1)
+# Every folder is scored with the example rules, as scripts/score-corpus.sh does; learning uses the
+# training folders alone.
+folders=()
+for folder in "$data"/*/; do
+    folders+=("$(basename "$folder")")
+done
+training=(spam-1 easy-ham-1 hard-ham-1)
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -99,8 +105,11 @@ for file in subject.rls sender.rls; do
 done
 
 # Learning from the same mail writes the same rules.
-spam=("${mail_linux[0]}") ham=("${mail_linux[@]:1}")
-wspam=("${mail_windows[0]}") wham=("${mail_windows[@]:1}")
+spam=("$work/mail/${training[0]}") ham=() wspam=("$(win "$work/mail/${training[0]}")") wham=()
+for folder in "${training[@]:1}"; do
+    ham+=("$work/mail/$folder")
+    wham+=("$(win "$work/mail/$folder")")
+done
 "$work/linux/tarvisk-host" --learn --rules "$work/rules" --spam "${spam[@]}" --ham "${ham[@]}" \
     --out "$work/learned-linux" >"$work/learn-linux" 2>&1 || { cat "$work/learn-linux" >&2; failed=1; }
 wine_host --learn --rules "$(win "$work/rules")" --spam "${wspam[@]}" --ham "${wham[@]}" \
