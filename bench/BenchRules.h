@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "bench/BenchFolder.h"
 #include "platform/LargeBlock.h"
 #include "platform/Platform.h"
 #include "plugin/TarviskExports.h"
@@ -21,12 +22,6 @@ namespace tarvisk::bench {
 inline const std::string kSubject = "Meeting notes for the quarterly planning session";
 inline const std::string kSender = "Jane Doe <jane.doe@company-mail.com>";
 inline constexpr int kRuleCounts[] = {10, 100, 1000, 10000, 100000};
-
-// The folder of the running program, where the plug-in looks for its files; ends with a separator.
-inline std::string OwnFolder() {
-    const std::string self = platform::ExecutablePath();
-    return self.substr(0, self.rfind(platform::kPathSeparator) + 1);
-}
 
 // Writes subject.rls and sender.rls of count rules each into folder, and an empty Tarvisk.log.
 inline void WriteRules(const std::string& folder, int count) {

@@ -21,7 +21,6 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,6 +33,7 @@
 #include <tuple>
 #include <vector>
 
+#include "bench/HostRun.h"
 #include "host/MailReader.h"
 #include "platform/Platform.h"
 #include "plugin/TarviskExports.h"
@@ -41,15 +41,10 @@
 namespace {
 
 using namespace tarvisk;
-using Clock = std::chrono::steady_clock;
+using namespace tarvisk::bench;
 
 constexpr size_t kReadSize = 64 * 1024;  // as the host reads
 constexpr size_t kLineStartKept = 256;   // enough of a line to tell a postmark line
-
-std::string OwnFolder() {
-    const std::string self = platform::ExecutablePath();
-    return self.substr(0, self.rfind(platform::kPathSeparator) + 1);
-}
 
 // Finds the header blocks in a stream of lines: every postmark line of an mbox begins a message,
 // and its header block runs to its first blank line.
@@ -221,54 +216,6 @@ int32_t TBP_CALL Serve(TBP_MessageHandle, int32_t fieldId, char* buffer, int32_t
 
 void EmptyLog() {
     std::fclose(std::fopen((OwnFolder() + "Tarvisk.log").c_str(), "wb"));
-}
-
-struct RunResult {
-    double seconds = 0;
-    long peakKib = 0;
-    int status = 0;
-};
-
-// Runs tarvisk-host beside this program with arguments, its output to /dev/null. GNU time starts it
-// and tells its peak memory: a child forked from this program would count the mail held here.
-RunResult RunHost(const std::vector<std::string>& arguments) {
-    const std::string time = "/usr/bin/time";
-    const std::string peakFile = OwnFolder() + "peak";
-    const std::string host = OwnFolder() + "tarvisk-host";
-    std::vector<char*> argv{const_cast<char*>(time.c_str()),
-                            const_cast<char*>("-f"),
-                            const_cast<char*>("%M"),
-                            const_cast<char*>("-o"),
-                            const_cast<char*>(peakFile.c_str()),
-                            const_cast<char*>(host.c_str())};
-    for (const std::string& argument : arguments) {
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
-    const Clock::time_point start = Clock::now();
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, STDOUT_FILENO);
-        ::execv(time.c_str(), argv.data());
-        std::_Exit(127);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    RunResult result;
-    result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    if (std::FILE* peak = std::fopen(peakFile.c_str(), "r")) {
-        if (std::fscanf(peak, "%ld", &result.peakKib) != 1) {
-            result.peakKib = 0;
-        }
-        std::fclose(peak);
-    }
-    return result;
-}
-
-double Since(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 struct Figures {

@@ -12,11 +12,8 @@
 // The fastest of the N runs of each is the one least disturbed by the rest of the machine. It also
 // tells the peak memory of the learning runs. tarvisk-host is the one beside this program; the
 // folders of empty rules and of the output are made beside it too.
-#include <fcntl.h>
 #include <sched.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -25,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/HostRun.h"
 #include "host/LearnMailInput.h"
 #include "learn/LearnCorpus.h"
 #include "platform/Platform.h"
@@ -33,60 +31,7 @@
 namespace {
 
 using namespace tarvisk;
-using Clock = std::chrono::steady_clock;
-
-std::string OwnFolder() {
-    const std::string self = platform::ExecutablePath();
-    return self.substr(0, self.rfind(platform::kPathSeparator) + 1);
-}
-
-double Since(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-struct RunResult {
-    double seconds = 0;
-    long peakKib = 0;
-    int status = 0;
-};
-
-// Runs tarvisk-host beside this program with arguments, its output to /dev/null. GNU time starts it
-// and tells its peak memory: a child forked from this program would count the mail held here.
-RunResult RunHost(const std::vector<std::string>& arguments) {
-    const std::string time = "/usr/bin/time";
-    const std::string peakFile = OwnFolder() + "peak";
-    const std::string host = OwnFolder() + "tarvisk-host";
-    std::vector<char*> argv{const_cast<char*>(time.c_str()),
-                            const_cast<char*>("-f"),
-                            const_cast<char*>("%M"),
-                            const_cast<char*>("-o"),
-                            const_cast<char*>(peakFile.c_str()),
-                            const_cast<char*>(host.c_str())};
-    for (const std::string& argument : arguments) {
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
-    const Clock::time_point start = Clock::now();
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, STDOUT_FILENO);
-        ::execv(time.c_str(), argv.data());
-        std::_Exit(127);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    RunResult result;
-    result.seconds = Since(start);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    if (std::FILE* peak = std::fopen(peakFile.c_str(), "r")) {
-        if (std::fscanf(peak, "%ld", &result.peakKib) != 1) {
-            result.peakKib = 0;
-        }
-        std::fclose(peak);
-    }
-    return result;
-}
+using namespace tarvisk::bench;
 
 // A folder beside this program holding both rule files with the header alone.
 std::string EmptyRules() {
