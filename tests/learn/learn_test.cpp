@@ -268,6 +268,19 @@ TEST(LearnWalk, StopsAtTheLimitAfterTheRuleThatReachesIt) {
 // The stand-in walk must give the totals that the real scorers give for the rules that MakeRuleSet
 // writes, the existing ones first, at every scale and margin and under the cap on rules: the search
 // trusts it, rescaling one walk for each summed weight.
+// Adds the rule set's rules to lines as the rule files hold them.
+void AppendLines(const CandidateTable& table, const RuleSet& rules, RuleLines& lines) {
+    for (const ProposedRule& rule : rules.subject) {
+        const TSubjectFormat& r = table.candidates[rule.candidate].subject;
+        lines.subject.push_back(FormatSubjectLine(r.Condition, r.Pattern, r.CaseMatters, std::to_string(rule.points)));
+    }
+    for (const ProposedRule& rule : rules.sender) {
+        const TSenderFormat& r = table.candidates[rule.candidate].sender;
+        lines.sender.push_back(FormatSenderLine(r.UserCondition, r.UserPattern, r.DomainCondition, r.DomainPattern,
+                                                r.CaseMatters, std::to_string(rule.points)));
+    }
+}
+
 TEST(LearnWalk, AgreesWithTheScorers) {
     LearnCorpus corpus;
     const char* subjects[] = {"FREE money!!!", "free", "Re: free money", "money money", "", "MONEY"};
@@ -308,16 +321,7 @@ TEST(LearnWalk, AgreesWithTheScorers) {
         const RuleSet rules = MakeRuleSet(table, weights, points);
         ASSERT_GE(rules.Size(), 2u) << c.scale;
         RuleLines lines = existingLines;
-        for (const ProposedRule& rule : rules.subject) {
-            const TSubjectFormat& r = table.candidates[rule.candidate].subject;
-            lines.subject.push_back(
-                FormatSubjectLine(r.Condition, r.Pattern, r.CaseMatters, std::to_string(rule.points)));
-        }
-        for (const ProposedRule& rule : rules.sender) {
-            const TSenderFormat& r = table.candidates[rule.candidate].sender;
-            lines.sender.push_back(FormatSenderLine(r.UserCondition, r.UserPattern, r.DomainCondition, r.DomainPattern,
-                                                    r.CaseMatters, std::to_string(rule.points)));
-        }
+        AppendLines(table, rules, lines);
         PointSettings unscaled = points;
         unscaled.scale = 1;
         WalkModel walk(table, weights, unscaled, all, &existing);
@@ -740,16 +744,7 @@ TEST(LearnRuleSet, SubjectMarginKeepsManyWeakWordsBelowTheThresholdButNotAStrong
         points.subjectMargin = margin;
         const RuleSet rules = MakeRuleSet(table, weights, points);
         RuleLines lines;
-        for (const ProposedRule& rule : rules.subject) {
-            const TSubjectFormat& r = table.candidates[rule.candidate].subject;
-            lines.subject.push_back(
-                FormatSubjectLine(r.Condition, r.Pattern, r.CaseMatters, std::to_string(rule.points)));
-        }
-        for (const ProposedRule& rule : rules.sender) {
-            const TSenderFormat& r = table.candidates[rule.candidate].sender;
-            lines.sender.push_back(FormatSenderLine(r.UserCondition, r.UserPattern, r.DomainCondition, r.DomainPattern,
-                                                    r.CaseMatters, std::to_string(rule.points)));
-        }
+        AppendLines(table, rules, lines);
         std::vector<int32_t> totals;
         for (size_t m = 0; m < 3; ++m) {
             totals.push_back(ScoreMessage(corpus.mail[m].subject, corpus.mail[m].sender,
