@@ -1,6 +1,6 @@
 #include "editor/win32/ImportDialog.h"
 
-#include <commdlg.h>
+#include "editor/win32/WorkControls.h"
 
 namespace tarvisk::editor::win32 {
 
@@ -15,15 +15,7 @@ constexpr int kClientHeight = 260;
 class SummaryBox final : public EditBox {
   public:
     SummaryBox(HWND parent, int id, const RECT& bounds, HFONT font)
-        : hwnd_(CreateChild(
-              parent,
-              WC_EDITA,
-              "",
-              ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | ES_AUTOHSCROLL | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP,
-              WS_EX_CLIENTEDGE,
-              id,
-              bounds,
-              font)) {}
+        : hwnd_(CreateReadOnlyLines(parent, id, bounds, font)) {}
     std::string Text() const override { return WindowText(hwnd_); }
     void SetText(std::string_view text) override { SetWindowTextBytes(hwnd_, text); }
 
@@ -66,15 +58,9 @@ void ImportDialog::Open() {
 }
 
 void ImportDialog::Browse() {
-    char path[MAX_PATH] = {};
-    OPENFILENAMEA open{};
-    open.lStructSize = sizeof open;
-    open.hwndOwner = hwnd_;
-    open.lpstrFilter = "Rule files of mail tools\0msgFilterRules.dat;user_prefs;*.sieve;*.siv;*.cf\0All files\0*.*\0";
-    open.lpstrFile = path;
-    open.nMaxFile = sizeof path;
-    open.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
-    if (::GetOpenFileNameA(&open) != FALSE) {
+    const std::string path = BrowseFile(
+        hwnd_, "Rule files of mail tools\0msgFilterRules.dat;user_prefs;*.sieve;*.siv;*.cf\0All files\0*.*\0");
+    if (!path.empty()) {
         txtImportFile_->SetText(path);
     }
 }

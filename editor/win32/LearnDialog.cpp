@@ -24,19 +24,10 @@ LearnDialog::LearnDialog(HWND owner, Application& application, MailSource& mail,
       gridAsunto_(gridAsunto),
       gridSender_(gridSender),
       reportFont_(CreateReportFont()) {
-    CreateChild(hwnd_, WC_STATICA, "&Spam: mbox files, saved messages or folders of them, one per line:", SS_LEFT, 0,
-                -1, Bounds(8, 8, 520, 16), font_);
-    txtLearnSpam_ = std::make_unique<InputsBox>(hwnd_, kIdTxtLearnSpam, Bounds(8, 26, 520, 50), font_);
-    CreateChild(hwnd_, WC_BUTTONA, "Add file...", BS_PUSHBUTTON | WS_TABSTOP, 0, kIdBtnLearnSpamFile,
-                Bounds(536, 26, 96, 24), font_);
-    CreateChild(hwnd_, WC_BUTTONA, "Add folder...", BS_PUSHBUTTON | WS_TABSTOP, 0, kIdBtnLearnSpamFolder,
-                Bounds(536, 52, 96, 24), font_);
-    CreateChild(hwnd_, WC_STATICA, "&Ham: the mail you keep, likewise:", SS_LEFT, 0, -1, Bounds(8, 84, 520, 16), font_);
-    txtLearnHam_ = std::make_unique<InputsBox>(hwnd_, kIdTxtLearnHam, Bounds(8, 102, 520, 50), font_);
-    CreateChild(hwnd_, WC_BUTTONA, "Add file...", BS_PUSHBUTTON | WS_TABSTOP, 0, kIdBtnLearnHamFile,
-                Bounds(536, 102, 96, 24), font_);
-    CreateChild(hwnd_, WC_BUTTONA, "Add folder...", BS_PUSHBUTTON | WS_TABSTOP, 0, kIdBtnLearnHamFolder,
-                Bounds(536, 128, 96, 24), font_);
+    txtLearnSpam_ = CreateInputsRow(hwnd_, "&Spam: mbox files, saved messages or folders of them, one per line:", 8,
+                                    kIdTxtLearnSpam, kIdBtnLearnSpamFile, kIdBtnLearnSpamFolder, font_);
+    txtLearnHam_ = CreateInputsRow(hwnd_, "&Ham: the mail you keep, likewise:", 84, kIdTxtLearnHam, kIdBtnLearnHamFile,
+                                   kIdBtnLearnHamFolder, font_);
     CreateChild(hwnd_, WC_STATICA, "Ham the rules may flag (%):", SS_LEFT, 0, -1, Bounds(8, 165, 200, 16), font_);
     txtLearnHamShare_ = std::make_unique<Edit>(hwnd_, kIdTxtLearnHamShare, Bounds(210, 162, 60, 21), font_);
     txtLearnHamShare_->SetText("0.2");
@@ -88,22 +79,17 @@ void LearnDialog::OnButton(int id) {
             gridSender_.EndUpdate();
             break;
         case kIdBtnLearnSpamFile:
-        case kIdBtnLearnHamFile: {
-            const std::string path = BrowseMailFile(hwnd_);
-            if (!path.empty()) {
-                (id == kIdBtnLearnSpamFile ? *txtLearnSpam_ : *txtLearnHam_).Append(path);
-            }
+            txtLearnSpam_->AppendChosenFile(hwnd_);
             break;
-        }
+        case kIdBtnLearnHamFile:
+            txtLearnHam_->AppendChosenFile(hwnd_);
+            break;
         case kIdBtnLearnSpamFolder:
-        case kIdBtnLearnHamFolder: {
-            const std::string path = BrowseMailFolder(
-                hwnd_, id == kIdBtnLearnSpamFolder ? "A folder of spam messages" : "A folder of ham messages");
-            if (!path.empty()) {
-                (id == kIdBtnLearnSpamFolder ? *txtLearnSpam_ : *txtLearnHam_).Append(path);
-            }
+            txtLearnSpam_->AppendChosenFolder(hwnd_, "A folder of spam messages");
             break;
-        }
+        case kIdBtnLearnHamFolder:
+            txtLearnHam_->AppendChosenFolder(hwnd_, "A folder of ham messages");
+            break;
         default:
             break;
     }

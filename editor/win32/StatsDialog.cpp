@@ -27,14 +27,9 @@ StatsDialog::StatsDialog(HWND owner,
                  kIdBtnStatsRun,
                  kIdBtnStatsClose),
       reportFont_(CreateReportFont()) {
-    CreateChild(hwnd_, WC_STATICA,
-                "&Mail to score: mbox files, saved messages or folders of them, one per line:", SS_LEFT, 0, -1,
-                Bounds(8, 8, 520, 16), font_);
-    txtStatsInputs_ = std::make_unique<InputsBox>(hwnd_, kIdTxtStatsInputs, Bounds(8, 26, 520, 50), font_);
-    CreateChild(hwnd_, WC_BUTTONA, "Add file...", BS_PUSHBUTTON | WS_TABSTOP, 0, kIdBtnStatsFile,
-                Bounds(536, 26, 96, 24), font_);
-    CreateChild(hwnd_, WC_BUTTONA, "Add folder...", BS_PUSHBUTTON | WS_TABSTOP, 0, kIdBtnStatsFolder,
-                Bounds(536, 52, 96, 24), font_);
+    txtStatsInputs_ =
+        CreateInputsRow(hwnd_, "&Mail to score: mbox files, saved messages or folders of them, one per line:", 8,
+                        kIdTxtStatsInputs, kIdBtnStatsFile, kIdBtnStatsFolder, font_);
     CreateChild(hwnd_, WC_STATICA, "&Threshold:", SS_LEFT, 0, -1, Bounds(8, 89, 70, 16), font_);
     txtStatsThreshold_ = std::make_unique<Edit>(hwnd_, kIdTxtStatsThreshold, Bounds(80, 86, 60, 21), font_);
     txtStatsThreshold_->SetText("100");
@@ -74,20 +69,12 @@ void StatsDialog::OnButton(int id) {
         case kIdBtnStatsCancel:
             form_->btnStatsCancelClick();
             break;
-        case kIdBtnStatsFile: {
-            const std::string path = BrowseMailFile(hwnd_);
-            if (!path.empty()) {
-                txtStatsInputs_->Append(path);
-            }
+        case kIdBtnStatsFile:
+            txtStatsInputs_->AppendChosenFile(hwnd_);
             break;
-        }
-        case kIdBtnStatsFolder: {
-            const std::string path = BrowseMailFolder(hwnd_, "A folder of messages");
-            if (!path.empty()) {
-                txtStatsInputs_->Append(path);
-            }
+        case kIdBtnStatsFolder:
+            txtStatsInputs_->AppendChosenFolder(hwnd_, "A folder of messages");
             break;
-        }
         default:
             break;
     }

@@ -41,16 +41,15 @@ PushButton::PushButton(HWND parent, int id, const char* caption, bool isDefault,
                         bounds,
                         font)) {}
 
+HWND CreateReadOnlyLines(HWND parent, int id, const RECT& bounds, HFONT font) {
+    return CreateChild(
+        parent, WC_EDITA, "",
+        ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | ES_AUTOHSCROLL | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP,
+        WS_EX_CLIENTEDGE, id, bounds, font);
+}
+
 ReportBox::ReportBox(HWND parent, int id, const RECT& bounds, HFONT font)
-    : hwnd_(CreateChild(
-          parent,
-          WC_EDITA,
-          "",
-          ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | ES_AUTOHSCROLL | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP,
-          WS_EX_CLIENTEDGE,
-          id,
-          bounds,
-          font)) {
+    : hwnd_(CreateReadOnlyLines(parent, id, bounds, font)) {
     // The learner's report of a large mailbox is long; the box's default limit is 32 KiB.
     ::SendMessageA(hwnd_, EM_SETLIMITTEXT, 0, 0);
 }
@@ -73,21 +72,50 @@ void InputsBox::Append(const std::string& path) {
     SetText(text + path + "\r\n");
 }
 
+void InputsBox::AppendChosenFile(HWND owner) {
+    const std::string path = BrowseMailFile(owner);
+    if (!path.empty()) {
+        Append(path);
+    }
+}
+
+void InputsBox::AppendChosenFolder(HWND owner, const char* title) {
+    const std::string path = BrowseMailFolder(owner, title);
+    if (!path.empty()) {
+        Append(path);
+    }
+}
+
+std::unique_ptr<InputsBox>
+CreateInputsRow(HWND parent, const char* label, int top, int boxId, int fileButtonId, int folderButtonId, HFONT font) {
+    CreateChild(parent, WC_STATICA, label, SS_LEFT, 0, -1, Bounds(8, top, 520, 16), font);
+    auto box = std::make_unique<InputsBox>(parent, boxId, Bounds(8, top + 18, 520, 50), font);
+    CreateChild(parent, WC_BUTTONA, "Add file...", BS_PUSHBUTTON | WS_TABSTOP, 0, fileButtonId,
+                Bounds(536, top + 18, 96, 24), font);
+    CreateChild(parent, WC_BUTTONA, "Add folder...", BS_PUSHBUTTON | WS_TABSTOP, 0, folderButtonId,
+                Bounds(536, top + 44, 96, 24), font);
+    return box;
+}
+
 HFONT CreateReportFont() {
     return ::CreateFontA(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
                          CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, "Courier New");
 }
 
-std::string BrowseMailFile(HWND owner) {
+std::string BrowseFile(HWND owner, const char* filter) {
     char path[MAX_PATH] = {};
     OPENFILENAMEA open{};
     open.lStructSize = sizeof open;
     open.hwndOwner = owner;
-    open.lpstrFilter = "Mail (mbox, saved messages)\0*.mbox;*.mbx;*.eml;*.msg;*.txt\0All files\0*.*\0";
+    open.lpstrFilter = filter;
     open.lpstrFile = path;
     open.nMaxFile = sizeof path;
     open.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
     return ::GetOpenFileNameA(&open) != FALSE ? std::string(path) : std::string();
+}
+
+std::string BrowseMailFile(HWND owner) {
+    return BrowseFile(owner, "Mail (mbox, saved messages)\0*.mbox;*.mbx;*.eml;*.msg;*.txt\0All files\0*.*\0");
 }
 
 std::string BrowseMailFolder(HWND owner, const char* title) {

@@ -1,8 +1,10 @@
 // What the Learn and Statistics windows share on the Windows API: a progress bar, a line of status
 // text, a push button that can be turned off, a report box in a fixed-pitch font so that the
-// report's columns line up, and the buttons that add a file or a folder to a box of inputs.
+// report's columns line up, and the rows of inputs whose buttons add a file or a folder; the Import
+// window takes its read-only box and its file dialog from here too.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -64,13 +66,28 @@ class InputsBox final : public EditBox {
     void SetText(std::string_view text) override { SetWindowTextBytes(hwnd_, text); }
     // Adds path as a line of its own.
     void Append(const std::string& path);
+    // Let the user pick a mail file, or a folder under title, and add it; nothing when cancelled.
+    void AppendChosenFile(HWND owner);
+    void AppendChosenFolder(HWND owner, const char* title);
 
   private:
     HWND hwnd_;
 };
 
+// A row of inputs: label above an InputsBox, with its Add file and Add folder buttons to the right of
+// the box, the whole row 68 pixels high from top.
+std::unique_ptr<InputsBox>
+CreateInputsRow(HWND parent, const char* label, int top, int boxId, int fileButtonId, int folderButtonId, HFONT font);
+
+// The edit control behind a read-only box of many lines, scrolled both ways, never wrapped.
+HWND CreateReadOnlyLines(HWND parent, int id, const RECT& bounds, HFONT font);
+
 // A fixed-pitch font for reports whose columns are made with blanks.
 HFONT CreateReportFont();
+
+// Lets the user pick an existing file among those filter names (pairs of a description and its
+// patterns, as the common dialog takes them); empty when cancelled.
+std::string BrowseFile(HWND owner, const char* filter);
 
 // Lets the user pick a mail file (an mbox or a saved message) or a folder; empty when cancelled.
 std::string BrowseMailFile(HWND owner);
