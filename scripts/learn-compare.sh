@@ -12,14 +12,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 host=$root/build/linux/client/tarvisk-host
 command -v bogofilter >/dev/null || { echo "learn-compare: bogofilter is needed (apt-get install bogofilter)" >&2; exit 1; }
 [[ -x $host ]] || { echo "learn-compare: build first (cmake --preset linux && cmake --build --preset linux)" >&2; exit 1; }
-data=$("$root/scripts/corpus.sh")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-mkdir "$work/empty"
-for name in subject.rls sender.rls; do
-    printf '# Quorvantis Anti-Spam plug-in for The Bat! [File format v0.01.00]\r\n' >"$work/empty/$name"
-done
+# shellcheck source=scripts/learn-setup.sh
+source "$root/scripts/learn-setup.sh"
 "$host" --learn --rules "$work/empty" --out "$work/learned" --folds "$work/folds.tsv" \
     --spam "$data"/spam-1/*.txt --ham "$data"/easy-ham-1/*.txt "$data"/hard-ham-1/*.txt >"$work/report.txt"
 sed -n '/as --max-ham-rate chooses/,/^$/p' "$work/report.txt" | grep -E '^ +[0-9.]+ ' >"$work/learner.txt"

@@ -9,14 +9,8 @@ set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 host=$root/build/linux/client/tarvisk-host
-data=$("$root/scripts/corpus.sh")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-mkdir "$work/empty"
-for name in subject.rls sender.rls; do
-    printf '# Quorvantis Anti-Spam plug-in for The Bat! [File format v0.01.00]\r\n' >"$work/empty/$name"
-done
+# shellcheck source=scripts/learn-setup.sh
+source "$root/scripts/learn-setup.sh"
 
 start=$(date +%s%N)
 "$host" --learn --rules "$work/empty" --out "$work/learned" "$@" \
