@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,26 @@ using Clock = std::chrono::steady_clock;
 
 inline double Since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// [--repetitions N] INPUT...: how many times to run each measure (3 unless told, at least 1) and
+// the inputs.
+struct Arguments {
+    int repetitions = 3;
+    std::vector<std::string> inputs;
+};
+
+inline Arguments ReadArguments(int argc, char** argv) {
+    Arguments arguments;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--repetitions" && i + 1 < argc) {
+            arguments.repetitions = std::max(1, std::atoi(argv[++i]));
+        } else {
+            arguments.inputs.push_back(argument);
+        }
+    }
+    return arguments;
 }
 
 struct RunResult {

@@ -293,16 +293,7 @@ std::string Micro(double seconds, size_t messages) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int repetitions = 3;
-    std::vector<std::string> inputs;
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        if (argument == "--repetitions" && i + 1 < argc) {
-            repetitions = std::max(1, std::atoi(argv[++i]));
-        } else {
-            inputs.push_back(argument);
-        }
-    }
+    const auto [repetitions, inputs] = ReadArguments(argc, argv);
     if (inputs.empty()) {
         std::fprintf(stderr, "usage: host_bench [--repetitions N] INPUT...\n");
         return 2;

@@ -91,16 +91,7 @@ std::string Name(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int repetitions = 3;
-    std::vector<std::string> inputs;
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        if (argument == "--repetitions" && i + 1 < argc) {
-            repetitions = std::max(1, std::atoi(argv[++i]));
-        } else {
-            inputs.push_back(argument);
-        }
-    }
+    const auto [repetitions, inputs] = ReadArguments(argc, argv);
     if (inputs.empty() || inputs.size() % 2 != 0) {
         std::fprintf(stderr, "usage: learn_bench [--repetitions N] SPAM HAM [SPAM HAM...]\n");
         return 2;
