@@ -1,30 +1,12 @@
 // TarviskGui: the rules editor. It works on subject.rls and sender.rls in its current folder, takes
 // no arguments and keeps no settings.
 #include "editor/FileStore.h"
-#include "editor/MailSource.h"
-#ifdef TARVISK_EDITOR_READS_MAIL
 #include "editor/MailFiles.h"
-#endif
 #include "editor/uMain.h"
 #include "editor/win32/AppServices.h"
 #include "editor/win32/MainWindow.h"
 #include "editor/win32/Pictures.h"
 #include "editor/win32/Win32.h"
-
-namespace {
-
-#ifndef TARVISK_EDITOR_READS_MAIL
-// This build has no mail reader yet: every input the Learn and Statistics windows name is told as
-// skipped, with why, so that nothing is learned or counted from mail that was not read.
-class NoMailReader final : public tarvisk::editor::MailSource {
-  public:
-    void Read(const std::string& path, tarvisk::editor::MailVisitor& visitor) override {
-        visitor.Skipped(path, 0, "unreadable", "this build of the editor cannot read mail yet");
-    }
-};
-#endif
-
-}  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
     using namespace tarvisk::editor;
@@ -38,11 +20,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
         const std::string title(kApplicationTitle);
         win32::ApplicationWindow application(title.c_str(), bigIcon, smallIcon);
         LocalFileStore files;
-#ifdef TARVISK_EDITOR_READS_MAIL
         MailFiles mail;
-#else
-        NoMailReader mail;
-#endif
         win32::MainWindow window(files, mail, application.Handle(), bigIcon, smallIcon);
         application.SetMainWindow(window.Handle());
         window.Show(showCommand);
