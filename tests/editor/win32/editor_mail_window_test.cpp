@@ -1,0 +1,185 @@
+// The Learn and Statistics windows of the program's own build, reading real mail files with the
+// editor's mail reader, against tarvisk-host.exe --learn and --stats --rules run as a child on the
+// same mail and the rules in the folder: the same report, and after Add proposed rules and Save the
+// same rule files as --learn writes.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "editor/MailFiles.h"
+#include "editor/win32/LearnDialog.h"
+#include "editor/win32/MainWindow.h"
+#include "editor/win32/StatsDialog.h"
+#include "rules/Cp1252.h"
+#include "tests/editor/EditorFixture.h"
+#include "tests/editor/win32/WindowDriver.h"
+
+namespace tarvisk::editor::win32::testing {
+namespace {
+
+using editor::testing::Fields;
+using editor::testing::RuleFile;
+using ::testing::HasSubstr;
+
+const std::string kMail = std::string(TARVISK_HOST_FIXTURES) + "\\learn\\";
+const std::string kNotMail = std::string(TARVISK_HOST_FIXTURES) + "\\not-mail.eml";
+
+struct HostRun {
+    DWORD exitCode = 0;
+    std::string output;  // standard output, UTF-8 with LF
+    std::string errors;  // standard error, each line without the program's name in front
+};
+
+// Runs the host in the current folder, standard output into a pipe, standard error into a file.
+HostRun Host(const std::string& arguments) {
+    HostRun run;
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE readEnd = nullptr;
+    HANDLE writeEnd = nullptr;
+    EXPECT_TRUE(::CreatePipe(&readEnd, &writeEnd, &inherit, 0));
+    ::SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    HANDLE errors = ::CreateFileW(L"stderr.txt", GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = writeEnd;
+    startup.hStdError = errors;
+    startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+    PROCESS_INFORMATION process{};
+    const std::string narrow = "\"" + std::string(TARVISK_HOST_PATH) + "\" " + arguments;
+    std::wstring line(narrow.begin(), narrow.end());  // the paths and arguments are ASCII
+    const BOOL started =
+        ::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
+    ::CloseHandle(writeEnd);
+    EXPECT_TRUE(started) << ::GetLastError();
+    char chunk[4096];
+    DWORD got = 0;
+    while (started && ::ReadFile(readEnd, chunk, sizeof chunk, &got, nullptr) && got > 0) {
+        run.output.append(chunk, got);
+    }
+    ::CloseHandle(readEnd);
+    if (started) {
+        ::WaitForSingleObject(process.hProcess, INFINITE);
+        ::GetExitCodeProcess(process.hProcess, &run.exitCode);
+        ::CloseHandle(process.hThread);
+        ::CloseHandle(process.hProcess);
+    }
+    ::CloseHandle(errors);
+    std::ifstream in("stderr.txt", std::ios::binary);
+    const std::string errorText{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    for (size_t start = 0, end; (end = errorText.find('\n', start)) != std::string::npos; start = end + 1) {
+        const std::string errorLine = errorText.substr(start, end - start);
+        run.errors += errorLine.substr(errorLine.find(": ") + 2) + "\n";
+    }
+    return run;
+}
+
+// The command line's text (UTF-8, LF) of a window's text (Windows-1252, CR LF).
+std::string CommandLineText(const std::string& windowText) {
+    std::string text;
+    for (char c : FromWindows1252(windowText)) {
+        if (c != '\r') {
+            text += c;
+        }
+    }
+    return text;
+}
+
+class MailWindowsTest : public editor::testing::EditorTest {
+  protected:
+    void SetUp() override {
+        EditorTest::SetUp();
+        WriteFile("subject.rls", RuleFile({Fields({"1", "cruise", "0", "15"}), Fields({"6", "", "0", "30"})}));
+        WriteFile("sender.rls", RuleFile({}));
+        window_ = std::make_unique<MainWindow>(files_, mail_, nullptr, nullptr, nullptr);
+        window_->Show(SW_SHOW);
+        Pump();
+    }
+    void TearDown() override {
+        window_.reset();
+        Pump();
+        EditorTest::TearDown();
+    }
+    HWND W() const { return window_->Handle(); }
+
+    MailFiles mail_;
+    std::unique_ptr<MainWindow> window_;
+};
+
+TEST_F(MailWindowsTest, LearnGivesTheCommandLinesReportAndRules) {
+    const HostRun cli = Host("--learn --rules . --spam " + kMail + "spam.mbox --ham " + kMail +
+                             "ham.mbox --max-ham-rate 0.5 --out cli");
+    ASSERT_EQ(cli.exitCode, 0u) << cli.errors;
+
+    Click(W(), kIdBtnLearn);
+    HWND learn = ::FindWindowA(kLearnWindowClass, nullptr);
+    ASSERT_NE(learn, nullptr);
+    Type(learn, kIdTxtLearnSpam, kMail + "spam.mbox");
+    Type(learn, kIdTxtLearnHam, kMail + "ham.mbox");
+    Type(learn, kIdTxtLearnHamShare, "0.5");
+    Click(learn, kIdBtnLearnRun);
+    WaitForWork(learn, kIdBtnLearnRun);
+    ASSERT_TRUE(::IsWindowEnabled(Control(learn, kIdBtnLearnAdd))) << Text(learn, kIdTxtLearnStatus);
+
+    // The report from its first line after the current rules' to the last proposed rule.
+    const std::string body = "\n\n";
+    const size_t cliStart = cli.output.find(body) + 2;
+    const std::string cliBody = cli.output.substr(cliStart, cli.output.rfind("\nWrote ") - cliStart);
+    const std::string windowText = CommandLineText(Text(learn, kIdTxtLearnReport));
+    EXPECT_EQ(windowText.substr(windowText.find(body) + 2), cliBody);
+    EXPECT_THAT(windowText, HasSubstr("Proposed rules: "));
+
+    Click(learn, kIdBtnLearnAdd);
+    Click(W(), kIdBtnSave);
+    EXPECT_EQ(ReadFile("subject.rls"), ReadFile("cli\\subject.rls"));
+    EXPECT_EQ(ReadFile("sender.rls"), ReadFile("cli\\sender.rls"));
+}
+
+TEST_F(MailWindowsTest, LearnReportsBadInputAsTheCommandLineDoes) {
+    const HostRun cli =
+        Host("--learn --rules . --spam " + kMail + "spam.mbox --ham missing-folder " + kNotMail + " --out cli");
+    EXPECT_EQ(cli.exitCode, 1u);
+
+    Click(W(), kIdBtnLearn);
+    HWND learn = ::FindWindowA(kLearnWindowClass, nullptr);
+    ASSERT_NE(learn, nullptr);
+    Type(learn, kIdTxtLearnSpam, kMail + "spam.mbox");
+    Type(learn, kIdTxtLearnHam, "missing-folder\r\n" + kNotMail);
+    Click(learn, kIdBtnLearnRun);
+    WaitForWork(learn, kIdBtnLearnRun);
+    EXPECT_EQ(CommandLineText(Text(learn, kIdTxtLearnReport)), cli.errors);
+    EXPECT_THAT(cli.errors, HasSubstr("no mail header in it"));
+    EXPECT_FALSE(::IsWindowEnabled(Control(learn, kIdBtnLearnAdd)));
+}
+
+TEST_F(MailWindowsTest, StatisticsGiveTheCommandLinesLines) {
+    const HostRun cli =
+        Host("--stats --threshold 50 --rules . " + kMail + "spam.mbox " + kMail + "ham.mbox missing.mbox " + kNotMail);
+
+    Click(W(), kIdBtnStats);
+    HWND stats = ::FindWindowA(kStatsWindowClass, nullptr);
+    ASSERT_NE(stats, nullptr);
+    Type(stats, kIdTxtStatsInputs, kMail + "spam.mbox\r\n" + kMail + "ham.mbox\r\nmissing.mbox\r\n" + kNotMail);
+    Type(stats, kIdTxtStatsThreshold, "50");
+    Click(stats, kIdBtnStatsRun);
+    WaitForWork(stats, kIdBtnStatsRun);
+    HWND list = Control(stats, kIdLstStats);
+    std::string windowText;
+    const auto count = static_cast<int>(::SendMessageA(list, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        std::string item(static_cast<size_t>(::SendMessageA(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0)), '\0');
+        ::SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(item.data()));
+        windowText += CommandLineText(item) + "\n";
+    }
+    EXPECT_EQ(windowText, cli.output.substr(cli.output.find('\n') + 1));
+    EXPECT_THAT(windowText, HasSubstr("skipped (1 not a mail message, 1 missing)"));
+    EXPECT_EQ(CommandLineText(Text(stats, kIdTxtStatsStatus)), cli.errors);
+}
+
+}  // namespace
+}  // namespace tarvisk::editor::win32::testing
