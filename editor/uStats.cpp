@@ -92,8 +92,8 @@ void TfrmStats::btnStatsRunClick() {
             const RuleSource senderRules = RuleSource::FromLines(sender);
             MailTallies tallies;
             ReadInputs(*mail, paths, "scoring", progress, tallies, [&](const MailItem& message) {
-                const host::Explanation explanation =
-                    host::ExplainMessage(subjectRules, senderRules, message.subject, message.sender);
+                const host::Explanation explanation = host::ExplainMessage(subjectRules, senderRules, message.subject,
+                                                                           message.sender, host::HitDetail::PlaceOnly);
                 stats.Count(explanation, explanation.total);
             });
             report->status = SkippedText(tallies);

@@ -9,7 +9,7 @@
 
 namespace tarvisk::host {
 
-using reports::Padded;
+using reports::AppendShown;
 using reports::SenderRuleInWords;
 using reports::Shown;
 using reports::Signed;
@@ -20,7 +20,7 @@ namespace {
 // Notes the sender's parts, the rules that counted and the end of each walk.
 class HitRecorder final : public ScoreObserver {
   public:
-    explicit HitRecorder(Explanation& explanation) : explanation_(explanation) {}
+    HitRecorder(Explanation& explanation, HitDetail detail) : explanation_(explanation), detail_(detail) {}
 
     void SenderCut(std::string_view address, std::string_view user, std::string_view domain) override {
         explanation_.senderScored = true;
@@ -29,10 +29,12 @@ class HitRecorder final : public ScoreObserver {
         explanation_.domain = domain;
     }
     void SubjectRuleCounted(size_t lineNumber, const TSubjectFormat& rule, int32_t value) override {
-        explanation_.hits.push_back({RuleFile::Subject, lineNumber, SubjectRuleInWords(rule), value});
+        explanation_.hits.push_back(
+            {RuleFile::Subject, lineNumber, detail_ == HitDetail::InWords ? SubjectRuleInWords(rule) : "", value});
     }
     void SenderRuleCounted(size_t lineNumber, const TSenderFormat& rule, int32_t value) override {
-        explanation_.hits.push_back({RuleFile::Sender, lineNumber, SenderRuleInWords(rule), value});
+        explanation_.hits.push_back(
+            {RuleFile::Sender, lineNumber, detail_ == HitDetail::InWords ? SenderRuleInWords(rule) : "", value});
     }
     void WalkEnded(RuleFile file, size_t linesRead, bool reachedLimit, int32_t sum) override {
         const bool subject = file == RuleFile::Subject;
@@ -42,35 +44,48 @@ class HitRecorder final : public ScoreObserver {
 
   private:
     Explanation& explanation_;
+    HitDetail detail_;
 };
 
-std::string Quoted(std::string_view cp1252) {
-    return "\"" + Shown(cp1252) + "\"";
+void AppendQuoted(std::string& text, std::string_view cp1252) {
+    text += '"';
+    AppendShown(text, cp1252);
+    text += '"';
 }
 
-std::string WalkWords(const std::optional<WalkEnd>& walk) {
-    if (!walk) {
-        return "";
+void AppendWalk(std::string& text, std::string_view scorer, int32_t sum, const WalkEnd& walk) {
+    text += "  ";
+    text += scorer;
+    text += ' ';
+    text += std::to_string(sum);
+    if (walk.reachedLimit) {
+        text += ", stopped at " + std::to_string(SpamScoreLimit) + " after line ";
+        text += std::to_string(walk.linesRead);
+    } else {
+        text += ", read to the end (";
+        text += std::to_string(walk.linesRead);
+        text += " lines)";
     }
-    if (walk->reachedLimit) {
-        return ", stopped at " + std::to_string(SpamScoreLimit) + " after line " + std::to_string(walk->linesRead);
-    }
-    return ", read to the end (" + std::to_string(walk->linesRead) + " lines)";
+    text += '\n';
 }
 
 }  // namespace
 
-Explanation ExplainMessage(const std::string& folder, std::string_view subject, std::string_view sender) {
+Explanation ExplainMessage(const std::string& folder,
+                           std::string_view subject,
+                           std::string_view sender,
+                           HitDetail detail) {
     const RuleSource rules = RuleSource::InFolder(folder);
-    return ExplainMessage(rules, rules, subject, sender);
+    return ExplainMessage(rules, rules, subject, sender, detail);
 }
 
 Explanation ExplainMessage(const RuleSource& subjectRules,
                            const RuleSource& senderRules,
                            std::string_view subject,
-                           std::string_view sender) {
+                           std::string_view sender,
+                           HitDetail detail) {
     Explanation explanation;
-    HitRecorder recorder(explanation);
+    HitRecorder recorder(explanation, detail);
     try {
         explanation.total = ScoreMessage(subject, sender, subjectRules, senderRules, &recorder, kQuiet).total;
     } catch (const std::exception& error) {
@@ -131,38 +146,63 @@ std::string FormatExplanation(size_t number,
                               std::string_view sender,
                               const Explanation& explanation,
                               std::optional<int32_t> threshold) {
-    std::string text = "message " + std::to_string(number) + "  " + origin + "\n";
-    text += "  subject  " + Quoted(subject) + "\n";
-    text += "  sender   " + Quoted(sender) + "\n";
+    // Appended piece by piece: --explain writes one for every message of a mailbox.
+    std::string text;
+    text.reserve(512);
+    text += "message ";
+    text += std::to_string(number);
+    text += "  ";
+    text += origin;
+    text += "\n  subject  ";
+    AppendQuoted(text, subject);
+    text += "\n  sender   ";
+    AppendQuoted(text, sender);
+    text += '\n';
     if (explanation.senderScored) {
-        text += "  address  " + Quoted(explanation.address) + ", user " + Quoted(explanation.user) + ", domain " +
-                Quoted(explanation.domain) + "\n";
+        text += "  address  ";
+        AppendQuoted(text, explanation.address);
+        text += ", user ";
+        AppendQuoted(text, explanation.user);
+        text += ", domain ";
+        AppendQuoted(text, explanation.domain);
+        text += '\n';
     }
     for (const RuleHit& hit : explanation.hits) {
-        const std::string place = std::string(RuleFileName(hit.file)) + " line " + std::to_string(hit.line);
-        text += Padded(Signed(hit.points), 8) + "  " + place +
-                std::string(place.size() < 22 ? 22 - place.size() : 1, ' ') + Shown(hit.words) + "\n";
+        const std::string points = Signed(hit.points);
+        text.append(points.size() < 8 ? 8 - points.size() : 0, ' ');
+        text += points;
+        text += "  ";
+        const size_t placeStart = text.size();
+        text += RuleFileName(hit.file);
+        text += " line ";
+        text += std::to_string(hit.line);
+        const size_t place = text.size() - placeStart;
+        text.append(place < 22 ? 22 - place : 1, ' ');
+        AppendShown(text, hit.words);
+        text += '\n';
     }
     if (explanation.subjectWalk) {
-        text += "  subject " + std::to_string(explanation.subjectScore) + WalkWords(explanation.subjectWalk) + "\n";
+        AppendWalk(text, "subject", explanation.subjectScore, *explanation.subjectWalk);
     }
     if (!explanation.senderScored) {
         if (explanation.error.empty()) {
             text += "  sender not scored: the subject reached " + std::to_string(SpamScoreLimit) + "\n";
         }
     } else if (explanation.senderWalk) {
-        text += "  sender " + std::to_string(explanation.senderScore) + WalkWords(explanation.senderWalk) + "\n";
+        AppendWalk(text, "sender", explanation.senderScore, *explanation.senderWalk);
     }
     if (!explanation.error.empty()) {
         text += "  error: " + Shown(explanation.error) + "\n";
         text += "  total 0: the plug-in scores 0 when a rule file cannot be read\n";
         return text;
     }
-    text += "  total " + std::to_string(explanation.total);
+    text += "  total ";
+    text += std::to_string(explanation.total);
     if (threshold && explanation.total >= *threshold) {
         text += ", at or above " + std::to_string(*threshold);
     }
-    return text + "\n";
+    text += '\n';
+    return text;
 }
 
 }  // namespace tarvisk::host

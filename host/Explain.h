@@ -21,7 +21,7 @@ struct WalkEnd {
 };
 
 struct Explanation {
-    std::vector<RuleHit> hits;  // in the order the scorers counted them
+    std::vector<RuleHit> hits;  // in the order the scorers counted them; words as HitDetail says
     int32_t subjectScore = 0;
     std::optional<WalkEnd> subjectWalk;
     bool senderScored = false;  // only while the subject score is below the limit
@@ -34,16 +34,24 @@ struct Explanation {
     int32_t total = 0;
 };
 
+// What an explanation notes of each rule that added points: the rule in words too, or only its
+// place and points (all that statistics count, at a fraction of the cost).
+enum class HitDetail { InWords, PlaceOnly };
+
 // Scores a message on the rule files in folder exactly as the plug-in's scoring entry does (the
 // sender only while the subject is below the limit, 0 on any error), without logging and without
 // dialogs, and notes every rule that added points.
-Explanation ExplainMessage(const std::string& folder, std::string_view subject, std::string_view sender);
+Explanation ExplainMessage(const std::string& folder,
+                           std::string_view subject,
+                           std::string_view sender,
+                           HitDetail detail = HitDetail::InWords);
 
 // The same on rules from the given sources.
 Explanation ExplainMessage(const RuleSource& subjectRules,
                            const RuleSource& senderRules,
                            std::string_view subject,
-                           std::string_view sender);
+                           std::string_view sender,
+                           HitDetail detail = HitDetail::InWords);
 
 // The rule files of a folder read once, for a run that scores on them without the plug-in, which
 // reads them anew for every message. A file whose lines are all read is held in memory; one that

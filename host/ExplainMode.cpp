@@ -13,7 +13,7 @@ namespace {
 class ExplanationReport final : public ExplainingReporter {
   public:
     explicit ExplanationReport(const Options& options)
-        : ExplainingReporter(options), threshold_(options.threshold), count_(options.threshold) {}
+        : ExplainingReporter(options, HitDetail::InWords), threshold_(options.threshold), count_(options.threshold) {}
 
     int Finished(const MailTally& tally) override {
         std::puts(("\n" + count_.CountLine(tally)).c_str());
@@ -23,9 +23,10 @@ class ExplanationReport final : public ExplainingReporter {
   private:
     void Explained(size_t number, const MailMessage& message, int32_t score, const Explanation& explanation) override {
         count_.Count(score);
-        std::printf("\n%s",
-                    FormatExplanation(number, message.origin, message.subject, message.sender, explanation, threshold_)
-                        .c_str());
+        const std::string text =
+            FormatExplanation(number, message.origin, message.subject, message.sender, explanation, threshold_);
+        std::fputc('\n', stdout);
+        std::fwrite(text.data(), 1, text.size(), stdout);
     }
 
     std::optional<int32_t> threshold_;

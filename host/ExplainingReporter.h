@@ -13,10 +13,10 @@ namespace tarvisk::host {
 
 class ExplainingReporter : public MailReporter {
   public:
-    // Explains with the rule files of options: those of --rules, or those beside this program; the
-    // report begins with a banner unless told otherwise.
-    explicit ExplainingReporter(const Options& options, bool banner = true)
-        : folder_(RulesFolder(options)), banner_(banner) {}
+    // Explains with the rule files of options: those of --rules, or those beside this program, each
+    // hit noted as detail says; the report begins with a banner unless told otherwise.
+    ExplainingReporter(const Options& options, HitDetail detail, bool banner = true)
+        : folder_(RulesFolder(options)), detail_(detail), banner_(banner) {}
 
     // The banner: the plug-in's name and version, or the folder of --rules, whose files are then
     // read once: with no plug-in to agree with, a file changed during the run would only mix two
@@ -32,8 +32,8 @@ class ExplainingReporter : public MailReporter {
 
     std::string Scored(size_t number, const MailMessage& message, std::optional<PluginScore> pluginScore) final {
         const Explanation explanation =
-            held_ ? ExplainMessage(held_->Subject(), held_->Sender(), message.subject, message.sender)
-                  : ExplainMessage(folder_, message.subject, message.sender);
+            held_ ? ExplainMessage(held_->Subject(), held_->Sender(), message.subject, message.sender, detail_)
+                  : ExplainMessage(folder_, message.subject, message.sender, detail_);
         const int32_t score = pluginScore ? pluginScore->value : explanation.total;
         // A log that cannot be written is told once for the run; otherwise only a rule file that
         // changed between the two scorings makes them differ.
@@ -63,6 +63,7 @@ class ExplainingReporter : public MailReporter {
 
   private:
     std::string folder_;
+    HitDetail detail_;
     bool banner_;
     std::optional<HeldRules> held_;
     bool agreed_ = true;

@@ -3,6 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+
+#include "host/HeaderBlocks.h"
 #include "platform/Host.h"
 #include "rules/Cp1252.h"
 
@@ -14,26 +17,42 @@ constexpr const char* kStandardInput = "standard input";
 
 // Standard input: an mbox or one message, from a file, a pipe or a terminal, but never from a device
 // such as /dev/zero that would give bytes forever.
-bool ReadStandardInput(MailSink& sink) {
+bool ReadStandardInput(BlockSink& sink) {
     struct stat status {};
     if (::fstat(STDIN_FILENO, &status) == 0 && (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode)) &&
         !platform::IsTerminal(STDIN_FILENO)) {
         sink.Skipped(kStandardInput, SkipReason::NotMail, "a device, not mail");
         return true;
     }
-    return ReadMailStream(STDIN_FILENO, kStandardInput, sink);
+    return ReadStreamBlocks(STDIN_FILENO, kStandardInput, sink);
+}
+
+// Whether an input comes as it is written: a pipe or a terminal, read as its bytes come.
+bool ComesAsWritten(const std::string& input) {
+    if (input == "-") {
+        struct stat status {};
+        return ::fstat(STDIN_FILENO, &status) != 0 || !S_ISREG(status.st_mode);
+    }
+    std::string why;
+    return platform::KindOf(input, why) == platform::FileKind::Pipe;
 }
 
 }  // namespace
 
 bool ReadMailInputs(const std::vector<std::string>& inputs, MailSink& sink) {
     InitializeMail();
-    for (const std::string& input : inputs) {
-        if (!(input == "-" ? ReadStandardInput(sink) : ReadMail(input, sink))) {
-            return false;
+    // Files and folders are read ahead of the scoring in a thread of their own, all in one; an input
+    // that comes as it is written is read with the scoring, so that each message is scored as soon
+    // as its header has come.
+    const bool aside = std::none_of(inputs.begin(), inputs.end(), ComesAsWritten);
+    return ReadIntoSink(sink, aside, [&](BlockSink& blocks) {
+        for (const std::string& input : inputs) {
+            if (!(input == "-" ? ReadStandardInput(blocks) : ReadPathBlocks(input, blocks))) {
+                return false;
+            }
         }
-    }
-    return true;
+        return true;
+    });
 }
 
 void ReadInputs(const Options& options, MailSink& sink) {

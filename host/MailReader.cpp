@@ -12,6 +12,7 @@
 #include <system_error>
 #include <vector>
 
+#include "host/HeaderBlocks.h"
 #include "platform/Host.h"
 
 namespace tarvisk::host {
@@ -20,7 +21,7 @@ namespace {
 
 // Opens path for reading without waiting on a FIFO, and reads it when it is a regular file;
 // anything else is skipped. Answers false when the sink asked to stop.
-bool ReadMessageFile(const std::string& path, MailSink& sink) {
+bool ReadMessageFile(const std::string& path, BlockSink& sink) {
     std::string why;
     const int fd = platform::OpenForReading(path, why);
     if (fd < 0) {
@@ -34,7 +35,7 @@ bool ReadMessageFile(const std::string& path, MailSink& sink) {
     } else if (!S_ISREG(status.st_mode)) {
         sink.Skipped(path, SkipReason::NotMail, "not a regular file");
     } else {
-        more = ReadMailStream(fd, path, sink);
+        more = ReadStreamBlocks(fd, path, sink);
     }
     ::close(fd);
     return more;
@@ -47,9 +48,12 @@ struct Listed {
 };
 
 // Reads the listed files in name order: each a message file, or skipped with the reason.
-bool ReadListedFiles(std::vector<Listed>& files, MailSink& sink) {
+bool ReadListedFiles(std::vector<Listed>& files, BlockSink& sink) {
     std::sort(files.begin(), files.end(), [](const Listed& a, const Listed& b) { return a.path < b.path; });
     for (const auto& [file, regular] : files) {
+        if (sink.Stopped()) {
+            return false;
+        }
         if (regular) {
             // ReadMessageFile still refuses what is no longer a regular file when it is opened.
             if (!ReadMessageFile(file, sink)) {
@@ -70,7 +74,7 @@ bool ReadListedFiles(std::vector<Listed>& files, MailSink& sink) {
     return true;
 }
 
-bool ReadMaildir(const std::string& path, MailSink& sink) {
+bool ReadMaildir(const std::string& path, BlockSink& sink) {
     std::vector<Listed> files;
     for (const char* sub : {"new", "cur"}) {
         const std::string folder = platform::JoinPath(path, sub);
@@ -115,7 +119,7 @@ bool IsEmlName(const std::string& name) {
 
 // A folder that is not a Maildir: its .eml files, by name, as the mail client saves messages;
 // nothing else in it is mail, and its subfolders are not entered.
-bool ReadEmlFolder(const std::string& path, MailSink& sink) {
+bool ReadEmlFolder(const std::string& path, BlockSink& sink) {
     std::vector<platform::FolderEntry> entries;
     std::string why;
     if (!platform::ListFolder(path, entries, why)) {
@@ -168,7 +172,7 @@ std::string_view SkipReasonWords(SkipReason reason) {
     return "skipped";
 }
 
-bool ReadMail(const std::string& path, MailSink& sink) {
+bool ReadPathBlocks(const std::string& path, BlockSink& sink) {
     std::string why;
     switch (platform::KindOf(path, why)) {
         case platform::FileKind::Missing:
@@ -191,7 +195,7 @@ bool ReadMail(const std::string& path, MailSink& sink) {
                 sink.Skipped(path, SkipReason::Unreadable, "cannot be opened: " + why);
                 return true;
             }
-            const bool more = ReadMailStream(fd, path, sink);
+            const bool more = ReadStreamBlocks(fd, path, sink);
             ::close(fd);
             return more;
         }
@@ -202,6 +206,14 @@ bool ReadMail(const std::string& path, MailSink& sink) {
             break;
     }
     return ReadMessageFile(path, sink);
+}
+
+bool ReadMail(const std::string& path, MailSink& sink) {
+    // A named pipe is read in this thread, as it comes (see ReadMailStream); anything else ahead of
+    // the parsing, in a thread of its own.
+    std::string why;
+    const bool pipe = platform::KindOf(path, why) == platform::FileKind::Pipe;
+    return ReadIntoSink(sink, !pipe, [&](BlockSink& blocks) { return ReadPathBlocks(path, blocks); });
 }
 
 }  // namespace tarvisk::host

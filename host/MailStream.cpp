@@ -9,7 +9,9 @@
 #include <string_view>
 #include <system_error>
 
-#include "host/MailReader.h"
+#include <sys/stat.h>
+
+#include "host/HeaderBlocks.h"
 
 namespace tarvisk::host {
 
@@ -53,24 +55,9 @@ bool IsPostmark(std::string_view line) {
 
 namespace {
 
-// Whether bytes begin with a header field: a name of printable ASCII characters other than the
-// colon, then (after the blanks of the obsolete syntax) a colon. GMime takes any run of bytes before
-// a colon for a name, so a part of binary junk that holds a colon early would pass for a message.
-bool StartsWithHeaderField(std::string_view bytes) {
-    size_t i = 0;
-    while (i < bytes.size() && bytes[i] >= '!' && bytes[i] <= '~' && bytes[i] != ':') {
-        ++i;
-    }
-    const size_t nameEnd = i;
-    while (i < bytes.size() && (bytes[i] == ' ' || bytes[i] == '\t')) {
-        ++i;
-    }
-    return nameEnd > 0 && i < bytes.size() && bytes[i] == ':';
-}
-
 class MessageCutter {
   public:
-    MessageCutter(const std::string& name, MailSink& sink) : name_(name), sink_(sink) {}
+    MessageCutter(const std::string& name, BlockSink& sink) : name_(name), sink_(sink) {}
 
     // Takes the next bytes of the stream; false once no more are wanted (the sink asked to stop, or
     // a single message's header is complete).
@@ -132,7 +119,7 @@ class MessageCutter {
             ++lineNumber_;
             lineStart_.clear();
             lineLength_ = 0;
-            headerAtLineStart_ = header_.size();
+            headerAtLineStart_ = block_.bytes.size();
         }
         // Past its first bytes, a line is kept only when it may be a postmark line; until then it is
         // all kept, so lineStart_ holds the line up to lineLength_.
@@ -144,10 +131,10 @@ class MessageCutter {
         }
         lineLength_ += piece.size();
         if (inHeader_ && !overflow_) {
-            if (header_.size() + piece.size() > kMaxHeaderBytes) {
+            if (block_.bytes.size() + piece.size() > kMaxHeaderBytes) {
                 overflow_ = true;
-                header_.clear();
-                header_.shrink_to_fit();
+                block_.bytes.clear();
+                block_.bytes.shrink_to_fit();
                 if (mode_ == Mode::Unknown) {
                     mode_ = lineStart_.starts_with("From ") ? Mode::Mbox : Mode::Single;
                 }
@@ -156,7 +143,7 @@ class MessageCutter {
                     return;
                 }
             } else {
-                header_.append(piece);
+                block_.bytes.append(piece);
             }
         }
         offset_ += piece.size();
@@ -172,12 +159,12 @@ class MessageCutter {
         if (mode_ == Mode::Unknown) {
             mode_ = line.starts_with("From ") ? Mode::Mbox : Mode::Single;
             if (mode_ == Mode::Mbox) {
-                header_.clear();  // the postmark line is the mbox's, not the message's
+                block_.bytes.clear();  // the postmark line is the mbox's, not the message's
                 return;
             }
         } else if (mode_ == Mode::Mbox && IsPostmark(line)) {
             if (!overflow_) {
-                header_.resize(headerAtLineStart_);
+                block_.bytes.resize(headerAtLineStart_);
             }
             cutShortAt_ = inHeader_ && headerAtLineStart_ > 0 ? lineNumber_ : 0;
             Finish();
@@ -200,7 +187,7 @@ class MessageCutter {
         inMessage_ = true;
         inHeader_ = true;
         overflow_ = false;
-        header_.clear();
+        block_.bytes.clear();
         messageOffset_ = lineOffset_;
         messageLine_ = lineNumber_;
         ++messageNumber_;
@@ -209,33 +196,31 @@ class MessageCutter {
     void Finish() {
         inMessage_ = false;
         inHeader_ = false;
-        MailMessage message;
-        const bool mbox = mode_ == Mode::Mbox;
-        message.origin = mbox ? name_ + " #" + std::to_string(messageNumber_) : name_;
-        const auto where = [&] {
-            return mbox ? message.origin + " (byte " + std::to_string(messageOffset_) + ", line " +
-                              std::to_string(messageLine_) + ")"
-                        : name_;
-        };
+        block_.inMbox = mode_ == Mode::Mbox;
+        block_.origin.assign(name_);
+        if (block_.inMbox) {
+            block_.origin += " #";
+            block_.origin += std::to_string(messageNumber_);
+        }
+        block_.offset = messageOffset_;
+        block_.line = messageLine_;
         if (overflow_) {
-            sink_.Skipped(where(), SkipReason::TooLarge,
+            sink_.Skipped(block_.Where(), SkipReason::TooLarge,
                           "its header is larger than " + std::to_string(kMaxHeaderBytes >> 20) + " MiB");
         } else if (cutShortAt_ != 0) {
             // What its header holds is no guide to the score: the subject or the sender may be
             // among the lines that are missing.
-            sink_.Skipped(where(), SkipReason::CutShort,
+            sink_.Skipped(block_.Where(), SkipReason::CutShort,
                           "its header is cut short: the postmark line of the next message (line " +
                               std::to_string(cutShortAt_) + ") comes before the blank line that ends it");
-        } else if (!StartsWithHeaderField(header_) || !ParseMessage(header_, message, sink_.WantsDates())) {
-            sink_.Skipped(where(), SkipReason::NotAMessage, "no mail header in it");
-        } else if (!sink_.Message(message)) {
+        } else if (!sink_.Block(block_)) {
             stopped_ = true;
             done_ = true;
         }
-        header_.clear();
+        block_.bytes.clear();
         cutShortAt_ = 0;
-        if (header_.capacity() > kReadSize) {
-            header_.shrink_to_fit();
+        if (block_.bytes.capacity() > kReadSize) {
+            block_.bytes.shrink_to_fit();
         }
         if (mode_ == Mode::Single) {
             done_ = true;
@@ -243,7 +228,7 @@ class MessageCutter {
     }
 
     const std::string& name_;
-    MailSink& sink_;
+    BlockSink& sink_;
     Mode mode_ = Mode::Unknown;
     bool done_ = false;
     bool stopped_ = false;
@@ -261,7 +246,7 @@ class MessageCutter {
     bool inHeader_ = true;
     bool overflow_ = false;
     size_t cutShortAt_ = 0;  // the line of the postmark that came while its header was still open
-    std::string header_;
+    HeaderBlock block_;      // its bytes are the header block so far
     size_t messageOffset_ = 0;
     size_t messageLine_ = 1;
     size_t messageNumber_ = 1;
@@ -269,7 +254,7 @@ class MessageCutter {
 
 }  // namespace
 
-bool ReadMailStream(int fd, const std::string& name, MailSink& sink) {
+bool ReadStreamBlocks(int fd, const std::string& name, BlockSink& sink) {
     MessageCutter cutter(name, sink);
     // Not cleared: a Maildir opens a stream for every message, and reads write what is looked at.
     const auto buffer = std::make_unique_for_overwrite<char[]>(kReadSize);
@@ -294,6 +279,14 @@ bool ReadMailStream(int fd, const std::string& name, MailSink& sink) {
             return cutter.End();
         }
     }
+}
+
+bool ReadMailStream(int fd, const std::string& name, MailSink& sink) {
+    // A file is read ahead in a thread of its own; a pipe or a terminal in this one, so that every
+    // message is scored as soon as its header has come and nothing waits on a read at the end.
+    struct stat status {};
+    const bool file = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    return ReadIntoSink(sink, file, [&](BlockSink& blocks) { return ReadStreamBlocks(fd, name, blocks); });
 }
 
 }  // namespace tarvisk::host

@@ -14,7 +14,7 @@ namespace {
 class StatsReport final : public ExplainingReporter {
   public:
     explicit StatsReport(const Options& options)
-        : ExplainingReporter(options, !options.csv),
+        : ExplainingReporter(options, HitDetail::PlaceOnly, !options.csv),
           csv_(options.csv),
           stats_(Folder(), options.threshold.value_or(SpamScoreLimit)) {}
 

@@ -70,10 +70,16 @@ std::string SenderRuleInWords(const TSenderFormat& rule) {
 }
 
 std::string Shown(std::string_view cp1252) {
-    std::string utf8 = FromWindows1252(cp1252);
-    std::replace_if(
-        utf8.begin(), utf8.end(), [](char c) { return c >= 0 && c < ' '; }, ' ');
+    std::string utf8;
+    AppendShown(utf8, cp1252);
     return utf8;
+}
+
+void AppendShown(std::string& text, std::string_view cp1252) {
+    const size_t start = text.size();
+    AppendFromWindows1252(text, cp1252);
+    std::replace_if(
+        text.begin() + static_cast<std::ptrdiff_t>(start), text.end(), [](char c) { return c >= 0 && c < ' '; }, ' ');
 }
 
 }  // namespace tarvisk::reports

@@ -29,5 +29,7 @@ std::string SenderRuleInWords(const TSenderFormat& rule);
 
 // A Windows-1252 text in UTF-8 for one line of a report, control bytes shown as blanks.
 std::string Shown(std::string_view cp1252);
+// The same, appended to text.
+void AppendShown(std::string& text, std::string_view cp1252);
 
 }  // namespace tarvisk::reports

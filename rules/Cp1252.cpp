@@ -112,6 +112,11 @@ std::string ToWindows1252(std::string_view utf8) {
 std::string FromWindows1252(std::string_view cp1252) {
     std::string utf8;
     utf8.reserve(cp1252.size());
+    AppendFromWindows1252(utf8, cp1252);
+    return utf8;
+}
+
+void AppendFromWindows1252(std::string& utf8, std::string_view cp1252) {
     for (size_t at = 0; at < cp1252.size(); ++at) {
         // A run of ASCII is the same in both, and is taken whole.
         size_t end = at;
@@ -130,7 +135,6 @@ std::string FromWindows1252(std::string_view cp1252) {
         }
         AppendUtf8(utf8, code);
     }
-    return utf8;
 }
 
 }  // namespace tarvisk

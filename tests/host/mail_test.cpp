@@ -5,8 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -158,6 +161,63 @@ TEST_F(Mail, ReadsAnMboxToItsEndWhateverLiesInside) {
         }
         EXPECT_EQ(collected.subjects, c.subjects);
         EXPECT_EQ(collected.skipped, c.skipped);
+    }
+}
+
+// Files are read ahead of the sink in a thread of their own: a sink that stops, or throws, still
+// hears nothing past that message, and the reading ends with it.
+TEST_F(Mail, HearsNothingPastTheMessageWhereTheSinkStopsOrThrows) {
+    struct Stopping final : MailSink {
+        explicit Stopping(bool throwing) : throws(throwing) {}
+        bool Message(const MailMessage& message) override {
+            heard.push_back(message.subject);
+            if (message.subject == "message 300" && throws) {
+                throw std::runtime_error("sink failed");
+            }
+            return message.subject != "message 300";
+        }
+        void Skipped(const std::string& where, SkipReason, const std::string&) override {
+            heard.push_back(where.substr(where.find('#')));  // "#11 (byte 770, line 45)"
+        }
+        bool throws;
+        std::vector<std::string> heard;
+    };
+    // Two thousand messages, in an mbox with a part of no header after every tenth, and in a Maildir.
+    std::string mbox;
+    std::vector<std::string> inMbox;
+    std::vector<std::string> inMaildir;
+    fs::create_directories(folder_.PathOf("maildir/cur"));
+    for (int i = 1; i <= 2000; ++i) {
+        const std::string subject = "message " + std::to_string(i);
+        char name[16];
+        std::snprintf(name, sizeof name, "%05d", i);
+        folder_.Write("maildir/cur/" + std::string(name), Message(subject));
+        mbox += kPostmark + Message(subject) + "\n";
+        if (i <= 300) {
+            inMbox.push_back(subject);
+            inMaildir.push_back(subject);
+        }
+        if (i % 10 == 0) {
+            if (i < 300) {
+                inMbox.push_back("#" + std::to_string(i + i / 10) + " (byte " + std::to_string(mbox.size()) +
+                                 ", line " + std::to_string(std::count(mbox.begin(), mbox.end(), '\n') + 1) + ")");
+            }
+            mbox += kPostmark + "\nno header\n\n";
+        }
+    }
+    folder_.Write("m", mbox);
+    for (const auto& [input, expected] :
+         {std::pair{folder_.PathOf("m"), inMbox}, {folder_.PathOf("maildir"), inMaildir}}) {
+        for (const bool throws : {false, true}) {
+            SCOPED_TRACE(input + (throws ? ", throwing" : ", stopping"));
+            Stopping sink(throws);
+            if (throws) {
+                EXPECT_THROW(ReadMail(input, sink), std::runtime_error);
+            } else {
+                EXPECT_FALSE(ReadMail(input, sink));
+            }
+            EXPECT_EQ(sink.heard, expected);
+        }
     }
 }
 

@@ -1,0 +1,54 @@
+// The reading half of the mail reader: inputs cut into their messages' header blocks, not yet
+// parsed. ReadMail runs it in a thread of its own while the caller's thread parses the blocks and
+// feeds the sink, so that reading the next messages and scoring the last ones overlap.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+#include "host/MailReader.h"
+
+namespace tarvisk::host {
+
+// A message's header block as the cutter found it.
+struct HeaderBlock {
+    std::string origin;   // the file, with the message's number in an mbox
+    std::string bytes;    // the header block, ending with its blank line when it has one
+    bool inMbox = false;  // where an mbox's message begins, for reports:
+    size_t offset = 0;    //   the byte of its postmark line
+    size_t line = 0;      //   and that line's number
+
+    // Where the message is in reports: its origin, with the byte and line of its postmark in an mbox.
+    std::string Where() const {
+        return inMbox ? origin + " (byte " + std::to_string(offset) + ", line " + std::to_string(line) + ")" : origin;
+    }
+};
+
+// Hears the header blocks and the skipped parts of the inputs as they are read.
+class BlockSink {
+  public:
+    virtual ~BlockSink() = default;
+    // A message's header block. The sink may take its strings, leaving others in their place; false
+    // to stop reading.
+    virtual bool Block(HeaderBlock& block) = 0;
+    virtual void Skipped(const std::string& where, SkipReason reason, const std::string& details) = 0;
+    // Whether reading should end: the sink of the messages asked to stop.
+    virtual bool Stopped() const = 0;
+};
+
+// Reads path (a Maildir, a folder of .eml files, an mbox, a message or a named pipe) into blocks;
+// false when it asked to stop.
+bool ReadPathBlocks(const std::string& path, BlockSink& blocks);
+
+// Reads an mbox or a single message from the open file descriptor fd, named name in reports.
+bool ReadStreamBlocks(int fd, const std::string& name, BlockSink& blocks);
+
+// Runs read and gives sink its messages, each header block parsed, and its skips, in the order read
+// found them. With aside set, read runs in a thread of its own, a few dozen messages ahead of the
+// sink; without, in the caller's thread, each block given to the sink as soon as it is found (a
+// stream that comes as it is written). False when the sink asked to stop; an exception thrown on
+// either side ends both and is thrown here.
+bool ReadIntoSink(MailSink& sink, bool aside, const std::function<bool(BlockSink&)>& read);
+
+}  // namespace tarvisk::host
