@@ -2,9 +2,11 @@
 //
 // Reading a mailbox (the reads, finding every line and the header blocks) costs about as much as
 // parsing the headers and scoring them, so the two run side by side: the reader fills batches of
-// blocks while the caller's thread parses and scores the batch before. A batch holds a few dozen
-// messages, and at most two wait, so memory stays flat; an emptied batch goes back to the reader
-// with its strings' room, so that steady reading allocates nothing.
+// blocks while the caller's thread parses and scores the batch before. A batch holds a few hundred
+// messages (a megabyte of headers at most, past which the blocks no longer stay in the cache
+// between the two threads; much smaller ones cost a thread's wake-up every few messages), and at
+// most two wait, so memory stays flat; an emptied batch goes back to the reader with its strings'
+// room, so that steady reading allocates nothing.
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -20,8 +22,8 @@ namespace tarvisk::host {
 
 namespace {
 
-constexpr size_t kBatchMessages = 64;
-constexpr size_t kBatchBytes = 256 * 1024;  // of header blocks
+constexpr size_t kBatchMessages = 256;
+constexpr size_t kBatchBytes = 1024 * 1024;  // of header blocks
 constexpr size_t kBatchesWaiting = 2;
 constexpr size_t kRoomKept = 64 * 1024;  // a string that grew past this for one large header is freed
 

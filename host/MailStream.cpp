@@ -55,9 +55,22 @@ bool IsPostmark(std::string_view line) {
 
 namespace {
 
+// What a cutter holds that is worth keeping for the next stream: a Maildir opens one for every
+// message, and each would otherwise grow its strings anew.
+struct CutterRoom {
+    std::string lineStart;
+    HeaderBlock block;
+};
+
 class MessageCutter {
   public:
-    MessageCutter(const std::string& name, BlockSink& sink) : name_(name), sink_(sink) {}
+    // The cutter's strings are room's, kept with their size from stream to stream.
+    MessageCutter(const std::string& name, BlockSink& sink, CutterRoom& room)
+        : name_(name), sink_(sink), lineStart_(room.lineStart), block_(room.block) {
+        lineStart_.clear();
+        block_.origin.clear();
+        block_.bytes.clear();
+    }
 
     // Takes the next bytes of the stream; false once no more are wanted (the sink asked to stop, or
     // a single message's header is complete).
@@ -238,7 +251,7 @@ class MessageCutter {
     size_t lineOffset_ = 0;
     size_t lineNumber_ = 0;
     size_t lineLength_ = 0;
-    std::string lineStart_;  // the first bytes of the current line
+    std::string& lineStart_;  // the first bytes of the current line
     size_t headerAtLineStart_ = 0;
 
     // The message at hand; the stream's first bytes are one until its first line tells otherwise.
@@ -246,7 +259,7 @@ class MessageCutter {
     bool inHeader_ = true;
     bool overflow_ = false;
     size_t cutShortAt_ = 0;  // the line of the postmark that came while its header was still open
-    HeaderBlock block_;      // its bytes are the header block so far
+    HeaderBlock& block_;     // its bytes are the header block so far
     size_t messageOffset_ = 0;
     size_t messageLine_ = 1;
     size_t messageNumber_ = 1;
@@ -255,9 +268,11 @@ class MessageCutter {
 }  // namespace
 
 bool ReadStreamBlocks(int fd, const std::string& name, BlockSink& sink) {
-    MessageCutter cutter(name, sink);
-    // Not cleared: a Maildir opens a stream for every message, and reads write what is looked at.
-    const auto buffer = std::make_unique_for_overwrite<char[]>(kReadSize);
+    // One read block and one cutter's room for all the streams that a thread reads; the block is not
+    // cleared, as reads write what is looked at.
+    thread_local const auto buffer = std::make_unique_for_overwrite<char[]>(kReadSize);
+    thread_local CutterRoom room;
+    MessageCutter cutter(name, sink, room);
     for (;;) {
         const ssize_t n = ::read(fd, buffer.get(), kReadSize);
         if (n < 0 && errno == EINTR) {

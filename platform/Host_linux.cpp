@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
 
 #include "platform/Host.h"
@@ -73,15 +75,27 @@ FileKind KindOf(const std::string& path, std::string& why) {
 }
 
 bool ListFolder(const std::string& path, std::vector<FolderEntry>& entries, std::string& why) {
-    std::error_code error;
-    fs::directory_iterator it(path, error);
-    for (; !error && it != fs::directory_iterator(); it.increment(error)) {
-        // The listing tells most files' kind; a link or an unknown kind counts as not known.
-        std::error_code unknown;
-        entries.push_back({it->path().filename().string(), it->is_regular_file(unknown) && !it->is_symlink(unknown)});
+    DIR* folder = ::opendir(path.c_str());
+    if (folder == nullptr) {
+        why = std::generic_category().message(errno);
+        return false;
     }
-    if (error) {
-        why = error.message();
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(folder);
+        if (entry == nullptr) {
+            break;
+        }
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") {
+            // The listing tells most files' kind; a link or an unknown kind counts as not known.
+            entries.push_back({std::string(name), entry->d_type == DT_REG});
+        }
+    }
+    const int error = errno;
+    ::closedir(folder);
+    if (error != 0) {
+        why = std::generic_category().message(error);
         return false;
     }
     return true;
