@@ -82,6 +82,12 @@ class MessageCutter {
                     break;
                 }
             }
+            if (mode_ != Mode::Unknown && inHeader_ && atLineStart_ && !overflow_) {
+                bytes.remove_prefix(TakeHeaderLines(bytes));
+                if (bytes.empty()) {
+                    break;
+                }
+            }
             const size_t end = bytes.find('\n');
             const size_t length = end == std::string_view::npos ? bytes.size() : end + 1;
             Segment(bytes.substr(0, length), end != std::string_view::npos);
@@ -121,6 +127,35 @@ class MessageCutter {
             ++lineNumber_;
             at = end + 1;
         }
+        offset_ += at;
+        return at;
+    }
+
+    // Header lines that can neither end the header (a blank line) nor begin a message (a line that
+    // begins "From "), whole in bytes, are taken in one piece; the line that can, or that the block
+    // cuts, is left to Segment, as is a block that would pass the header limit. Answers the bytes
+    // taken; bytes begin at a line start.
+    size_t TakeHeaderLines(std::string_view bytes) {
+        size_t at = 0;
+        size_t lines = 0;
+        for (;;) {
+            const void* found = std::memchr(bytes.data() + at, '\n', bytes.size() - at);
+            if (found == nullptr) {
+                break;
+            }
+            const size_t end = static_cast<size_t>(static_cast<const char*>(found) - bytes.data()) + 1;
+            const std::string_view line = bytes.substr(at, end - at);
+            if (line == "\n" || line == "\r\n" || line.starts_with(kPostmarkStart)) {
+                break;
+            }
+            ++lines;
+            at = end;
+        }
+        if (block_.bytes.size() + at > kMaxHeaderBytes) {
+            return 0;
+        }
+        block_.bytes.append(bytes.substr(0, at));
+        lineNumber_ += lines;
         offset_ += at;
         return at;
     }
