@@ -1,12 +1,12 @@
-// Header blocks from the reading thread to the caller's, which parses them and feeds the sink.
+// Mail read, parsed and handed to the sink in three threads, one after the other like a pipeline.
 //
-// Reading a mailbox (the reads, finding every line and the header blocks) costs about as much as
-// parsing the headers and scoring them, so the two run side by side: the reader fills batches of
-// blocks while the caller's thread parses and scores the batch before. A batch holds a few hundred
-// messages (a megabyte of headers at most, past which the blocks no longer stay in the cache
-// between the two threads; much smaller ones cost a thread's wake-up every few messages), and at
-// most two wait, so memory stays flat; an emptied batch goes back to the reader with its strings'
-// room, so that steady reading allocates nothing.
+// Reading a mailbox (the reads, finding every line and the header blocks), parsing the headers,
+// and scoring them each cost about as much, so they run side by side: the reader cuts the next
+// messages while a second thread parses the ones before and the caller's thread scores the ones
+// before those. Between two threads go batches of a few hundred messages (a megabyte of headers at
+// most, past which the blocks no longer stay in the cache from one thread to the next; much smaller
+// ones cost a thread's wake-up every few messages), at most two waiting, so memory stays flat; an
+// emptied batch goes back with its strings' room, so that steady reading allocates nothing.
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -42,71 +42,47 @@ bool StartsWithHeaderField(std::string_view bytes) {
     return nameEnd > 0 && i < bytes.size() && bytes[i] == ':';
 }
 
-// Parses header blocks into messages for the sink; false once the sink asked to stop.
-class Parsing {
-  public:
-    explicit Parsing(MailSink& sink) : sink_(sink), wantDates_(sink.WantsDates()) {}
+// A header block parsed into message; false when it holds no mail header.
+bool Parse(const HeaderBlock& block, bool wantDates, MailMessage& message) {
+    return StartsWithHeaderField(block.bytes) && ParseMessage(block.bytes, message, wantDates);
+}
 
-    bool Block(HeaderBlock& block) {
-        if (stopped_) {
-            return false;
-        }
-        std::swap(message_.origin, block.origin);
-        if (!StartsWithHeaderField(block.bytes) || !ParseMessage(block.bytes, message_, wantDates_)) {
-            std::swap(message_.origin, block.origin);
-            sink_.Skipped(block.Where(), SkipReason::NotAMessage, "no mail header in it");
-        } else if (!sink_.Message(message_)) {
-            stopped_ = true;
-        }
-        return !stopped_;
+void Clear(std::string& text) {
+    text.clear();
+    if (text.capacity() > kRoomKept) {
+        text.shrink_to_fit();
     }
+}
 
-    void Skipped(const std::string& where, SkipReason reason, const std::string& details) {
-        if (!stopped_) {
-            sink_.Skipped(where, reason, details);
-        }
-    }
-
-    bool Stopped() const { return stopped_; }
-
-  private:
-    MailSink& sink_;
-    bool wantDates_;
-    bool stopped_ = false;
-    MailMessage message_;  // its strings' room kept from message to message
-};
-
-// The reader in the caller's thread: each block parsed as soon as it is found.
-class ParseAtOnce final : public BlockSink {
-  public:
-    explicit ParseAtOnce(MailSink& sink) : parsing_(sink) {}
-
-    bool Block(HeaderBlock& block) override { return parsing_.Block(block); }
-    void Skipped(const std::string& where, SkipReason reason, const std::string& details) override {
-        parsing_.Skipped(where, reason, details);
-    }
-    bool Stopped() const override { return parsing_.Stopped(); }
-
-  private:
-    Parsing parsing_;
-};
-
-// What the reader found, one item of a batch: a message's header block, or a part skipped (where it
-// is then stands in block.origin).
-struct Found {
-    bool skipped = false;
-    HeaderBlock block;
+// A part of the input that is skipped.
+struct Skip {
+    std::string where;
     SkipReason reason{};
     std::string details;
 };
 
+// What the reader found: a message's header block, or a part skipped.
+struct Found {
+    bool skipped = false;
+    HeaderBlock block;
+    Skip skip;
+};
+
+// What the parser made of it: a message, or a part skipped.
+struct Parsed {
+    bool skipped = false;
+    MailMessage message;
+    Skip skip;
+};
+
 // Items are kept when a batch is emptied, so that their strings' room is filled again.
+template <class Item>
 struct Batch {
-    std::vector<Found> items;
+    std::vector<Item> items;
     size_t used = 0;
     size_t bytes = 0;
 
-    Found& Next() {
+    Item& Next() {
         if (used == items.size()) {
             items.emplace_back();
         }
@@ -115,12 +91,13 @@ struct Batch {
     bool Full() const { return used >= kBatchMessages || bytes >= kBatchBytes; }
 };
 
-// The batches between the two threads.
+// The batches from one thread to the next.
+template <class Item>
 class Handoff {
   public:
-    // The reader's side: hands a full batch over, waiting while kBatchesWaiting wait, and gets an
-    // empty one back; false once the caller's side has stopped.
-    bool Give(Batch& batch) {
+    // The giver's side: hands a batch over, waiting while kBatchesWaiting wait, and gets an empty one
+    // back; false once the taker has stopped.
+    bool Give(Batch<Item>& batch) {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [&] { return stopped_ || waiting_.size() < kBatchesWaiting; });
         if (stopped_) {
@@ -132,7 +109,7 @@ class Handoff {
         return true;
     }
 
-    // The reader is done: more as its read answered, or error as it threw.
+    // The giver is done: more as its work answered, or error as it threw.
     void Finish(bool more, std::exception_ptr error) {
         const std::lock_guard lock(mutex_);
         finished_ = true;
@@ -141,15 +118,15 @@ class Handoff {
         changed_.notify_all();
     }
 
-    // The caller's side: the next batch, the one it had going back to the reader; false once the
-    // reader is done and nothing waits.
-    bool Take(Batch& batch) {
+    // The taker's side: the next batch, the one it had going back to the giver; false once the giver
+    // is done and nothing waits, and More and Error then tell how it ended.
+    bool Take(Batch<Item>& batch) {
         std::unique_lock lock(mutex_);
-        if (batch.used != 0 || !batch.items.empty()) {
+        if (!batch.items.empty()) {
             batch.used = 0;
             batch.bytes = 0;
             spare_.push_back(std::move(batch));
-            batch = Batch();
+            batch = Batch<Item>();
         }
         changed_.wait(lock, [&] { return finished_ || !waiting_.empty(); });
         if (waiting_.empty()) {
@@ -161,7 +138,7 @@ class Handoff {
         return true;
     }
 
-    // The caller's side wants no more; the reader ends at its next hand-over.
+    // The taker wants no more; the giver learns it at its next hand-over.
     void Stop() {
         const std::lock_guard lock(mutex_);
         stopped_ = true;
@@ -172,29 +149,29 @@ class Handoff {
     const std::exception_ptr& Error() const { return error_; }
 
   private:
-    Batch Spare() {
+    Batch<Item> Spare() {
         if (spare_.empty()) {
-            return Batch();
+            return Batch<Item>();
         }
-        Batch batch = std::move(spare_.back());
+        Batch<Item> batch = std::move(spare_.back());
         spare_.pop_back();
         return batch;
     }
 
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<Batch> waiting_;
-    std::vector<Batch> spare_;
+    std::deque<Batch<Item>> waiting_;
+    std::vector<Batch<Item>> spare_;
     bool stopped_ = false;
     bool finished_ = false;
     bool more_ = true;
     std::exception_ptr error_;
 };
 
-// The reader in its own thread: blocks and skips gathered into batches for the handoff.
+// The reader in its own thread: blocks and skips gathered into batches for the parser.
 class Batching final : public BlockSink {
   public:
-    explicit Batching(Handoff& handoff) : handoff_(handoff) {}
+    explicit Batching(Handoff<Found>& handoff) : handoff_(handoff) {}
 
     bool Block(HeaderBlock& block) override {
         if (stopped_) {
@@ -216,9 +193,7 @@ class Batching final : public BlockSink {
     void Skipped(const std::string& where, SkipReason reason, const std::string& details) override {
         Found& found = batch_.Next();
         found.skipped = true;
-        found.block.origin = where;
-        found.reason = reason;
-        found.details = details;
+        found.skip = {where, reason, details};
         if (batch_.Full()) {
             HandOver();
         }
@@ -226,7 +201,7 @@ class Batching final : public BlockSink {
 
     bool Stopped() const override { return stopped_; }
 
-    // Hands over what the batch holds; false once the caller's side has stopped.
+    // Hands over what the batch holds; false once the parser has stopped.
     bool HandOver() {
         if (!stopped_ && batch_.used != 0 && !handoff_.Give(batch_)) {
             stopped_ = true;
@@ -235,63 +210,146 @@ class Batching final : public BlockSink {
     }
 
   private:
-    static void Clear(std::string& text) {
-        text.clear();
-        if (text.capacity() > kRoomKept) {
-            text.shrink_to_fit();
-        }
-    }
-
-    Handoff& handoff_;
-    Batch batch_;
+    Handoff<Found>& handoff_;
+    Batch<Found> batch_;
     bool stopped_ = false;
 };
 
-// Gives the caller's thread the batches of a reader in a thread of its own.
+// The parser in its own thread: the reader's batches parsed into batches for the sink. Answers
+// whether the reader read everything; false when the sink's side stopped.
+bool ParseBatches(Handoff<Found>& found, Handoff<Parsed>& parsed, bool wantDates) {
+    Batch<Found> in;
+    Batch<Parsed> out;
+    while (found.Take(in)) {
+        for (size_t i = 0; i < in.used; ++i) {
+            Found& item = in.items[i];
+            Parsed& result = out.Next();
+            result.skipped = item.skipped;
+            if (item.skipped) {
+                std::swap(result.skip, item.skip);
+            } else if (Parse(item.block, wantDates, result.message)) {
+                std::swap(result.message.origin, item.block.origin);
+            } else {
+                result.skipped = true;
+                result.skip = {item.block.Where(), SkipReason::NotAMessage, "no mail header in it"};
+            }
+            Clear(item.block.bytes);
+            out.bytes += result.message.subject.size() + result.message.sender.size();
+            if (out.Full() && !parsed.Give(out)) {
+                return false;
+            }
+        }
+    }
+    if (found.Error()) {
+        std::rethrow_exception(found.Error());
+    }
+    return (out.used == 0 || parsed.Give(out)) && found.More();
+}
+
+// Hands a skipped part or a message to sink; false once the sink asked to stop.
+bool Hand(MailSink& sink, const Parsed& parsed) {
+    if (parsed.skipped) {
+        sink.Skipped(parsed.skip.where, parsed.skip.reason, parsed.skip.details);
+        return true;
+    }
+    return sink.Message(parsed.message);
+}
+
+// The reader and the parser in threads of their own, the sink in the caller's.
 bool ReadAside(MailSink& sink, const std::function<bool(BlockSink&)>& read) {
-    Handoff handoff;
-    std::thread reader([&] {
+    Handoff<Found> found;
+    Handoff<Parsed> parsed;
+    // Whatever ends this thread's side, the others are told and waited for.
+    std::thread reader;
+    std::thread parser;
+    struct Joined {
+        Handoff<Found>& found;
+        Handoff<Parsed>& parsed;
+        std::thread& reader;
+        std::thread& parser;
+        ~Joined() {
+            parsed.Stop();
+            found.Stop();
+            for (std::thread* thread : {&parser, &reader}) {
+                if (thread->joinable()) {
+                    thread->join();
+                }
+            }
+        }
+    } joined{found, parsed, reader, parser};
+    // Each thread tells the next how it ended, and stops the one before it when it ends early.
+    reader = std::thread([&] {
         bool more = false;
         std::exception_ptr error;
         try {
-            Batching batching(handoff);
+            Batching batching(found);
             more = read(batching) && batching.HandOver();
         } catch (...) {
             error = std::current_exception();
         }
-        handoff.Finish(more, std::move(error));
+        found.Finish(more, std::move(error));
     });
-    // Whatever ends this thread's side, the reader is told and waited for.
-    struct Joined {
-        Handoff& handoff;
-        std::thread& reader;
-        ~Joined() {
-            handoff.Stop();
-            if (reader.joinable()) {
-                reader.join();
-            }
+    parser = std::thread([&, wantDates = sink.WantsDates()] {
+        bool more = false;
+        std::exception_ptr error;
+        try {
+            more = ParseBatches(found, parsed, wantDates);
+        } catch (...) {
+            error = std::current_exception();
         }
-    } joined{handoff, reader};
+        found.Stop();
+        parsed.Finish(more, std::move(error));
+    });
 
-    Parsing parsing(sink);
-    Batch batch;
-    while (!parsing.Stopped() && handoff.Take(batch)) {
-        for (size_t i = 0; i < batch.used && !parsing.Stopped(); ++i) {
-            Found& found = batch.items[i];
-            if (found.skipped) {
-                parsing.Skipped(found.block.origin, found.reason, found.details);
-            } else {
-                parsing.Block(found.block);
-            }
+    Batch<Parsed> batch;
+    bool stopped = false;
+    while (!stopped && parsed.Take(batch)) {
+        for (size_t i = 0; i < batch.used && !stopped; ++i) {
+            stopped = !Hand(sink, batch.items[i]);
         }
     }
-    handoff.Stop();
-    reader.join();
-    if (handoff.Error()) {
-        std::rethrow_exception(handoff.Error());
+    if (stopped) {
+        return false;
     }
-    return !parsing.Stopped() && handoff.More();
+    if (parsed.Error()) {
+        std::rethrow_exception(parsed.Error());
+    }
+    return parsed.More();
 }
+
+// The reader in the caller's thread: each block parsed and handed on as soon as it is found.
+class ParseAtOnce final : public BlockSink {
+  public:
+    explicit ParseAtOnce(MailSink& sink) : sink_(sink), wantDates_(sink.WantsDates()) {}
+
+    bool Block(HeaderBlock& block) override {
+        if (stopped_) {
+            return false;
+        }
+        std::swap(parsed_.message.origin, block.origin);
+        parsed_.skipped = !Parse(block, wantDates_, parsed_.message);
+        if (parsed_.skipped) {
+            std::swap(parsed_.message.origin, block.origin);
+            parsed_.skip = {block.Where(), SkipReason::NotAMessage, "no mail header in it"};
+        }
+        stopped_ = !Hand(sink_, parsed_);
+        return !stopped_;
+    }
+
+    void Skipped(const std::string& where, SkipReason reason, const std::string& details) override {
+        if (!stopped_) {
+            sink_.Skipped(where, reason, details);
+        }
+    }
+
+    bool Stopped() const override { return stopped_; }
+
+  private:
+    MailSink& sink_;
+    bool wantDates_;
+    bool stopped_ = false;
+    Parsed parsed_;  // its strings' room kept from message to message
+};
 
 }  // namespace
 
