@@ -1,4 +1,5 @@
-// A test of the editor's real window under Wine, over a fresh temporary folder with its rule files.
+// A test of the editor's real window under Wine, over a fresh temporary folder with its rule files
+// and mail read by a source of the type Mail: the fake one, or the editor's mail reader on real files.
 #pragma once
 
 #include <memory>
@@ -10,7 +11,8 @@
 
 namespace tarvisk::editor::win32::testing {
 
-class MainWindowTest : public editor::testing::EditorTest {
+template <typename Mail>
+class MainWindowOver : public editor::testing::EditorTest {
   protected:
     // Opens the window on the current folder's files, as the program's start does.
     void Open() {
@@ -25,8 +27,10 @@ class MainWindowTest : public editor::testing::EditorTest {
     }
     HWND W() const { return window_->Handle(); }
 
-    editor::testing::FakeMail mail_;
+    Mail mail_;
     std::unique_ptr<MainWindow> window_;
 };
+
+using MainWindowTest = MainWindowOver<editor::testing::FakeMail>;
 
 }  // namespace tarvisk::editor::win32::testing

@@ -7,16 +7,13 @@
 
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <string>
 
 #include "editor/MailFiles.h"
 #include "editor/win32/LearnDialog.h"
-#include "editor/win32/MainWindow.h"
 #include "editor/win32/StatsDialog.h"
 #include "rules/Cp1252.h"
-#include "tests/editor/EditorFixture.h"
-#include "tests/editor/win32/WindowDriver.h"
+#include "tests/editor/win32/MainWindowTest.h"
 
 namespace tarvisk::editor::win32::testing {
 namespace {
@@ -90,25 +87,14 @@ std::string CommandLineText(const std::string& windowText) {
     return text;
 }
 
-class MailWindowsTest : public editor::testing::EditorTest {
+class MailWindowsTest : public MainWindowOver<MailFiles> {
   protected:
     void SetUp() override {
-        EditorTest::SetUp();
+        MainWindowOver::SetUp();
         WriteFile("subject.rls", RuleFile({Fields({"1", "cruise", "0", "15"}), Fields({"6", "", "0", "30"})}));
         WriteFile("sender.rls", RuleFile({}));
-        window_ = std::make_unique<MainWindow>(files_, mail_, nullptr, nullptr, nullptr);
-        window_->Show(SW_SHOW);
-        Pump();
+        Open();
     }
-    void TearDown() override {
-        window_.reset();
-        Pump();
-        EditorTest::TearDown();
-    }
-    HWND W() const { return window_->Handle(); }
-
-    MailFiles mail_;
-    std::unique_ptr<MainWindow> window_;
 };
 
 TEST_F(MailWindowsTest, LearnGivesTheCommandLinesReportAndRules) {
