@@ -11,7 +11,7 @@
 #include "editor/MailFiles.h"
 #include "editor/uLearn.h"
 #include "editor/uStats.h"
-#include "rules/Cp1252.h"
+#include "tests/editor/CommandLineText.h"
 #include "tests/editor/EditorFixture.h"
 #include "tests/editor/FakeMail.h"
 #include "tests/support/RunCommand.h"
@@ -27,22 +27,7 @@ const std::string kNotMail = std::string(TARVISK_HOST_FIXTURES) + "/not-mail.eml
 
 // The lines that the command line wrote on its standard error, without its name in front.
 std::string CommandLineErrors() {
-    std::string errors;
-    for (const std::string& line : tarvisk::testing::LinesOf(tarvisk::testing::ReadWholeFile("stderr.txt"))) {
-        errors += line.substr(line.find(": ") + 2) + "\n";
-    }
-    return errors;
-}
-
-// The command line's output (UTF-8, LF) of a window's text (Windows-1252, CR LF).
-std::string CommandLineText(const std::string& windowText) {
-    std::string text;
-    for (char c : FromWindows1252(windowText)) {
-        if (c != '\r') {
-            text += c;
-        }
-    }
-    return text;
+    return WithoutProgramName(tarvisk::testing::ReadWholeFile("stderr.txt"));
 }
 
 tarvisk::testing::CommandRun Host(const std::string& arguments) {

@@ -12,14 +12,16 @@
 #include "editor/MailFiles.h"
 #include "editor/win32/LearnDialog.h"
 #include "editor/win32/StatsDialog.h"
-#include "rules/Cp1252.h"
+#include "tests/editor/CommandLineText.h"
 #include "tests/editor/win32/MainWindowTest.h"
 
 namespace tarvisk::editor::win32::testing {
 namespace {
 
+using editor::testing::CommandLineText;
 using editor::testing::Fields;
 using editor::testing::RuleFile;
+using editor::testing::WithoutProgramName;
 using ::testing::HasSubstr;
 
 const std::string kMail = std::string(TARVISK_HOST_FIXTURES) + "\\learn\\";
@@ -68,23 +70,8 @@ HostRun Host(const std::string& arguments) {
     }
     ::CloseHandle(errors);
     std::ifstream in("stderr.txt", std::ios::binary);
-    const std::string errorText{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    for (size_t start = 0, end; (end = errorText.find('\n', start)) != std::string::npos; start = end + 1) {
-        const std::string errorLine = errorText.substr(start, end - start);
-        run.errors += errorLine.substr(errorLine.find(": ") + 2) + "\n";
-    }
+    run.errors = WithoutProgramName({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
     return run;
-}
-
-// The command line's text (UTF-8, LF) of a window's text (Windows-1252, CR LF).
-std::string CommandLineText(const std::string& windowText) {
-    std::string text;
-    for (char c : FromWindows1252(windowText)) {
-        if (c != '\r') {
-            text += c;
-        }
-    }
-    return text;
 }
 
 class MailWindowsTest : public MainWindowOver<MailFiles> {
