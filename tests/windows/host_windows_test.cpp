@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/WinTestTools.h"
+
 namespace tarvisk::wintest {
 namespace {
 
@@ -62,11 +64,7 @@ std::string Message(const std::string& subject) {
     return "From: Ana <ana@example.org>\r\nSubject: " + subject + "\r\n\r\nBody.\r\n";
 }
 
-struct HostRun {
-    DWORD exitCode = 0;
-    std::string output;  // standard output
-    std::string errors;  // standard error
-};
+using HostRun = testing::ChildRun;
 
 class WindowsHost : public ::testing::Test {
   protected:
@@ -89,43 +87,8 @@ class WindowsHost : public ::testing::Test {
     // Runs the host with a UTF-16 command line, standard output into a pipe, standard error into a
     // file.
     HostRun Run(const std::wstring& arguments) const {
-        HostRun run;
-        SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-        HANDLE readEnd = nullptr;
-        HANDLE writeEnd = nullptr;
-        EXPECT_TRUE(CreatePipe(&readEnd, &writeEnd, &inherit, 0));
-        SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-        const fs::path errorsFile = root_ / L"stderr.txt";
-        HANDLE errors = CreateFileW(errorsFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdOutput = writeEnd;
-        startup.hStdError = errors;
-        startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-        PROCESS_INFORMATION process{};
-        std::wstring line = L"\"" + (root_ / L"client" / L"tarvisk-host.exe").wstring() + L"\" " + arguments;
-        const BOOL started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                            (root_ / L"client").c_str(), &startup, &process);
-        CloseHandle(writeEnd);
-        EXPECT_TRUE(started) << GetLastError();
-        char chunk[4096];
-        DWORD got = 0;
-        while (started && ReadFile(readEnd, chunk, sizeof chunk, &got, nullptr) && got > 0) {
-            run.output.append(chunk, got);
-        }
-        CloseHandle(readEnd);
-        if (started) {
-            WaitForSingleObject(process.hProcess, INFINITE);
-            GetExitCodeProcess(process.hProcess, &run.exitCode);
-            CloseHandle(process.hThread);
-            CloseHandle(process.hProcess);
-        }
-        CloseHandle(errors);
-        std::ifstream in(errorsFile, std::ios::binary);
-        run.errors.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        return run;
+        return testing::RunChild(L"\"" + (root_ / L"client" / L"tarvisk-host.exe").wstring() + L"\" " + arguments,
+                                 (root_ / L"client").wstring(), (root_ / L"stderr.txt").wstring());
     }
 
     static std::wstring Quoted(const fs::path& path) { return L"\"" + path.wstring() + L"\""; }

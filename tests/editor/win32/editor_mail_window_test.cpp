@@ -5,8 +5,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "editor/MailFiles.h"
@@ -14,6 +12,7 @@
 #include "editor/win32/StatsDialog.h"
 #include "tests/editor/CommandLineText.h"
 #include "tests/editor/win32/MainWindowTest.h"
+#include "tests/support/WinTestTools.h"
 
 namespace tarvisk::editor::win32::testing {
 namespace {
@@ -22,55 +21,18 @@ using editor::testing::CommandLineText;
 using editor::testing::Fields;
 using editor::testing::RuleFile;
 using editor::testing::WithoutProgramName;
+using tarvisk::testing::ChildRun;
 using ::testing::HasSubstr;
 
 const std::string kMail = std::string(TARVISK_HOST_FIXTURES) + "\\learn\\";
 const std::string kNotMail = std::string(TARVISK_HOST_FIXTURES) + "\\not-mail.eml";
 
-struct HostRun {
-    DWORD exitCode = 0;
-    std::string output;  // standard output, UTF-8 with LF
-    std::string errors;  // standard error, each line without the program's name in front
-};
-
-// Runs the host in the current folder, standard output into a pipe, standard error into a file.
-HostRun Host(const std::string& arguments) {
-    HostRun run;
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    HANDLE readEnd = nullptr;
-    HANDLE writeEnd = nullptr;
-    EXPECT_TRUE(::CreatePipe(&readEnd, &writeEnd, &inherit, 0));
-    ::SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-    HANDLE errors = ::CreateFileW(L"stderr.txt", GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = writeEnd;
-    startup.hStdError = errors;
-    startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
-    PROCESS_INFORMATION process{};
-    const std::string narrow = "\"" + std::string(TARVISK_HOST_PATH) + "\" " + arguments;
-    std::wstring line(narrow.begin(), narrow.end());  // the paths and arguments are ASCII
-    const BOOL started =
-        ::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
-    ::CloseHandle(writeEnd);
-    EXPECT_TRUE(started) << ::GetLastError();
-    char chunk[4096];
-    DWORD got = 0;
-    while (started && ::ReadFile(readEnd, chunk, sizeof chunk, &got, nullptr) && got > 0) {
-        run.output.append(chunk, got);
-    }
-    ::CloseHandle(readEnd);
-    if (started) {
-        ::WaitForSingleObject(process.hProcess, INFINITE);
-        ::GetExitCodeProcess(process.hProcess, &run.exitCode);
-        ::CloseHandle(process.hThread);
-        ::CloseHandle(process.hProcess);
-    }
-    ::CloseHandle(errors);
-    std::ifstream in("stderr.txt", std::ios::binary);
-    run.errors = WithoutProgramName({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+// Runs the host in the current folder; its standard error, each line without the program's name in
+// front, as the windows give it.
+ChildRun Host(const std::string& arguments) {
+    const std::string line = "\"" + std::string(TARVISK_HOST_PATH) + "\" " + arguments;
+    ChildRun run = tarvisk::testing::RunChild(std::wstring(line.begin(), line.end()), {}, L"stderr.txt");  // ASCII
+    run.errors = WithoutProgramName(run.errors);
     return run;
 }
 
@@ -85,8 +47,8 @@ class MailWindowsTest : public MainWindowOver<MailFiles> {
 };
 
 TEST_F(MailWindowsTest, LearnGivesTheCommandLinesReportAndRules) {
-    const HostRun cli = Host("--learn --rules . --spam " + kMail + "spam.mbox --ham " + kMail +
-                             "ham.mbox --max-ham-rate 0.5 --out cli");
+    const ChildRun cli = Host("--learn --rules . --spam " + kMail + "spam.mbox --ham " + kMail +
+                              "ham.mbox --max-ham-rate 0.5 --out cli");
     ASSERT_EQ(cli.exitCode, 0u) << cli.errors;
 
     Click(W(), kIdBtnLearn);
@@ -114,7 +76,7 @@ TEST_F(MailWindowsTest, LearnGivesTheCommandLinesReportAndRules) {
 }
 
 TEST_F(MailWindowsTest, LearnReportsBadInputAsTheCommandLineDoes) {
-    const HostRun cli =
+    const ChildRun cli =
         Host("--learn --rules . --spam " + kMail + "spam.mbox --ham missing-folder " + kNotMail + " --out cli");
     EXPECT_EQ(cli.exitCode, 1u);
 
@@ -131,7 +93,7 @@ TEST_F(MailWindowsTest, LearnReportsBadInputAsTheCommandLineDoes) {
 }
 
 TEST_F(MailWindowsTest, StatisticsGiveTheCommandLinesLines) {
-    const HostRun cli =
+    const ChildRun cli =
         Host("--stats --threshold 50 --rules . " + kMail + "spam.mbox " + kMail + "ham.mbox missing.mbox " + kNotMail);
 
     Click(W(), kIdBtnStats);
