@@ -45,22 +45,21 @@ inline Arguments ReadArguments(int argc, char** argv) {
 
 struct RunResult {
     double seconds = 0;
+    double cpuSeconds = 0;  // user and system time of all its threads
     long peakKib = 0;
     int status = 0;
 };
 
 // Runs tarvisk-host beside this program with arguments, its output to /dev/null. GNU time starts it
-// and tells its peak memory: a child forked from this program would count the mail held here.
+// and tells its peak memory and its CPU time: a child forked from this program would count the mail
+// held here.
 inline RunResult RunHost(const std::vector<std::string>& arguments) {
     const std::string time = "/usr/bin/time";
     const std::string peakFile = OwnFolder() + "peak";
     const std::string host = OwnFolder() + "tarvisk-host";
-    std::vector<char*> argv{const_cast<char*>(time.c_str()),
-                            const_cast<char*>("-f"),
-                            const_cast<char*>("%M"),
-                            const_cast<char*>("-o"),
-                            const_cast<char*>(peakFile.c_str()),
-                            const_cast<char*>(host.c_str())};
+    std::vector<char*> argv{const_cast<char*>(time.c_str()),     const_cast<char*>("-f"),
+                            const_cast<char*>("%M %U %S"),       const_cast<char*>("-o"),
+                            const_cast<char*>(peakFile.c_str()), const_cast<char*>(host.c_str())};
     for (const std::string& argument : arguments) {
         argv.push_back(const_cast<char*>(argument.c_str()));
     }
@@ -79,9 +78,12 @@ inline RunResult RunHost(const std::vector<std::string>& arguments) {
     result.seconds = Since(start);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     if (std::FILE* peak = std::fopen(peakFile.c_str(), "r")) {
-        if (std::fscanf(peak, "%ld", &result.peakKib) != 1) {
+        double user = 0;
+        double system = 0;
+        if (std::fscanf(peak, "%ld %lf %lf", &result.peakKib, &user, &system) != 3) {
             result.peakKib = 0;
         }
+        result.cpuSeconds = user + system;
         std::fclose(peak);
     }
     return result;

@@ -14,7 +14,8 @@
 //   stats    tarvisk-host --stats --rules FOLDER INPUT (no plug-in, no log);
 //   explain  tarvisk-host --explain --rules FOLDER INPUT.
 // The fastest of the N runs of each is the one least disturbed by the rest of the machine; the
-// summary gives the host over the floor plus the calls, and stats and explain over the floor.
+// summary gives the host over the floor plus the calls, and stats and explain over the floor, each
+// with the CPU time of its threads.
 // tarvisk-host, the plug-in and the rules are those beside this program, and the log is emptied
 // before every run that writes it.
 #include <dirent.h>
@@ -228,6 +229,11 @@ struct Figures {
     double explain = 1e300;
     long hostPeakKib = 0;
     long statsPeakKib = 0;
+    // The CPU time of the fastest run of each: the host reads, parses and scores in threads of their
+    // own, side by side.
+    double hostCpu = 0;
+    double statsCpu = 0;
+    double explainCpu = 0;
 };
 
 bool Measure(const std::string& input, int repetitions, decltype(&TBP_GetSpamScore) score, Figures& figures) {
@@ -262,19 +268,22 @@ bool Measure(const std::string& input, int repetitions, decltype(&TBP_GetSpamSco
         gScoreSum = sum;
 
         EmptyLog();
-        for (auto [arguments, seconds, peak] :
-             {std::tuple{std::vector<std::string>{input}, &figures.host, &figures.hostPeakKib},
+        for (auto [arguments, seconds, cpu, peak] :
+             {std::tuple{std::vector<std::string>{input}, &figures.host, &figures.hostCpu, &figures.hostPeakKib},
               std::tuple{std::vector<std::string>{"--stats", "--rules", rules, input}, &figures.stats,
-                         &figures.statsPeakKib},
+                         &figures.statsCpu, &figures.statsPeakKib},
               std::tuple{std::vector<std::string>{"--explain", "--rules", rules, input}, &figures.explain,
-                         static_cast<long*>(nullptr)}}) {
+                         &figures.explainCpu, static_cast<long*>(nullptr)}}) {
             const RunResult run = RunHost(arguments);
             if (run.status != 0) {
                 std::fprintf(stderr, "host_bench: tarvisk-host %s exited with status %d\n", arguments.front().c_str(),
                              run.status);
                 return false;
             }
-            *seconds = std::min(*seconds, run.seconds);
+            if (run.seconds < *seconds) {
+                *seconds = run.seconds;
+                *cpu = run.cpuSeconds;
+            }
             if (peak != nullptr) {
                 *peak = std::max(*peak, run.peakKib);
             }
@@ -315,24 +324,25 @@ int main(int argc, char** argv) {
         all.push_back(figures);
     }
     std::printf("fastest of %d runs in turn; per message in brackets; peak memory of the host's runs\n\n", repetitions);
-    std::printf("| input | messages | floor | calls | host | host / (floor + calls) | peak |\n");
-    std::printf("|---|---:|---:|---:|---:|---:|---:|\n");
+    std::printf("| input | messages | floor | calls | host | host / (floor + calls) | host cpu | peak |\n");
+    std::printf("|---|---:|---:|---:|---:|---:|---:|---:|\n");
     for (const Figures& f : all) {
-        std::printf("| %s | %zu | %.3f s (%s) | %.3f s (%s) | %.3f s (%s) | %.2f | %.1f MiB |\n",
+        std::printf("| %s | %zu | %.3f s (%s) | %.3f s (%s) | %.3f s (%s) | %.2f | %.3f s | %.1f MiB |\n",
                     f.input.substr(f.input.rfind('/') + 1).c_str(), f.messages, f.floor,
                     Micro(f.floor, f.messages).c_str(), f.calls, Micro(f.calls, f.messages).c_str(), f.host,
-                    Micro(f.host, f.messages).c_str(), f.host / (f.floor + f.calls),
+                    Micro(f.host, f.messages).c_str(), f.host / (f.floor + f.calls), f.hostCpu,
                     static_cast<double>(f.hostPeakKib) / 1024);
     }
     std::printf(
-        "\n| input | messages | floor | `--stats --rules` | stats / floor | `--explain --rules` | explain / floor "
-        "| stats peak |\n");
-    std::printf("|---|---:|---:|---:|---:|---:|---:|---:|\n");
+        "\n| input | messages | floor | `--stats --rules` | stats / floor | stats cpu | `--explain --rules` | explain "
+        "/ "
+        "floor | explain cpu | stats peak |\n");
+    std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
     for (const Figures& f : all) {
-        std::printf("| %s | %zu | %.3f s | %.3f s (%s) | %.2f | %.3f s (%s) | %.2f | %.1f MiB |\n",
+        std::printf("| %s | %zu | %.3f s | %.3f s (%s) | %.2f | %.3f s | %.3f s (%s) | %.2f | %.3f s | %.1f MiB |\n",
                     f.input.substr(f.input.rfind('/') + 1).c_str(), f.messages, f.floor, f.stats,
-                    Micro(f.stats, f.messages).c_str(), f.stats / f.floor, f.explain,
-                    Micro(f.explain, f.messages).c_str(), f.explain / f.floor,
+                    Micro(f.stats, f.messages).c_str(), f.stats / f.floor, f.statsCpu, f.explain,
+                    Micro(f.explain, f.messages).c_str(), f.explain / f.floor, f.explainCpu,
                     static_cast<double>(f.statsPeakKib) / 1024);
     }
     return 0;

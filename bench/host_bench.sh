@@ -3,7 +3,8 @@
 # (bench/host_bench.cpp), on the corpus's training folders taken COUNT messages long, as an mbox and
 # as a Maildir (bench/host_inputs.sh, kept under /tmp for the next run). Builds what it runs in the
 # linux preset's folder, copies it with the example rules into a client folder of its own, and prints
-# the tables of the README's section on the host's speed.
+# the tables of the README's section on the host's speed: on all the cores, then on two
+# (taskset -c 0,1).
 # Usage: bench/host_bench.sh [COUNT...]     (default: 10000 200000; REPETITIONS=3, BUILD=build/linux)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,3 +24,5 @@ trap 'rm -rf "$client"' EXIT
 cp "$build/bench/host_bench" "$build/client/tarvisk-host" "$build/client/Tarvisk.TBP" examples/subject.rls \
     examples/sender.rls "$client/"
 "$client/host_bench" --repetitions "$repetitions" "${inputs[@]}"
+echo
+taskset -c 0,1 "$client/host_bench" --repetitions "$repetitions" "${inputs[@]}"

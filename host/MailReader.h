@@ -2,8 +2,9 @@
 // message's subject and sender as the mail client hands them to the plug-in: the subject decoded
 // from its encoded words, the sender as "Display Name <user@host>", both in Windows-1252.
 //
-// Reading streams: only the header block of the message at hand is held, so memory stays flat
-// however long the mailbox or a message's body is.
+// Reading streams: only the header blocks of the messages at hand are held (those of a few hundred
+// while a file is read ahead of the sink), so memory stays flat however long the mailbox or a
+// message's body is.
 #pragma once
 
 #include <cstddef>
@@ -56,7 +57,9 @@ void InitializeMail();
 // Reads every message of path into sink: a Maildir folder (its new/ and cur/ messages, by file
 // name), an mbox file (one that begins with "From "), a single message file, or a named pipe holding
 // either. Whatever cannot be read is told to the sink as skipped, and reading goes on with the next
-// message or file. Answers false when the sink asked to stop.
+// message or file. Answers false when the sink asked to stop. Files and folders are read and parsed
+// in threads of their own, ahead of the sink, which hears everything in order in the caller's
+// thread; a pipe is read in the caller's thread, each message handed on as soon as it has come.
 bool ReadMail(const std::string& path, MailSink& sink);
 
 // Whether line (its first bytes are enough) begins a message in an mbox: "From ", the envelope
@@ -67,7 +70,8 @@ bool ReadMail(const std::string& path, MailSink& sink);
 // out would otherwise hide the message behind it in the body of the one before.
 bool IsPostmark(std::string_view line);
 
-// Reads an mbox or a single message from the open file descriptor fd, named name in reports.
+// Reads an mbox or a single message from the open file descriptor fd, named name in reports: ahead
+// of the sink when fd is a file, as ReadMail reads files.
 bool ReadMailStream(int fd, const std::string& name, MailSink& sink);
 
 // One message from its raw bytes (its header block is enough); false when they hold no header. Its
