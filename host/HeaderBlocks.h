@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "host/MailReader.h"
@@ -25,6 +26,14 @@ struct HeaderBlock {
     }
 };
 
+// What reading a stream holds that is worth keeping for the next: a Maildir opens one for every
+// message, and each would otherwise allocate its read block and grow its strings anew.
+struct StreamRoom {
+    std::unique_ptr<char[]> buffer;  // the read block, made on first use
+    std::string lineStart;
+    HeaderBlock block;
+};
+
 // Hears the header blocks and the skipped parts of the inputs as they are read.
 class BlockSink {
   public:
@@ -35,6 +44,12 @@ class BlockSink {
     virtual void Skipped(const std::string& where, SkipReason reason, const std::string& details) = 0;
     // Whether reading should end: the sink of the messages asked to stop.
     virtual bool Stopped() const = 0;
+
+    // The room that the streams read into this sink share, one after the other.
+    StreamRoom& Room() { return room_; }
+
+  private:
+    StreamRoom room_;
 };
 
 // Reads path (a Maildir, a folder of .eml files, an mbox, a message or a named pipe) into blocks;

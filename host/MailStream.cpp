@@ -55,17 +55,10 @@ bool IsPostmark(std::string_view line) {
 
 namespace {
 
-// What a cutter holds that is worth keeping for the next stream: a Maildir opens one for every
-// message, and each would otherwise grow its strings anew.
-struct CutterRoom {
-    std::string lineStart;
-    HeaderBlock block;
-};
-
 class MessageCutter {
   public:
     // The cutter's strings are room's, kept with their size from stream to stream.
-    MessageCutter(const std::string& name, BlockSink& sink, CutterRoom& room)
+    MessageCutter(const std::string& name, BlockSink& sink, StreamRoom& room)
         : name_(name), sink_(sink), lineStart_(room.lineStart), block_(room.block) {
         lineStart_.clear();
         block_.origin.clear();
@@ -303,13 +296,15 @@ class MessageCutter {
 }  // namespace
 
 bool ReadStreamBlocks(int fd, const std::string& name, BlockSink& sink) {
-    // One read block and one cutter's room for all the streams that a thread reads; the block is not
-    // cleared, as reads write what is looked at.
-    thread_local const auto buffer = std::make_unique_for_overwrite<char[]>(kReadSize);
-    thread_local CutterRoom room;
+    // The read block is not cleared, as reads write what is looked at.
+    StreamRoom& room = sink.Room();
+    if (!room.buffer) {
+        room.buffer = std::make_unique_for_overwrite<char[]>(kReadSize);
+    }
+    char* const buffer = room.buffer.get();
     MessageCutter cutter(name, sink, room);
     for (;;) {
-        const ssize_t n = ::read(fd, buffer.get(), kReadSize);
+        const ssize_t n = ::read(fd, buffer, kReadSize);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -325,7 +320,7 @@ bool ReadStreamBlocks(int fd, const std::string& name, BlockSink& sink) {
         if (n == 0) {
             return cutter.End();
         }
-        if (!cutter.Feed(std::string_view(buffer.get(), static_cast<size_t>(n)))) {
+        if (!cutter.Feed(std::string_view(buffer, static_cast<size_t>(n)))) {
             return cutter.End();
         }
     }
