@@ -27,7 +27,9 @@ struct HeaderBlock {
 };
 
 // What reading a stream holds that is worth keeping for the next: a Maildir opens one for every
-// message, and each would otherwise allocate its read block and grow its strings anew.
+// message, and each would otherwise allocate its read block and grow its strings anew. The sink holds
+// it, not a thread_local object: i686 MinGW calls such an object's destructor at a thread's end with
+// the wrong calling convention, after its storage may be gone.
 struct StreamRoom {
     std::unique_ptr<char[]> buffer;  // the read block, made on first use
     std::string lineStart;
