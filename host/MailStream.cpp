@@ -1,5 +1,6 @@
-// Cutting a byte stream into messages as it is read: an mbox at its postmark lines, or one message.
-// Only the header block of the message at hand is kept; bodies pass by unread.
+// Cutting a byte stream into messages' header blocks as it is read: an mbox at its postmark lines,
+// or one message. Only the header block of the message at hand is kept; bodies pass by unread.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,8 +9,6 @@
 #include <string>
 #include <string_view>
 #include <system_error>
-
-#include <sys/stat.h>
 
 #include "host/HeaderBlocks.h"
 
