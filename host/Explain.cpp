@@ -10,6 +10,7 @@
 namespace tarvisk::host {
 
 using reports::AppendShown;
+using reports::Padded;
 using reports::SenderRuleInWords;
 using reports::Shown;
 using reports::Signed;
@@ -168,9 +169,7 @@ std::string FormatExplanation(size_t number,
         text += '\n';
     }
     for (const RuleHit& hit : explanation.hits) {
-        const std::string points = Signed(hit.points);
-        text.append(points.size() < 8 ? 8 - points.size() : 0, ' ');
-        text += points;
+        text += Padded(Signed(hit.points), 8);
         text += "  ";
         const size_t placeStart = text.size();
         text += RuleFileName(hit.file);

@@ -54,6 +54,12 @@ class BlockSink {
     StreamRoom room_;
 };
 
+// Whether an input comes as it is written (a pipe, a FIFO, a terminal) and is read in the caller's
+// thread, each message handed on as soon as it has come, rather than read ahead: the open file
+// descriptor fd, or the path.
+bool ComesAsWritten(int fd);
+bool ComesAsWritten(const std::string& path);
+
 // Reads path (a Maildir, a folder of .eml files, an mbox, a message or a named pipe) into blocks;
 // false when it asked to stop.
 bool ReadPathBlocks(const std::string& path, BlockSink& blocks);

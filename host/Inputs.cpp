@@ -27,16 +27,6 @@ bool ReadStandardInput(BlockSink& sink) {
     return ReadStreamBlocks(STDIN_FILENO, kStandardInput, sink);
 }
 
-// Whether an input comes as it is written: a pipe or a terminal, read as its bytes come.
-bool ComesAsWritten(const std::string& input) {
-    if (input == "-") {
-        struct stat status {};
-        return ::fstat(STDIN_FILENO, &status) != 0 || !S_ISREG(status.st_mode);
-    }
-    std::string why;
-    return platform::KindOf(input, why) == platform::FileKind::Pipe;
-}
-
 }  // namespace
 
 bool ReadMailInputs(const std::vector<std::string>& inputs, MailSink& sink) {
@@ -44,7 +34,9 @@ bool ReadMailInputs(const std::vector<std::string>& inputs, MailSink& sink) {
     // Files and folders are read ahead of the scoring in a thread of their own, all in one; an input
     // that comes as it is written is read with the scoring, so that each message is scored as soon
     // as its header has come.
-    const bool aside = std::none_of(inputs.begin(), inputs.end(), ComesAsWritten);
+    const bool aside = std::none_of(inputs.begin(), inputs.end(), [](const std::string& input) {
+        return input == "-" ? ComesAsWritten(STDIN_FILENO) : ComesAsWritten(input);
+    });
     return ReadIntoSink(sink, aside, [&](BlockSink& blocks) {
         for (const std::string& input : inputs) {
             if (!(input == "-" ? ReadStandardInput(blocks) : ReadPathBlocks(input, blocks))) {

@@ -208,12 +208,18 @@ bool ReadPathBlocks(const std::string& path, BlockSink& sink) {
     return ReadMessageFile(path, sink);
 }
 
-bool ReadMail(const std::string& path, MailSink& sink) {
-    // A named pipe is read in this thread, as it comes (see ReadMailStream); anything else ahead of
-    // the parsing, in a thread of its own.
+bool ComesAsWritten(int fd) {
+    struct stat status {};
+    return ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode);
+}
+
+bool ComesAsWritten(const std::string& path) {
     std::string why;
-    const bool pipe = platform::KindOf(path, why) == platform::FileKind::Pipe;
-    return ReadIntoSink(sink, !pipe, [&](BlockSink& blocks) { return ReadPathBlocks(path, blocks); });
+    return platform::KindOf(path, why) == platform::FileKind::Pipe;
+}
+
+bool ReadMail(const std::string& path, MailSink& sink) {
+    return ReadIntoSink(sink, !ComesAsWritten(path), [&](BlockSink& blocks) { return ReadPathBlocks(path, blocks); });
 }
 
 }  // namespace tarvisk::host

@@ -1,6 +1,5 @@
 // Cutting a byte stream into messages' header blocks as it is read: an mbox at its postmark lines,
 // or one message. Only the header block of the message at hand is kept; bodies pass by unread.
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -326,11 +325,8 @@ bool ReadStreamBlocks(int fd, const std::string& name, BlockSink& sink) {
 }
 
 bool ReadMailStream(int fd, const std::string& name, MailSink& sink) {
-    // A file is read ahead in a thread of its own; a pipe or a terminal in this one, so that every
-    // message is scored as soon as its header has come and nothing waits on a read at the end.
-    struct stat status {};
-    const bool file = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-    return ReadIntoSink(sink, file, [&](BlockSink& blocks) { return ReadStreamBlocks(fd, name, blocks); });
+    return ReadIntoSink(sink, !ComesAsWritten(fd),
+                        [&](BlockSink& blocks) { return ReadStreamBlocks(fd, name, blocks); });
 }
 
 }  // namespace tarvisk::host
