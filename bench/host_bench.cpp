@@ -36,7 +36,6 @@
 
 #include "bench/HostRun.h"
 #include "host/MailReader.h"
-#include "platform/Platform.h"
 #include "plugin/TarviskExports.h"
 
 namespace {

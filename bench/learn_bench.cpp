@@ -25,7 +25,6 @@
 #include "bench/HostRun.h"
 #include "host/LearnMailInput.h"
 #include "learn/LearnCorpus.h"
-#include "platform/Platform.h"
 #include "rules/RuleFormat.h"
 
 namespace {

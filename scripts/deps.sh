@@ -10,6 +10,7 @@ native_packages=(
     cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
     libgmime-3.0-dev time
+    python3  # the bench inputs (bench/*_inputs.sh)
 )
 windows_packages=(
     g++-mingw-w64-i686 wine wine32:i386 fonts-wine xvfb xauth imagemagick
