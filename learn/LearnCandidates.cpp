@@ -1,7 +1,6 @@
 #include "learn/LearnCandidates.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <string_view>
@@ -257,7 +256,6 @@ CandidateTable FindCandidates(const LearnCorpus& corpus,
     }
     std::vector<std::vector<uint32_t>> hits(total);
     std::vector<size_t> decidedOn(candidates.size(), SIZE_MAX);  // the message each was last decided on
-    std::vector<std::array<uint32_t, kDomainsCounted>> domainsSeen(candidates.size());
     std::unordered_map<std::string, uint32_t> groups;
     std::vector<uint32_t> senderGroups(total);
     for (size_t i = 0; i < total; ++i) {
@@ -279,12 +277,6 @@ CandidateTable FindCandidates(const LearnCorpus& corpus,
             }
             hits[i].push_back(c);
             ++(message.spam ? candidate.spamHits : candidate.hamHits);
-            auto& seen = domainsSeen[c];
-            if (message.spam && candidate.spamDomains < kDomainsCounted &&
-                std::find(seen.begin(), seen.begin() + candidate.spamDomains, domain) ==
-                    seen.begin() + candidate.spamDomains) {
-                seen[candidate.spamDomains++] = domain;
-            }
         };
         for (uint32_t c : unanchored) {
             decide(c);

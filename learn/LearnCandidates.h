@@ -25,11 +25,10 @@ struct Candidate {
     TSenderFormat sender;    // when file is Sender
     uint32_t spamHits = 0;
     uint32_t hamHits = 0;
-    // The registered sender domains of the spam it holds on, counted up to kDomainsCounted: a
-    // candidate that only one spammer's mail shows is about that spammer, not about spam.
-    uint32_t spamDomains = 0;
 };
 
+// The registered sender domains of a candidate's spam are counted up to this (see Evidence): a
+// candidate that only one spammer's mail shows is about that spammer, not about spam.
 inline constexpr uint32_t kDomainsCounted = 4;
 
 struct CandidateTable {

@@ -77,8 +77,11 @@ Measurement MeasureRules(const LearnCorpus& corpus,
     tallies.Add(RuleFile::Subject, lines.subject, 2);
     tallies.Add(RuleFile::Sender, lines.sender, 2);
 
-    const RuleSource subjectRules = RuleSource::FromLines(lines.subject);
-    const RuleSource senderRules = RuleSource::FromLines(lines.sender);
+    // Each line's rule read once for all the messages, not again for every message.
+    const ReadRuleLines subjectRead(RuleFile::Subject, lines.subject);
+    const ReadRuleLines senderRead(RuleFile::Sender, lines.sender);
+    const RuleSource subjectRules = RuleSource::FromReadLines(subjectRead);
+    const RuleSource senderRules = RuleSource::FromReadLines(senderRead);
     for (size_t m = 0; m < corpus.mail.size(); ++m) {
         const LabelledMail& message = corpus.mail[m];
         Recorder recorder;
