@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/Modes.h"
+#include "reports/ReportText.h"
 
 namespace tarvisk::host {
 
@@ -242,7 +243,7 @@ std::string UsageText() {
     const auto row = [&text](std::string_view left, std::string_view help) {
         constexpr size_t kHelpColumn = 20;
         std::string cell = "  " + std::string(left);
-        cell.append(cell.size() < kHelpColumn ? kHelpColumn - cell.size() : 1, ' ');
+        cell += reports::ColumnGap(cell.size(), kHelpColumn);
         for (size_t start = 0, end = 0; start < help.size(); start = end + 1) {
             end = std::min(help.find('\n', start), help.size());
             text += cell + std::string(help.substr(start, end - start)) + "\n";

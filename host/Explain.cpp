@@ -10,6 +10,7 @@
 namespace tarvisk::host {
 
 using reports::AppendShown;
+using reports::ColumnGap;
 using reports::Padded;
 using reports::SenderRuleInWords;
 using reports::Shown;
@@ -176,7 +177,7 @@ std::string FormatExplanation(size_t number,
         text += " line ";
         text += std::to_string(hit.line);
         const size_t place = text.size() - placeStart;
-        text.append(place < 22 ? 22 - place : 1, ' ');
+        text += ColumnGap(place, 22);
         AppendShown(text, hit.words);
         text += '\n';
     }

@@ -91,7 +91,7 @@ std::string FormatStatsTable(const HitStats& stats, std::string_view scored) {
         const std::string place = std::string(RuleFileName(rule.file)) + " line " + std::to_string(rule.line);
         text += Padded(std::to_string(rule.added), 6) + Padded(std::to_string(rule.reached), 8) +
                 Padded(std::to_string(rule.added - rule.reached), 7) + Padded(std::to_string(rule.points), 8) + "  " +
-                place + std::string(place.size() < 22 ? 22 - place.size() : 1, ' ') + Shown(rule.words) + "\n";
+                place + reports::ColumnGap(place.size(), 22) + Shown(rule.words) + "\n";
         dead += rule.added == 0 ? 1 : 0;
     }
     text += std::string(scored) + ", " + std::to_string(stats.MessagesReached()) + " at or above " +

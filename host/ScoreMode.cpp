@@ -6,6 +6,7 @@
 
 #include "host/MailRun.h"
 #include "host/Modes.h"
+#include "reports/ReportText.h"
 #include "reports/RuleWords.h"
 
 namespace tarvisk::host {
@@ -23,7 +24,7 @@ void PrintRow(const std::string& mark,
     std::string line = mark;
     line.append(score.size() < 6 ? 6 - score.size() : 0, ' ').append(score).append("  ").append(sender);
     const auto width = static_cast<size_t>(g_utf8_strlen(sender.c_str(), -1));
-    line.append(width < kSenderColumn ? kSenderColumn - width : 1, ' ').append(subject);
+    line.append(reports::ColumnGap(width, kSenderColumn)).append(subject);
     std::puts(line.c_str());
 }
 

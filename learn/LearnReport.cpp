@@ -9,6 +9,7 @@
 
 namespace tarvisk::learn {
 
+using reports::ColumnGap;
 using reports::Padded;
 using reports::Shown;
 using reports::Signed;
@@ -17,7 +18,7 @@ namespace {
 
 std::string Row(const std::string& label, const Outcome& outcome) {
     std::string row = "  " + label;
-    row.append(label.size() < 24 ? 24 - label.size() : 1, ' ');
+    row += ColumnGap(label.size(), 24);
     row += Padded(CountAndShare(outcome.spamCaught, outcome.spam), 22) + "  ";
     row += Padded(CountAndShare(outcome.hamFlagged, outcome.ham), 22) + "\n";
     return row;
@@ -74,7 +75,7 @@ std::string FormatRuleHits(const Measurement& measurement,
 
 std::string FormatLearnTable(const LearnTable& table) {
     std::string header = "  at or above " + std::to_string(table.threshold);
-    header.append(header.size() < 26 ? 26 - header.size() : 1, ' ');
+    header += ColumnGap(header.size(), 26);
     std::string text = header + Padded("spam caught", 22) + "  " + Padded("ham flagged", 22) + "\n";
     text += Row("before, training", table.beforeTraining);
     text += Row("after, training", table.afterTraining);
@@ -144,7 +145,7 @@ std::string FormatCurve(const std::vector<CurvePoint>& curve, const std::string&
         char theta[32];
         std::snprintf(theta, sizeof theta, "%.2f", point.choice.theta);
         std::string row = "  " + std::string(rate);
-        row.append(row.size() < 19 ? 19 - row.size() : 1, ' ');
+        row += ColumnGap(row.size(), 19);
         text += row + Padded(CountAndShare(point.validated.spamCaught, point.validated.spam), 22) + "  " +
                 Padded(CountAndShare(point.validated.hamFlagged, point.validated.ham), 22) + "  " + theta + "\n";
     }

@@ -18,6 +18,12 @@ inline std::string Padded(std::string text, size_t width) {
     return text;
 }
 
+// The blanks after a column's used bytes that bring it to width, and one when it is that wide
+// already, so that the next column never touches it.
+inline std::string ColumnGap(size_t used, size_t width) {
+    return std::string(used < width ? width - used : 1, ' ');
+}
+
 // A number of points with its sign, "+" for a positive one: +20, -5, 0.
 inline std::string Signed(int32_t value) {
     return value > 0 ? "+" + std::to_string(value) : std::to_string(value);
