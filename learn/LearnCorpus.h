@@ -22,6 +22,8 @@ struct LearnCorpus {
 
     size_t SpamCount() const;
     size_t HamCount() const { return mail.size() - SpamCount(); }
+    // The index of every message, in order: a split that holds all the mail.
+    std::vector<uint32_t> All() const;
 };
 
 }  // namespace tarvisk::learn

@@ -241,11 +241,7 @@ SearchResult SearchRules(const SearchContext& context,
     if (progress) {
         progress("fitting on all the mail", models, models);
     }
-    std::vector<uint32_t> all(corpus.mail.size());
-    for (uint32_t m = 0; m < all.size(); ++m) {
-        all[m] = m;
-    }
-    best.rules = FitRules(context, all, best.choice);
+    best.rules = FitRules(context, corpus.All(), best.choice);
     return best;
 }
 

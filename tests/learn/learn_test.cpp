@@ -302,10 +302,7 @@ TEST(LearnWalk, AgreesWithTheScorers) {
     existingLines.sender = {FormatSenderLine(kSenderNoCondition, "", kSenderEndsWith, ".org", false, "-30")};
     const ExistingValues existing =
         ValuesOf(corpus, SubjectRulesOf(existingLines.subject), SenderRulesOf(existingLines.sender));
-    std::vector<uint32_t> all(corpus.mail.size());
-    for (uint32_t m = 0; m < all.size(); ++m) {
-        all[m] = m;
-    }
+    const std::vector<uint32_t> all = corpus.All();
 
     struct Case {
         double scale;
@@ -383,10 +380,7 @@ TEST(LearnModel, KeepsRulesThatRaiseScoresOnlyWhenSpamFromSeveralDomainsShowsThe
     ASSERT_NE(winner, nullptr);
     ASSERT_NE(prize, nullptr);
 
-    std::vector<uint32_t> all(corpus.mail.size());
-    for (uint32_t m = 0; m < all.size(); ++m) {
-        all[m] = m;
-    }
+    const std::vector<uint32_t> all = corpus.All();
     const Evidence evidence = CountEvidence(corpus, table, all);
     const std::vector<double> weights = FitWeights(evidence, {});
     const auto index = [&](const Candidate* c) { return static_cast<size_t>(c - table.candidates.data()); };
@@ -493,14 +487,6 @@ TEST(LearnValidation, LaterMailIsTheLatestOfEachKindAndUndatedMailCountsAsEarlie
     }
 }
 
-std::vector<uint32_t> AllOf(const LearnCorpus& corpus) {
-    std::vector<uint32_t> all(corpus.mail.size());
-    for (uint32_t m = 0; m < all.size(); ++m) {
-        all[m] = m;
-    }
-    return all;
-}
-
 // The messages that candidate c holds on.
 std::vector<uint32_t> HitsOf(const CandidateTable& table, uint32_t c) {
     std::vector<uint32_t> messages;
@@ -533,7 +519,7 @@ TEST(LearnModel, KeepsOneOfRulesThatHoldOnNearlyTheSameMail) {
                                false});
     }
     const CandidateTable table = FindCandidates(corpus, {}, {}, {});
-    const Evidence evidence = CountEvidence(corpus, table, AllOf(corpus));
+    const Evidence evidence = CountEvidence(corpus, table, corpus.All());
     const std::vector<double> weights = FitWeights(evidence, {});
     const std::vector<double> kept = KeepBest(table, evidence, weights, 100, 2);
 
@@ -627,7 +613,7 @@ TEST(LearnModel, LowersScoresOnlyForWhatTheHamComesFrom) {
              false});
     }
     const CandidateTable table = FindCandidates(corpus, {}, {}, {});
-    const Evidence evidence = CountEvidence(corpus, table, AllOf(corpus));
+    const Evidence evidence = CountEvidence(corpus, table, corpus.All());
     const std::vector<double> weights = FitWeights(evidence, {});
     const std::vector<double> kept = KeepBest(table, evidence, weights, 100, 2);
     const auto find = [&](RuleFile file, int32_t condition, std::string_view pattern) {
