@@ -2,6 +2,7 @@
 // enabled=, type=, action=/actionValue= pairs and one condition= of "AND|OR (attribute,operator,
 // value)" terms (or ALL). Thunderbird compares without regard to case.
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,9 +47,11 @@ std::string Unescaped(std::string_view quoted) {
     return value;
 }
 
-std::vector<Filter> ReadFilters(ImportInput& input) {
-    std::vector<Filter> filters;
-    ForEachLine(input, [&filters](size_t lineNumber, std::string_view line) {
+// Reads the filters one by one, each handed to convert once the next one begins or the file ends,
+// so that only the filter at hand is held.
+void ForEachFilter(ImportInput& input, const std::function<void(Filter&)>& convert) {
+    std::optional<Filter> filter;
+    ForEachLine(input, [&](size_t lineNumber, std::string_view line) {
         const size_t equals = line.find("=\"");
         if (equals == std::string_view::npos || line.back() != '"' || line.size() < equals + 3) {
             return;
@@ -56,20 +59,25 @@ std::vector<Filter> ReadFilters(ImportInput& input) {
         const std::string_view key = line.substr(0, equals);
         std::string value = Unescaped(line.substr(equals + 2, line.size() - equals - 3));
         if (key == "name") {
-            filters.push_back({lineNumber, value, true, {}, {}});
-        } else if (filters.empty()) {
+            if (filter) {
+                convert(*filter);
+            }
+            filter = Filter{lineNumber, value, true, {}, {}};
+        } else if (!filter) {
             return;  // version= and logging= come before the first filter
         } else if (key == "enabled") {
-            filters.back().enabled = value == "yes";
+            filter->enabled = value == "yes";
         } else if (key == "action") {
-            filters.back().actions.push_back({value, {}});
-        } else if (key == "actionValue" && !filters.back().actions.empty()) {
-            filters.back().actions.back().value = value;
+            filter->actions.push_back({value, {}});
+        } else if (key == "actionValue" && !filter->actions.empty()) {
+            filter->actions.back().value = value;
         } else if (key == "condition") {
-            filters.back().condition = std::move(value);
+            filter->condition = std::move(value);
         }
     });
-    return filters;
+    if (filter) {
+        convert(*filter);
+    }
 }
 
 // The terms of a condition; none when it cannot be read.
@@ -215,11 +223,11 @@ void ConvertTerm(Builder& builder, size_t line, Term term, int32_t points, const
 }  // namespace
 
 void ImportThunderbird(ImportInput& input, Builder& builder) {
-    for (Filter& filter : ReadFilters(input)) {
+    ForEachFilter(input, [&builder](Filter& filter) {
         const std::string name = "filter " + Quoted(filter.name);
         if (!filter.enabled) {
             builder.NotConverted(filter.line, NoteKind::Action, name + ": disabled");
-            continue;
+            return;
         }
         const std::optional<int32_t> points = FilterPoints(filter);
         if (!points) {
@@ -227,13 +235,13 @@ void ImportThunderbird(ImportInput& input, Builder& builder) {
                                  name +
                                      ": its actions neither mark junk, delete, nor move to a junk "
                                      "or spam folder");
-            continue;
+            return;
         }
         std::optional<std::vector<Term>> terms = ReadTerms(filter.condition);
         if (!terms || terms->empty()) {
             builder.NotConverted(filter.line, NoteKind::Unreadable,
                                  name + ": its condition " + Quoted(filter.condition) + " tests no subject or sender");
-            continue;
+            return;
         }
         std::string().swap(filter.condition);  // the terms hold it now, and a value may be megabytes
         const bool allAnd = std::all_of(terms->begin(), terms->end(), [](const Term& t) { return t.join == "AND"; });
@@ -242,12 +250,12 @@ void ImportThunderbird(ImportInput& input, Builder& builder) {
                                  name + ": " + std::to_string(terms->size()) +
                                      " conditions joined by AND; a rule tests one text (subject, or "
                                      "the sender's user and domain)");
-            continue;
+            return;
         }
         for (Term& term : *terms) {
             ConvertTerm(builder, filter.line, std::move(term), *points, filter.name);
         }
-    }
+    });
 }
 
 }  // namespace tarvisk::importers::import
