@@ -169,15 +169,13 @@ void ImportSpamAssassin(ImportInput& input, Builder& builder) {
             continue;
         }
         std::optional<PartTest> test = LiteralTest(rule.pattern);
-        if (test) {
-            std::string().swap(rule.pattern);  // the test holds it now, and a pattern may be megabytes
-        }
         if (!test || rule.flags.find_first_not_of("i") != std::string::npos) {
             builder.NotConverted(rule.line, NoteKind::Expression,
                                  what + ": /" + Text(rule.pattern) + "/" + Text(rule.flags) +
                                      " is a regular expression, not a plain text or a whole word");
             continue;
         }
+        std::string().swap(rule.pattern);  // the test holds it now, and a pattern may be megabytes
         const auto score = scores.find(rule.name);
         const double value = score == scores.end() ? kDefaultScore : score->second;
         const int32_t points = ScaledPoints(value);

@@ -106,6 +106,22 @@ TEST(Import, SpamAssassinUserPrefs) {
                                    "make 100 here); it had no score line"));
 }
 
+TEST(Import, SpamAssassinExpressionsAreNamedWhole) {
+    const struct {
+        std::string rule;
+        std::string note;
+    } cases[] = {
+        {"/v[i1]agra/i", "header A: /v[i1]agra/i is a regular expression"},
+        {"/viagra/m", "header A: /viagra/m is a regular expression"},  // plain text, but a flag other than i
+    };
+    for (const auto& c : cases) {
+        const auto [result, rules] = Import(ImportFormat::SpamAssassin, "header A Subject =~ " + c.rule + "\n");
+        EXPECT_TRUE(rules.subject.empty()) << c.rule;
+        ASSERT_EQ(result.notes.size(), 1u) << c.rule;
+        EXPECT_THAT(result.notes[0].text, HasSubstr(c.note));
+    }
+}
+
 TEST(Import, SieveScript) {
     const auto [result, rules] = ImportFixture("spam.sieve", ImportFormat::Sieve);
     EXPECT_THAT(rules.subject,
