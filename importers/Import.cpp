@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "importers/ImportParts.h"
+#include "reports/ReportText.h"
 #include "reports/RuleCheck.h"
 #include "reports/RuleWords.h"
 #include "rules/Cp1252.h"
@@ -14,6 +15,7 @@ namespace tarvisk::importers {
 
 using reports::kShownPerKind;
 using reports::SenderRuleInWords;
+using reports::Signed;
 using reports::SubjectRuleInWords;
 
 namespace import {
@@ -79,11 +81,6 @@ const std::string kCannotHold =
     " has characters that the rule files cannot hold (a line end, the field separator, or one that Windows-1252 "
     "lacks)";
 const std::string kDuplicate = ": left out, already in the tables or imported before";
-
-std::string PointsText(int32_t points) {
-    std::string text = points > 0 ? "+" : "";
-    return text.append(std::to_string(points));
-}
 
 }  // namespace
 
@@ -182,7 +179,7 @@ void Builder::Subject(size_t line, PartTest test, bool caseMatters, int32_t poin
     }
     rule.Pattern = ShortPattern(rule.Pattern);
     Note(line, true, kind,
-         what + " -> subject " + SubjectRuleInWords(rule) + ", " + PointsText(points) + (taken ? "" : kDuplicate));
+         what + " -> subject " + SubjectRuleInWords(rule) + ", " + Signed(points) + (taken ? "" : kDuplicate));
 }
 
 void Builder::Sender(size_t line,
@@ -220,7 +217,7 @@ void Builder::Sender(size_t line,
     rule.UserPattern = ShortPattern(rule.UserPattern);
     rule.DomainPattern = ShortPattern(rule.DomainPattern);
     Note(line, true, kind,
-         what + " -> sender " + SenderRuleInWords(rule) + ", " + PointsText(points) + (taken ? "" : kDuplicate));
+         what + " -> sender " + SenderRuleInWords(rule) + ", " + Signed(points) + (taken ? "" : kDuplicate));
 }
 
 void Builder::NotConverted(size_t line, NoteKind kind, const std::string& why) {
