@@ -150,10 +150,15 @@ std::string Quoted(std::string_view utf8) {
     return quoted;
 }
 
-bool IsJunkFolder(std::string_view text) {
+std::string AsciiLower(std::string_view text) {
     std::string lower(text);
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
+    return lower;
+}
+
+bool IsJunkFolder(std::string_view text) {
+    const std::string lower = AsciiLower(text);
     return lower.find("junk") != std::string::npos || lower.find("spam") != std::string::npos;
 }
 

@@ -85,6 +85,9 @@ inline constexpr size_t kNoteTextSize = 200;
 std::string Text(std::string_view utf8);
 std::string Quoted(std::string_view utf8);
 
+// text with its ASCII letters lower-cased, for names that mail tools write in any case.
+std::string AsciiLower(std::string_view text);
+
 // Whether text holds "junk" or "spam", in any case: the folders that mail tools keep junk in.
 bool IsJunkFolder(std::string_view text);
 

@@ -3,7 +3,6 @@
 // block discards the message or files it into a junk or spam folder. Sieve compares without regard
 // to case unless :comparator "i;octet" says otherwise.
 #include <algorithm>
-#include <cctype>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,12 +21,6 @@ using sieve::Test;
 
 bool HasTag(const Test& test, std::string_view tag) {
     return std::find(test.tags.begin(), test.tags.end(), tag) != test.tags.end();
-}
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
-    return text;
 }
 
 // The match type's test of one key; none when the key's shape has no condition.
@@ -96,7 +89,7 @@ void ConvertTest(Builder& builder, const Test& test, int32_t points) {
             std::vector<std::string> innerHeaders;
             std::vector<std::string> innerKeys;
             fits = fits && inner.name == "address" && HeadersAndKeys(inner, innerHeaders, innerKeys) &&
-                   innerHeaders.size() == 1 && Lower(innerHeaders[0]) == "from" && innerKeys.size() == 1;
+                   innerHeaders.size() == 1 && AsciiLower(innerHeaders[0]) == "from" && innerKeys.size() == 1;
             if (!fits) {
                 break;
             }
@@ -123,8 +116,8 @@ void ConvertTest(Builder& builder, const Test& test, int32_t points) {
                                  "sender can be rules");
         return;
     }
-    const bool onSubject = test.name == "header" && headers.size() == 1 && Lower(headers[0]) == "subject";
-    const bool onSender = test.name == "address" && headers.size() == 1 && Lower(headers[0]) == "from";
+    const bool onSubject = test.name == "header" && headers.size() == 1 && AsciiLower(headers[0]) == "subject";
+    const bool onSender = test.name == "address" && headers.size() == 1 && AsciiLower(headers[0]) == "from";
     if (!onSubject && !onSender) {
         builder.NotConverted(test.line, NoteKind::Test,
                              what + ": only the subject header and the sender's address can be tested");

@@ -5,6 +5,8 @@
 #include <optional>
 #include <utility>
 
+#include "importers/ImportParts.h"
+
 namespace tarvisk::importers::sieve {
 
 namespace {
@@ -111,9 +113,7 @@ class Parser {
             return false;
         }
         test.line = Peek().line;
-        test.name = Next().text;
-        std::transform(test.name.begin(), test.name.end(), test.name.begin(),
-                       [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
+        test.name = import::AsciiLower(Next().text);
         for (;;) {
             if (Peek().kind == Kind::Tag) {
                 test.tags.push_back(Next().text);
@@ -170,9 +170,7 @@ class Parser {
             return false;
         }
         const size_t line = Peek().line;
-        std::string name = Next().text;
-        std::transform(name.begin(), name.end(), name.begin(),
-                       [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
+        const std::string name = import::AsciiLower(Next().text);
         if (name == "if" || name == "elsif") {
             if (owner != nullptr) {
                 owner->nested = true;
