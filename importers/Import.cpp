@@ -14,6 +14,7 @@
 namespace tarvisk::importers {
 
 using reports::kShownPerKind;
+using reports::MoreNotListed;
 using reports::SenderRuleInWords;
 using reports::Signed;
 using reports::SubjectRuleInWords;
@@ -287,8 +288,7 @@ std::string ImportSummary(std::string_view source, ImportFormat format, const Im
         text.append(note.text).append("\r\n");
     }
     for (const auto& [kind, omitted] : result.omitted) {
-        text.append("  ... and ").append(std::to_string(omitted.count)).append(" more like line ");
-        text.append(std::to_string(omitted.firstLine)).append(", not listed\r\n");
+        text.append("  ").append(MoreNotListed(omitted.count, omitted.firstLine)).append("\r\n");
     }
     return text;
 }

@@ -1,4 +1,5 @@
-// Small pieces of text that the reports of tarvisk-host and its learner share.
+// Small pieces of text that the reports share: tarvisk-host's, its learner's, the rule check's and
+// the imports'.
 #pragma once
 
 #include <cstddef>
@@ -27,6 +28,12 @@ inline std::string ColumnGap(size_t used, size_t width) {
 // A number of points with its sign, "+" for a positive one: +20, -5, 0.
 inline std::string Signed(int32_t value) {
     return value > 0 ? "+" + std::to_string(value) : std::to_string(value);
+}
+
+// What stands for the entries of one kind that a list leaves out past its first ones: "... and 3
+// more like line 12, not listed", firstLine being the first of that kind.
+inline std::string MoreNotListed(size_t more, size_t firstLine) {
+    return "... and " + std::to_string(more) + " more like line " + std::to_string(firstLine) + ", not listed";
 }
 
 // How many messages a run went through, what note follows that count, and how many it skipped, by

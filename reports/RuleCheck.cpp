@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "platform/Platform.h"
+#include "reports/ReportText.h"
 #include "reports/RuleWords.h"
 #include "rules/Cp1252.h"
 #include "rules/LineFault.h"
@@ -177,10 +178,7 @@ void CapRepeated(FileCheck& check) {
         if (seen.count > kShownPerKind) {
             const size_t more = seen.count - kShownPerKind;
             check.omitted += more;
-            kept.push_back({0,
-                            "... and " + std::to_string(more) + " more like line " + std::to_string(seen.firstLine) +
-                                ", not listed",
-                            FindingKind::Omitted});
+            kept.push_back({0, MoreNotListed(more, seen.firstLine), FindingKind::Omitted});
         }
     }
     check.findings = std::move(kept);
