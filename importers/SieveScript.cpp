@@ -69,12 +69,13 @@ std::vector<Token> Tokens(std::string_view text) {
 
 class Parser {
   public:
-    explicit Parser(std::vector<Token> tokens) : tokens_(std::move(tokens)) {}
+    // The script's top-level if and elsif commands go to ifs, in order.
+    Parser(std::vector<Token> tokens, std::vector<IfCommand>& ifs) : tokens_(std::move(tokens)), ifs_(ifs) {}
 
-    // The if and elsif commands of the script, in order; false when the script cannot be read.
-    bool Script(std::vector<IfCommand>& ifs) {
+    // False when the script cannot be read to its end.
+    bool Script() {
         while (Peek().kind != Kind::End) {
-            if (!Command(ifs, nullptr)) {
+            if (!Command(nullptr)) {
                 return false;
             }
         }
@@ -150,13 +151,13 @@ class Parser {
         }
     }
 
-    bool Block(std::vector<IfCommand>& ifs, IfCommand* owner) {
+    bool Block(IfCommand& owner) {
         if (!IsPunct("{")) {
             return false;
         }
         Next();
         while (!IsPunct("}")) {
-            if (Peek().kind == Kind::End || !Command(ifs, owner)) {
+            if (Peek().kind == Kind::End || !Command(&owner)) {
                 return false;
             }
         }
@@ -164,8 +165,9 @@ class Parser {
         return true;
     }
 
-    // One command; actions go to owner, the if command whose block holds them.
-    bool Command(std::vector<IfCommand>& ifs, IfCommand* owner) {
+    // One command; actions go to owner, the if command whose block holds them, and an if outside
+    // any block (owner null) to the script's list.
+    bool Command(IfCommand* owner) {
         if (Peek().kind != Kind::Word) {
             return false;
         }
@@ -179,19 +181,17 @@ class Parser {
             if (!ParseTest(command.test)) {
                 return false;
             }
-            std::vector<IfCommand> inner;
-            if (!Block(inner, &command)) {
+            if (!Block(command)) {
                 return false;
             }
             if (owner == nullptr) {
-                ifs.push_back(std::move(command));
+                ifs_.push_back(std::move(command));
             }
             return true;
         }
         if (name == "else") {
             IfCommand ignored{line, {}, {}, false};
-            std::vector<IfCommand> inner;
-            return Block(inner, owner != nullptr ? owner : &ignored);
+            return Block(owner != nullptr ? *owner : ignored);
         }
         Action action{name, {}};
         while (!IsPunct(";")) {
@@ -216,13 +216,14 @@ class Parser {
 
     std::vector<Token> tokens_;
     size_t at_ = 0;
+    std::vector<IfCommand>& ifs_;
 };
 
 }  // namespace
 
 bool ReadScript(std::string_view text, std::vector<IfCommand>& ifs, size_t& line) {
-    Parser parser(Tokens(text));
-    const bool read = parser.Script(ifs);
+    Parser parser(Tokens(text), ifs);
+    const bool read = parser.Script();
     line = parser.Line();
     return read;
 }
