@@ -16,6 +16,7 @@ class Forward final : public host::MailSink {
     bool Message(const host::MailMessage& message) override {
         return visitor_.Message({message.subject, message.sender, message.date});
     }
+    bool WantsDates() const override { return visitor_.WantsDates(); }
     void Skipped(const std::string& where, host::SkipReason reason, const std::string& details) override {
         visitor_.Skipped(where, static_cast<size_t>(reason), std::string(host::SkipReasonWords(reason)), details);
     }

@@ -12,10 +12,13 @@ constexpr size_t kReportEvery = 64;
 class Reading final : public MailVisitor {
   public:
     Reading(std::string_view stage,
+            MailDates dates,
             WorkProgress& progress,
             MailTallies& tallies,
             const std::function<void(const MailItem&)>& take)
-        : stage_(stage), progress_(progress), tallies_(tallies), take_(take) {}
+        : stage_(stage), dates_(dates), progress_(progress), tallies_(tallies), take_(take) {}
+
+    bool WantsDates() const override { return dates_ == MailDates::Wanted; }
 
     bool Message(const MailItem& message) override {
         if (progress_.Cancelled()) {
@@ -40,6 +43,7 @@ class Reading final : public MailVisitor {
 
   private:
     std::string_view stage_;
+    MailDates dates_;
     WorkProgress& progress_;
     MailTallies& tallies_;
     const std::function<void(const MailItem&)>& take_;
@@ -69,10 +73,11 @@ std::vector<std::string> InputPaths(std::string_view text) {
 void ReadInputs(MailSource& source,
                 const std::vector<std::string>& paths,
                 std::string_view stage,
+                MailDates dates,
                 WorkProgress& progress,
                 MailTallies& tallies,
                 const std::function<void(const MailItem&)>& take) {
-    Reading reading(stage, progress, tallies, take);
+    Reading reading(stage, dates, progress, tallies, take);
     for (const std::string& path : paths) {
         progress.ThrowIfCancelled();
         progress.Report(stage, tallies.read, 0);

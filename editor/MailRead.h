@@ -26,11 +26,15 @@ struct MailTallies {
     std::map<size_t, std::pair<std::string, size_t>> skippedFor;  // by reason: its words and a count
 };
 
+// Whether the work has a use for the messages' dates (MailVisitor::WantsDates).
+enum class MailDates { Wanted, LeftOut };
+
 // Reads every input through source, handing each message to take, and reports progress as
 // stage with the count of messages read so far. Raises WorkCancelled once the user cancels.
 void ReadInputs(MailSource& source,
                 const std::vector<std::string>& paths,
                 std::string_view stage,
+                MailDates dates,
                 WorkProgress& progress,
                 MailTallies& tallies,
                 const std::function<void(const MailItem&)>& take);

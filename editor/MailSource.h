@@ -24,6 +24,9 @@ class MailVisitor {
     virtual ~MailVisitor() = default;
     // A message read whole; answers false to stop reading.
     virtual bool Message(const MailItem& message) = 0;
+    // Whether the messages' dates are wanted: a visitor with no use for them is spared reading them,
+    // and hears 0.
+    virtual bool WantsDates() const { return true; }
     // A part of the input, or the whole input, that could not be read: where it is, why (reason
     // orders the kinds of skip in a count, reasonWords names the kind, "not a mail message"), and
     // the details in words.

@@ -62,8 +62,8 @@ void Learn(MailSource& mail,
     learn::LearnCorpus corpus;
     MailTallies tallies;
     for (const bool isSpam : {true, false}) {
-        ReadInputs(mail, isSpam ? spam : ham, isSpam ? "reading spam" : "reading ham", progress, tallies,
-                   [&](const MailItem& message) {
+        ReadInputs(mail, isSpam ? spam : ham, isSpam ? "reading spam" : "reading ham", MailDates::Wanted, progress,
+                   tallies, [&](const MailItem& message) {
                        corpus.mail.push_back({message.subject, message.sender, isSpam, message.date});
                    });
     }

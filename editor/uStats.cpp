@@ -91,7 +91,7 @@ void TfrmStats::btnStatsRunClick() {
             const RuleSource subjectRules = RuleSource::FromLines(subject);
             const RuleSource senderRules = RuleSource::FromLines(sender);
             MailTallies tallies;
-            ReadInputs(*mail, paths, "scoring", progress, tallies, [&](const MailItem& message) {
+            ReadInputs(*mail, paths, "scoring", MailDates::LeftOut, progress, tallies, [&](const MailItem& message) {
                 const host::Explanation explanation = host::ExplainMessage(subjectRules, senderRules, message.subject,
                                                                            message.sender, host::HitDetail::PlaceOnly);
                 stats.Count(explanation, explanation.total);

@@ -27,7 +27,10 @@ class FakeMail final : public MailSource {
             visitor.Skipped(path, 4, "missing", "No such file or directory");
             return;
         }
-        for (const MailItem& message : found->second) {
+        for (MailItem message : found->second) {
+            if (!visitor.WantsDates()) {
+                message.date = 0;  // as the mail reader leaves it
+            }
             if (message.subject == kNotMail) {
                 visitor.Skipped(path + " #2", 0, "not a mail message", "no mail header in it");
             } else if (!visitor.Message(message)) {
