@@ -10,19 +10,6 @@ namespace {
 constexpr int kClientWidth = 596;
 constexpr int kClientHeight = 260;
 
-// The summary: read only, one line of it per line of the box, never wrapped, so that each
-// converted rule stands on a line of its own; the box scrolls both ways.
-class SummaryBox final : public EditBox {
-  public:
-    SummaryBox(HWND parent, int id, const RECT& bounds, HFONT font)
-        : hwnd_(CreateReadOnlyLines(parent, id, bounds, font)) {}
-    std::string Text() const override { return WindowText(hwnd_); }
-    void SetText(std::string_view text) override { SetWindowTextBytes(hwnd_, text); }
-
-  private:
-    HWND hwnd_;
-};
-
 }  // namespace
 
 ImportDialog::ImportDialog(HWND owner, Application& application, FileStore& files, Grid& gridAsunto, Grid& gridSender)
@@ -44,7 +31,7 @@ ImportDialog::ImportDialog(HWND owner, Application& application, FileStore& file
                 Bounds(410, 28, 85, 25), font_);
     CreateChild(hwnd_, WC_BUTTONA, "&Import", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, kIdBtnImportRun,
                 Bounds(503, 28, 85, 25), font_);
-    txtImportResult_ = std::make_unique<SummaryBox>(hwnd_, kIdTxtImportResult, Bounds(8, 60, 580, 160), font_);
+    txtImportResult_ = std::make_unique<ReportBox>(hwnd_, kIdTxtImportResult, Bounds(8, 60, 580, 160), font_);
     CreateChild(hwnd_, WC_BUTTONA, "Close", BS_PUSHBUTTON | WS_TABSTOP, 0, kIdBtnImportClose, Bounds(503, 228, 85, 25),
                 font_);
     form_ = std::make_unique<TfrmImport>(

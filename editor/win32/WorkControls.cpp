@@ -41,15 +41,16 @@ PushButton::PushButton(HWND parent, int id, const char* caption, bool isDefault,
                         bounds,
                         font)) {}
 
-HWND CreateReadOnlyLines(HWND parent, int id, const RECT& bounds, HFONT font) {
-    return CreateChild(
-        parent, WC_EDITA, "",
-        ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | ES_AUTOHSCROLL | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP,
-        WS_EX_CLIENTEDGE, id, bounds, font);
-}
-
 ReportBox::ReportBox(HWND parent, int id, const RECT& bounds, HFONT font)
-    : hwnd_(CreateReadOnlyLines(parent, id, bounds, font)) {
+    : hwnd_(CreateChild(
+          parent,
+          WC_EDITA,
+          "",
+          ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | ES_AUTOHSCROLL | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP,
+          WS_EX_CLIENTEDGE,
+          id,
+          bounds,
+          font)) {
     // The learner's report of a large mailbox is long; the box's default limit is 32 KiB.
     ::SendMessageA(hwnd_, EM_SETLIMITTEXT, 0, 0);
 }

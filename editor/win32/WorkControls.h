@@ -79,9 +79,6 @@ class InputsBox final : public EditBox {
 std::unique_ptr<InputsBox>
 CreateInputsRow(HWND parent, const char* label, int top, int boxId, int fileButtonId, int folderButtonId, HFONT font);
 
-// The edit control behind a read-only box of many lines, scrolled both ways, never wrapped.
-HWND CreateReadOnlyLines(HWND parent, int id, const RECT& bounds, HFONT font);
-
 // A fixed-pitch font for reports whose columns are made with blanks.
 HFONT CreateReportFont();
 
