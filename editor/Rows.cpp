@@ -125,6 +125,7 @@ bool IsEmptyRow(const StringGrid& grid, int32_t row) {
     return true;
 }
 
+// Answers the first row written, 0 when none was.
 template <typename Row, typename Rule>
 int32_t AppendRulesAsRows(StringGrid& grid, const std::vector<Rule>& rules) {
     if (rules.empty()) {
@@ -139,16 +140,8 @@ int32_t AppendRulesAsRows(StringGrid& grid, const std::vector<Rule>& rules) {
     return first;
 }
 
-}  // namespace
-
-int32_t AppendRows(StringGrid& gridAsunto, const std::vector<TSubjectFormat>& rules) {
-    return AppendRulesAsRows<SubjectRow>(gridAsunto, rules);
-}
-
-int32_t AppendRows(StringGrid& gridSender, const std::vector<TSenderFormat>& rules) {
-    return AppendRulesAsRows<SenderRow>(gridSender, rules);
-}
-
+// How the windows name the rows that were added: "row 5 (line 6)", "rows 5 to 9 (lines 6 to 10)" or
+// "nothing".
 std::string RowsText(int32_t first, size_t count) {
     if (count == 0) {
         return "nothing";
@@ -161,6 +154,18 @@ std::string RowsText(int32_t first, size_t count) {
     text.append(std::to_string(first)).append(" to ").append(std::to_string(last));
     text.append(" (lines ").append(std::to_string(LineOfRow(first))).append(" to ");
     return text.append(std::to_string(LineOfRow(last))).append(")");
+}
+
+}  // namespace
+
+std::string AppendRows(StringGrid& gridAsunto,
+                       const std::vector<TSubjectFormat>& subjectRules,
+                       StringGrid& gridSender,
+                       const std::vector<TSenderFormat>& senderRules) {
+    const int32_t firstSubject = AppendRulesAsRows<SubjectRow>(gridAsunto, subjectRules);
+    const int32_t firstSender = AppendRulesAsRows<SenderRow>(gridSender, senderRules);
+    return "Added to the Subject table: " + RowsText(firstSubject, subjectRules.size()) +
+           "; to the Sender table: " + RowsText(firstSender, senderRules.size());
 }
 
 }  // namespace tarvisk::editor

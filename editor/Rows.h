@@ -73,13 +73,13 @@ constexpr int32_t RowOfLine(size_t line) {
 // "row 11 (line 12)".
 std::string RowAndLine(int32_t row);
 
-// Appends rules to a table as unsaved rows, the lone empty row of a table that holds nothing else
-// taken first; answers the first row written, 0 when none was.
-int32_t AppendRows(StringGrid& gridAsunto, const std::vector<TSubjectFormat>& rules);
-int32_t AppendRows(StringGrid& gridSender, const std::vector<TSenderFormat>& rules);
-// How the windows name the rows that were added: "row 5 (line 6)", "rows 5 to 9 (lines 6 to 10)" or
-// "nothing".
-std::string RowsText(int32_t first, size_t count);
+// Appends rules to the two tables as unsaved rows, the lone empty row of a table that holds nothing
+// else taken first, and answers what was added in the windows' words: "Added to the Subject table:
+// row 5 (line 6); to the Sender table: nothing" (or "rows 5 to 9 (lines 6 to 10)").
+std::string AppendRows(StringGrid& gridAsunto,
+                       const std::vector<TSubjectFormat>& subjectRules,
+                       StringGrid& gridSender,
+                       const std::vector<TSenderFormat>& senderRules);
 
 // The lines that Save writes for the data rows of a table, in row order: line r - 1 of the result
 // is data row r, which is line r + 1 of the file.

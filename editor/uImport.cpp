@@ -67,10 +67,7 @@ void TfrmImport::btnImportClick() {
             return;
         }
         const importers::ImportResult& result = imported.result;
-        const int32_t firstSubject = AppendRows(c_.gridAsunto, rows.subject);
-        const int32_t firstSender = AppendRows(c_.gridSender, rows.sender);
-        std::string summary = "Added to the Subject table: " + RowsText(firstSubject, rows.subject.size()) +
-                              "; to the Sender table: " + RowsText(firstSender, rows.sender.size()) +
+        std::string summary = AppendRows(c_.gridAsunto, rows.subject, c_.gridSender, rows.sender) +
                               ".\r\nThey are not saved until Save.\r\n";
         // The path stands in the box above; the summary names the file once, by its name.
         summary.append(importers::ImportSummary(path.substr(path.find_last_of("/\\") + 1), *imported.format, result));

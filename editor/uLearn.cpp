@@ -196,10 +196,7 @@ void TfrmLearn::btnLearnAddClick() {
         if (Running() || (shown_.subjectRules.empty() && shown_.senderRules.empty())) {
             return;
         }
-        const int32_t firstSubject = AppendRows(c_.gridAsunto, shown_.subjectRules);
-        const int32_t firstSender = AppendRows(c_.gridSender, shown_.senderRules);
-        c_.txtLearnStatus.SetText("Added to the Subject table: " + RowsText(firstSubject, shown_.subjectRules.size()) +
-                                  "; to the Sender table: " + RowsText(firstSender, shown_.senderRules.size()) +
+        c_.txtLearnStatus.SetText(AppendRows(c_.gridAsunto, shown_.subjectRules, c_.gridSender, shown_.senderRules) +
                                   ". They are not saved until Save.");
         shown_.subjectRules.clear();
         shown_.senderRules.clear();
