@@ -131,11 +131,9 @@ void TfrmLearn::btnLearnRunClick() {
         RuleLines current{SubjectTableLines(c_.gridAsunto), SenderTableLines(c_.gridSender)};
         learn::SearchSettings settings;
         settings.maxHamRate = *hamShare;
-        pending_ = std::make_unique<LearnOutcome>();
-        LearnOutcome* outcome = pending_.get();
-        MailSource* mail = &mail_;
-        work_.Start([=, current = std::move(current)](WorkProgress& progress) {
-            Learn(*mail, spam, ham, current, settings, progress, *outcome);
+        pending_ = {};
+        work_.Start([=, &outcome = pending_, &mail = mail_, current = std::move(current)](WorkProgress& progress) {
+            Learn(mail, spam, ham, current, settings, progress, outcome);
         });
         c_.btnLearnRun.SetEnabled(false);
         c_.btnLearnCancel.SetEnabled(true);
@@ -169,14 +167,14 @@ bool TfrmLearn::Tick() {
         }
         c_.btnLearnRun.SetEnabled(true);
         c_.btnLearnCancel.SetEnabled(false);
-        std::unique_ptr<LearnOutcome> outcome = std::move(pending_);
+        LearnOutcome outcome = std::exchange(pending_, {});
         c_.prgLearn.SetProgress(work_.WasCancelled() || !work_.Error().empty() ? 0 : 1, 1);
         if (work_.WasCancelled()) {
             c_.txtLearnStatus.SetText("Cancelled; the tables are as they were.");
         } else if (!work_.Error().empty()) {
             c_.txtLearnStatus.SetText("Learning failed: " + work_.Error());
         } else {
-            shown_ = std::move(*outcome);
+            shown_ = std::move(outcome);
             c_.txtLearnReport.SetText(shown_.report);
             const size_t proposed = shown_.subjectRules.size() + shown_.senderRules.size();
             c_.txtLearnStatus.SetText(proposed == 0

@@ -5,7 +5,6 @@
 // unsaved rows, as Import does. Nothing is written until Save.
 #pragma once
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,7 +54,7 @@ class TfrmLearn {
   private:
     TfrmLearnControls c_;
     MailSource& mail_;
-    std::unique_ptr<LearnOutcome> pending_;  // written by the work, read once it has ended
+    LearnOutcome pending_;  // written by the work, read once it has ended
     LearnOutcome shown_;
     // Declared last, so that it is the first to go: it ends the work, which writes into pending_.
     BackgroundWork work_;

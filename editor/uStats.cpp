@@ -83,25 +83,24 @@ void TfrmStats::btnStatsRunClick() {
             return;
         }
         const int32_t threshold = *thresholdOf;
-        pending_ = std::make_unique<StatsReport>();
-        StatsReport* report = pending_.get();
-        MailSource* mail = &mail_;
-        work_.Start([=, subject = std::move(subjectLines), sender = std::move(senderLines)](WorkProgress& progress) {
+        pending_ = {};
+        work_.Start([=, &report = pending_, &mail = mail_, subject = std::move(subjectLines),
+                     sender = std::move(senderLines)](WorkProgress& progress) {
             host::HitStats stats(subject, sender, threshold);
             const RuleSource subjectRules = RuleSource::FromLines(subject);
             const RuleSource senderRules = RuleSource::FromLines(sender);
             MailTallies tallies;
-            ReadInputs(*mail, paths, "scoring", MailDates::LeftOut, progress, tallies, [&](const MailItem& message) {
+            ReadInputs(mail, paths, "scoring", MailDates::LeftOut, progress, tallies, [&](const MailItem& message) {
                 const host::Explanation explanation = host::ExplainMessage(subjectRules, senderRules, message.subject,
                                                                            message.sender, host::HitDetail::PlaceOnly);
                 stats.Count(explanation, explanation.total);
             });
-            report->status = SkippedText(tallies);
-            report->lines = WindowLines(host::FormatStatsTable(stats, CountInWords(tallies, "scored")));
-            report->rowOfLine.assign(report->lines.size(), {RuleFile::Subject, 0});
+            report.status = SkippedText(tallies);
+            report.lines = WindowLines(host::FormatStatsTable(stats, CountInWords(tallies, "scored")));
+            report.rowOfLine.assign(report.lines.size(), {RuleFile::Subject, 0});
             const std::vector<host::RuleStats> sorted = stats.Sorted();
-            for (size_t i = 0; i < sorted.size() && i + 1 < report->lines.size(); ++i) {
-                report->rowOfLine[i + 1] = {sorted[i].file, RowOfLine(sorted[i].line)};
+            for (size_t i = 0; i < sorted.size() && i + 1 < report.lines.size(); ++i) {
+                report.rowOfLine[i + 1] = {sorted[i].file, RowOfLine(sorted[i].line)};
             }
         });
         c_.btnStatsRun.SetEnabled(false);
@@ -130,7 +129,7 @@ bool TfrmStats::Tick() {
         }
         c_.btnStatsRun.SetEnabled(true);
         c_.btnStatsCancel.SetEnabled(false);
-        std::unique_ptr<StatsReport> report = std::move(pending_);
+        const StatsReport report = std::exchange(pending_, {});
         if (work_.WasCancelled()) {
             c_.prgStats.SetProgress(0, 1);
             c_.txtStatsStatus.SetText("Cancelled; nothing was counted.");
@@ -139,7 +138,7 @@ bool TfrmStats::Tick() {
             c_.txtStatsStatus.SetText("Scoring failed: " + work_.Error());
         } else {
             c_.prgStats.SetProgress(1, 1);
-            Show(*report);
+            Show(report);
         }
     } catch (const std::exception& error) {
         c_.application.ShowError(error.what());

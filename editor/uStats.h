@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -60,7 +59,7 @@ class TfrmStats {
     const StringGrid& gridAsunto_;
     const StringGrid& gridSender_;
     MailSource& mail_;
-    std::unique_ptr<StatsReport> pending_;  // written by the work, read once it has ended
+    StatsReport pending_;  // written by the work, read once it has ended
     StatsReport shown_;
     // Declared last, so that it is the first to go: it ends the work, which writes into pending_.
     BackgroundWork work_;
