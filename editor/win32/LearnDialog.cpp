@@ -7,9 +7,6 @@ namespace {
 // The window's client area, for which the controls' places are given.
 constexpr int kClientWidth = 640;
 constexpr int kClientHeight = 470;
-// How often the window looks at the work while it runs.
-constexpr UINT kTimerMs = 100;
-constexpr UINT_PTR kWorkTimer = 1;
 
 }  // namespace
 
@@ -64,7 +61,7 @@ void LearnDialog::OnButton(int id) {
         case kIdBtnLearnRun:
             form_->btnLearnRunClick();
             if (form_->Running()) {
-                ::SetTimer(hwnd_, kWorkTimer, kTimerMs, nullptr);
+                WatchWork();
             }
             break;
         case kIdBtnLearnCancel:
@@ -97,10 +94,8 @@ void LearnDialog::OnButton(int id) {
 
 void LearnDialog::OnCommand(int, int) {}
 
-void LearnDialog::OnTimer() {
-    if (!form_->Tick()) {
-        ::KillTimer(hwnd_, kWorkTimer);
-    }
+bool LearnDialog::OnTimer() {
+    return form_->Tick();
 }
 
 }  // namespace tarvisk::editor::win32

@@ -48,7 +48,7 @@ class LearnDialog final : public ToolWindow {
   private:
     void OnButton(int id) override;
     void OnCommand(int id, int code) override;
-    void OnTimer() override;
+    bool OnTimer() override;
 
     Grid& gridAsunto_;
     Grid& gridSender_;

@@ -7,9 +7,6 @@ namespace {
 // The window's client area, for which the controls' places are given.
 constexpr int kClientWidth = 640;
 constexpr int kClientHeight = 400;
-// How often the window looks at the work while it runs.
-constexpr UINT kTimerMs = 100;
-constexpr UINT_PTR kWorkTimer = 1;
 
 }  // namespace
 
@@ -63,7 +60,7 @@ void StatsDialog::OnButton(int id) {
         case kIdBtnStatsRun:
             form_->btnStatsRunClick();
             if (form_->Running()) {
-                ::SetTimer(hwnd_, kWorkTimer, kTimerMs, nullptr);
+                WatchWork();
             }
             break;
         case kIdBtnStatsCancel:
@@ -86,10 +83,8 @@ void StatsDialog::OnCommand(int id, int code) {
     }
 }
 
-void StatsDialog::OnTimer() {
-    if (!form_->Tick()) {
-        ::KillTimer(hwnd_, kWorkTimer);
-    }
+bool StatsDialog::OnTimer() {
+    return form_->Tick();
 }
 
 }  // namespace tarvisk::editor::win32

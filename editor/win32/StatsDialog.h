@@ -50,7 +50,7 @@ class StatsDialog final : public ToolWindow {
   private:
     void OnButton(int id) override;
     void OnCommand(int id, int code) override;
-    void OnTimer() override;
+    bool OnTimer() override;
 
     HFONT reportFont_;
     std::unique_ptr<InputsBox> txtStatsInputs_;

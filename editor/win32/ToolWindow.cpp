@@ -2,6 +2,14 @@
 
 namespace tarvisk::editor::win32 {
 
+namespace {
+
+// How often a window looks at its work while it runs.
+constexpr UINT kTimerMs = 100;
+constexpr UINT_PTR kWorkTimer = 1;
+
+}  // namespace
+
 ToolWindow::ToolWindow(HWND owner,
                        const char* className,
                        const char* caption,
@@ -16,6 +24,10 @@ ToolWindow::ToolWindow(HWND owner,
 ToolWindow::~ToolWindow() {
     DestroyOwnedWindow(hwnd_);
     ::DeleteObject(font_);
+}
+
+void ToolWindow::WatchWork() {
+    ::SetTimer(hwnd_, kWorkTimer, kTimerMs, nullptr);
 }
 
 void ToolWindow::Hide() {
@@ -42,8 +54,8 @@ LRESULT ToolWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         case WM_TIMER:
-            if (ready_) {
-                OnTimer();
+            if (ready_ && !OnTimer()) {
+                ::KillTimer(hwnd_, kWorkTimer);
             }
             return 0;
         case DM_GETDEFID:

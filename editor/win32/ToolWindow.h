@@ -35,8 +35,11 @@ class ToolWindow {
     virtual void OnCommand(int id, int code) = 0;
     // The window was just hidden (Escape, Close, its close box).
     virtual void OnHidden() {}
-    // The window's timer went off (windows whose work runs off their thread look at it so).
-    virtual void OnTimer() {}
+    // Starts the window's timer, which calls OnTimer every so often until it answers false.
+    void WatchWork();
+    // The window's timer went off (windows whose work runs off their thread look at it so); false
+    // stops the timer.
+    virtual bool OnTimer() { return false; }
     // Lets the window's commands through, once the derived window has made its handlers.
     void Ready() { ready_ = true; }
     void ShowOverOwner() { ShowOver(owner_, hwnd_); }
