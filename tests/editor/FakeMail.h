@@ -1,9 +1,12 @@
 // Mail for the Learn and Statistics windows' logic without a mail library: inputs by name, each a
-// list of messages or a reason it cannot be read, and one input that never ends.
+// list of messages or a reason it cannot be read, and one input that never ends; and ticking those
+// windows' logic as their timer does.
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "editor/MailSource.h"
@@ -60,6 +63,16 @@ inline FakeMail SortedMail(size_t each, const std::string& spamName = "spam.mbox
                                         static_cast<int64_t>(1000 + i)});
     }
     return mail;
+}
+
+// Ticks form as the window's timer does until its work has ended; the time it took.
+template <typename Form>
+std::chrono::milliseconds TickToEnd(Form& form) {
+    const auto start = std::chrono::steady_clock::now();
+    while (form.Tick() && std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
 }
 
 // Records the rows that a window selects in the main window.

@@ -4,9 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "editor/MailFiles.h"
 #include "editor/uLearn.h"
@@ -32,14 +30,6 @@ std::string CommandLineErrors() {
 
 tarvisk::testing::CommandRun Host(const std::string& arguments) {
     return tarvisk::testing::RunCommand(std::string(TARVISK_HOST_PATH) + " " + arguments + " 2>stderr.txt");
-}
-
-template <typename Form>
-void TickToEnd(Form& form) {
-    const auto start = std::chrono::steady_clock::now();
-    while (form.Tick() && std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
 }
 
 class AgreeWithTheCommandLine : public EditorTest {

@@ -26,13 +26,6 @@ struct LearnWindow {
     LearnWindow(FakeWindow& w, MailSource& mail)
         : form({application, spam, ham, share, report, status, progress, run, cancel, add, w.gridAsunto, w.gridSender},
                mail) {}
-    std::chrono::milliseconds TickToEnd() {
-        const auto start = std::chrono::steady_clock::now();
-        while (form.Tick() && std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-    }
     // Ticks until the work's stage begins with stage.
     void TickUntil(const std::string& stage) {
         const auto start = std::chrono::steady_clock::now();
@@ -60,7 +53,7 @@ TEST(LearnWindow, AppendsTheProposalAsUnsavedRowsOnce) {
     l.share.text = "0.2";
     l.form.btnLearnRunClick();
     EXPECT_FALSE(l.run.enabled);
-    l.TickToEnd();
+    TickToEnd(l.form);
     ASSERT_THAT(l.status.text, StartsWith("Done; ")) << l.report.text;
     EXPECT_THAT(l.report.text, StartsWith("Learning from 40 spam and 40 ham messages\r\n"
                                           "Current rules in the tables: 1 subject, 0 sender\r\n\r\n"));
@@ -104,7 +97,7 @@ TEST(LearnWindow, TellsWhatIsMissingInsteadOfLearning) {
         l.ham.text = c.ham;
         l.share.text = c.share;
         l.form.btnLearnRunClick();
-        l.TickToEnd();
+        TickToEnd(l.form);
         EXPECT_THAT(l.report.text, HasSubstr(c.report)) << c.spam << " / " << c.ham << " / " << c.share;
         EXPECT_FALSE(l.add.enabled);
     }
@@ -129,7 +122,7 @@ TEST(LearnWindow, CancelEndsReadingOrLearningWithinASecond) {
         l.TickUntil(stage);
         ASSERT_TRUE(l.form.Running()) << stage << ": " << l.status.text;
         l.form.btnLearnCancelClick();
-        EXPECT_LT(l.TickToEnd(), std::chrono::seconds(1)) << stage;
+        EXPECT_LT(TickToEnd(l.form), std::chrono::seconds(1)) << stage;
         EXPECT_EQ(l.status.text, "Cancelled; the tables are as they were.") << stage;
         EXPECT_EQ(l.report.text, "the last report");
         EXPECT_TRUE(l.run.enabled);

@@ -24,14 +24,6 @@ using ::testing::StartsWith;
 struct StatsWindow {
     explicit StatsWindow(FakeWindow& w) : form(Controls(), w.gridAsunto, w.gridSender, mail) { threshold.text = "100"; }
     TfrmStatsControls Controls() { return {application, rows, inputs, threshold, list, status, progress, run, cancel}; }
-    // Ticks as the window's timer does until the work has ended; the time it took.
-    std::chrono::milliseconds TickToEnd() {
-        const auto start = std::chrono::steady_clock::now();
-        while (form.Tick() && std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-    }
 
     FakeMail mail;
     FakeApplication application;
@@ -62,7 +54,7 @@ TEST(StatsWindow, CountsEachRowAsTheCommandLineDoesAndSelectsTheChosenRow) {
     EXPECT_FALSE(s.run.enabled);
     EXPECT_TRUE(s.cancel.enabled);
     w.gridAsunto.SetCell(3, 1, "99");  // an edit while the work runs counts from the next run on
-    s.TickToEnd();
+    TickToEnd(s.form);
 
     ASSERT_EQ(s.list.items.size(), 7u);
     EXPECT_EQ(s.list.items[0], " added   >=100  below  points  rule");
@@ -104,7 +96,7 @@ TEST(StatsWindow, CancelEndsTheWorkWithinASecondAndKeepsTheLastReport) {
     ASSERT_TRUE(s.form.Running());
     EXPECT_THAT(s.status.text, HasSubstr("messages scored..."));
     s.form.btnStatsCancelClick();
-    EXPECT_LT(s.TickToEnd(), std::chrono::seconds(1));
+    EXPECT_LT(TickToEnd(s.form), std::chrono::seconds(1));
     EXPECT_FALSE(s.form.Running());
     EXPECT_EQ(s.status.text, "Cancelled; nothing was counted.");
     EXPECT_THAT(s.list.items, ElementsAre("the last report"));

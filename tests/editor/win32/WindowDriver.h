@@ -70,6 +70,26 @@ inline void Choose(HWND window, int id, int index) {
     ::SendMessageA(::GetParent(list), WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
 }
 
+// The items of a list box, top to bottom.
+inline std::vector<std::string> ListItems(HWND list) {
+    std::vector<std::string> items;
+    const auto count = static_cast<int>(::SendMessageA(list, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        std::string text(static_cast<size_t>(::SendMessageA(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0)), '\0');
+        ::SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
+        items.push_back(text);
+    }
+    return items;
+}
+
+// Chooses item index of a list box as a click on it does.
+inline void ChooseItem(HWND list, int index) {
+    ::SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    ::SendMessageA(::GetParent(list), WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(list), LBN_SELCHANGE),
+                   reinterpret_cast<LPARAM>(list));
+    Pump();
+}
+
 inline void ShowPage(HWND window, int index) {
     ::SendMessageA(Control(window, kIdPestanyas), TCM_SETCURFOCUS, static_cast<WPARAM>(index), 0);
     Pump();

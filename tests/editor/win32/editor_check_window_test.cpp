@@ -21,26 +21,7 @@ namespace {
 using editor::testing::Fields;
 using editor::testing::RuleFile;
 
-class CheckDialogWindowTest : public MainWindowTest {
-  protected:
-    static std::vector<std::string> Items(HWND list) {
-        std::vector<std::string> items;
-        const auto count = static_cast<int>(::SendMessageA(list, LB_GETCOUNT, 0, 0));
-        for (int i = 0; i < count; ++i) {
-            std::string text(static_cast<size_t>(::SendMessageA(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0)), '\0');
-            ::SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
-            items.push_back(text);
-        }
-        return items;
-    }
-    // Chooses item index of the list as a click on it does.
-    static void ChooseItem(HWND list, int index) {
-        ::SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
-        ::SendMessageA(::GetParent(list), WM_COMMAND, MAKEWPARAM(kIdLstFindings, LBN_SELCHANGE),
-                       reinterpret_cast<LPARAM>(list));
-        Pump();
-    }
-};
+class CheckDialogWindowTest : public MainWindowTest {};
 
 TEST_F(CheckDialogWindowTest, ListsTheFindingsAndAChosenOneSelectsItsRow) {
     WriteFile("subject.rls", RuleFile({Fields({"1", "offer", "0", "30"}), Fields({"6", "x", "0", "5"}), "bad line"}));
@@ -61,7 +42,7 @@ TEST_F(CheckDialogWindowTest, ListsTheFindingsAndAChosenOneSelectsItsRow) {
     EXPECT_EQ(::GetWindow(dialog, GW_OWNER), W());
     EXPECT_EQ(WindowText(dialog), "Check");
     HWND list = Control(dialog, kIdLstFindings);
-    EXPECT_EQ(Items(list),
+    EXPECT_EQ(ListItems(list),
               (std::vector<std::string>{
                   "Subject row 2 (line 3): pattern ignored: IsBlank takes no pattern, so \"x\" has no effect",
                   "Subject row 3 (line 4): duplicate of line 2: the same rule adds its points a second time",
@@ -79,7 +60,7 @@ TEST_F(CheckDialogWindowTest, ListsTheFindingsAndAChosenOneSelectsItsRow) {
     ::SetFocus(Control(W(), kIdGridAsunto));
     Click(W(), kIdBtnDel);
     Click(dialog, kIdBtnCheckAgain);
-    EXPECT_EQ(Items(list).size(), 2u);
+    EXPECT_EQ(ListItems(list).size(), 2u);
     Click(dialog, kIdBtnCheckClose);
     EXPECT_FALSE(::IsWindowVisible(dialog));
 }

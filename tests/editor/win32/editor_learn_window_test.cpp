@@ -71,9 +71,7 @@ TEST_F(LearnWindowsTest, StatisticsListTheRowsAndAChosenLineSelectsItsRow) {
     WaitForWork(stats, kIdBtnStatsRun);
     HWND list = Control(stats, kIdLstStats);
     ASSERT_EQ(::SendMessageA(list, LB_GETCOUNT, 0, 0), 4);
-    ::SendMessageA(list, LB_SETCURSEL, 2, 0);
-    ::SendMessageA(stats, WM_COMMAND, MAKEWPARAM(kIdLstStats, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
-    Pump();
+    ChooseItem(list, 2);
     EXPECT_EQ(CurrentRow(W(), kIdGridAsunto), 1) << "the rule that added points to both, after the one that never did";
     EXPECT_EQ(Text(W(), kIdTxtAsunto), "offer");
 }

@@ -105,10 +105,7 @@ TEST_F(MailWindowsTest, StatisticsGiveTheCommandLinesLines) {
     WaitForWork(stats, kIdBtnStatsRun);
     HWND list = Control(stats, kIdLstStats);
     std::string windowText;
-    const auto count = static_cast<int>(::SendMessageA(list, LB_GETCOUNT, 0, 0));
-    for (int i = 0; i < count; ++i) {
-        std::string item(static_cast<size_t>(::SendMessageA(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0)), '\0');
-        ::SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(item.data()));
+    for (const std::string& item : ListItems(list)) {
         windowText += CommandLineText(item) + "\n";
     }
     EXPECT_EQ(windowText, cli.output.substr(cli.output.find('\n') + 1));
