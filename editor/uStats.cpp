@@ -87,8 +87,11 @@ void TfrmStats::btnStatsRunClick() {
         work_.Start([=, &report = pending_, &mail = mail_, subject = std::move(subjectLines),
                      sender = std::move(senderLines)](WorkProgress& progress) {
             host::HitStats stats(subject, sender, threshold);
-            const RuleSource subjectRules = RuleSource::FromLines(subject);
-            const RuleSource senderRules = RuleSource::FromLines(sender);
+            // Each line's rule read once for all the messages, as --stats reads its held files.
+            const ReadRuleLines subjectRead(RuleFile::Subject, subject);
+            const ReadRuleLines senderRead(RuleFile::Sender, sender);
+            const RuleSource subjectRules = RuleSource::FromReadLines(subjectRead);
+            const RuleSource senderRules = RuleSource::FromReadLines(senderRead);
             MailTallies tallies;
             ReadInputs(mail, paths, "scoring", MailDates::LeftOut, progress, tallies, [&](const MailItem& message) {
                 const host::Explanation explanation = host::ExplainMessage(subjectRules, senderRules, message.subject,
