@@ -1,12 +1,12 @@
 #include "editor/uLearn.h"
 
-#include <cstdlib>
 #include <exception>
 #include <optional>
 #include <utility>
 
 #include "editor/MailRead.h"
 #include "editor/Rows.h"
+#include "host/OptionValues.h"
 #include "learn/Learn.h"
 #include "learn/LearnReport.h"
 #include "rules/Cp1252.h"
@@ -14,17 +14,6 @@
 namespace tarvisk::editor {
 
 namespace {
-
-// The share box's percentage as a fraction, as --max-ham-rate takes it; none when it is not a
-// number from 0 to 100.
-std::optional<double> HamShareOf(const std::string& text) {
-    char* end = nullptr;
-    const double percent = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0' || !(percent >= 0 && percent <= 100)) {
-        return std::nullopt;
-    }
-    return percent / 100;
-}
 
 // A report (UTF-8, LF) as the window shows it (Windows-1252, CR LF).
 std::string WindowText(const std::string& utf8) {
@@ -121,7 +110,7 @@ void TfrmLearn::btnLearnRunClick() {
                 "folders of saved messages.");
             return;
         }
-        const std::optional<double> hamShare = HamShareOf(c_.txtLearnHamShare.Text());
+        const std::optional<double> hamShare = host::FractionOfPercent(c_.txtLearnHamShare.Text());
         if (!hamShare) {
             c_.txtLearnReport.SetText("The share of ham that may be flagged is a percentage from 0 to 100, not \"" +
                                       c_.txtLearnHamShare.Text() + "\".");

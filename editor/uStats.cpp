@@ -1,8 +1,5 @@
 #include "editor/uStats.h"
 
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <exception>
 #include <optional>
 #include <utility>
@@ -11,6 +8,7 @@
 #include "editor/Rows.h"
 #include "host/Explain.h"
 #include "host/HitStats.h"
+#include "host/OptionValues.h"
 #include "rules/Cp1252.h"
 #include "rules/RuleFormat.h"
 #include "scoring/uCheck.h"
@@ -18,17 +16,6 @@
 namespace tarvisk::editor {
 
 namespace {
-
-// The threshold box's whole number, as --threshold takes it; none for any other text.
-std::optional<int32_t> ThresholdOf(const std::string& text) {
-    errno = 0;
-    char* end = nullptr;
-    const long long value = std::strtoll(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || errno != 0 || value < INT32_MIN || value > INT32_MAX) {
-        return std::nullopt;
-    }
-    return static_cast<int32_t>(value);
-}
 
 // Cuts the report's text (UTF-8) into the window's lines (Windows-1252).
 std::vector<std::string> WindowLines(const std::string& utf8) {
@@ -77,7 +64,7 @@ void TfrmStats::btnStatsRunClick() {
         // The work gets its own copy of the rows as Save writes them; the tables stay free to change.
         std::vector<std::string> subjectLines = SubjectTableLines(gridAsunto_);
         std::vector<std::string> senderLines = SenderTableLines(gridSender_);
-        const std::optional<int32_t> thresholdOf = ThresholdOf(c_.txtStatsThreshold.Text());
+        const std::optional<int32_t> thresholdOf = host::WholeNumberOf(c_.txtStatsThreshold.Text());
         if (!thresholdOf) {
             c_.txtStatsStatus.SetText("The threshold is a whole number, not \"" + c_.txtStatsThreshold.Text() + "\".");
             return;

@@ -1,29 +1,16 @@
 #include "host/CommandLine.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <string_view>
 #include <vector>
 
 #include "host/Modes.h"
+#include "host/OptionValues.h"
 #include "reports/ReportText.h"
 
 namespace tarvisk::host {
 
 namespace {
-
-bool ParseInt(const std::string& text, int32_t& value) {
-    errno = 0;
-    char* end = nullptr;
-    const long parsed = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || errno != 0 || parsed < INT32_MIN || parsed > INT32_MAX) {
-        return false;
-    }
-    value = static_cast<int32_t>(parsed);
-    return true;
-}
 
 // An option other than a mode: its value's name (empty when it takes none), its help, the mode it
 // belongs to (empty for every mode), and what it does to the options (a complaint, or empty).
@@ -61,11 +48,11 @@ const OptionInfo kOptions[] = {
      "mark and count the messages scoring N or more",
      {},
      [](Options& o, const std::string& v) {
-         int32_t threshold = 0;
-         if (!ParseInt(v, threshold)) {
+         const std::optional<int32_t> threshold = WholeNumberOf(v);
+         if (!threshold) {
              return "--threshold needs a whole number, not \"" + v + "\"";
          }
-         o.threshold = threshold;
+         o.threshold = *threshold;
          return std::string();
      }},
     {"--subject", "TEXT", "score one message with this subject (UTF-8)", {}, Store<&Options::subject>},
@@ -88,22 +75,21 @@ const OptionInfo kOptions[] = {
      kRulesModes, Store<&Options::rules>},
     {"--max-rules", "N", "the most rules --learn proposes (default 800)", kLearnOnly,
      [](Options& o, const std::string& v) {
-         int32_t count = 0;
-         if (!ParseInt(v, count) || count < 0) {
+         const std::optional<int32_t> count = WholeNumberOf(v);
+         if (!count || *count < 0) {
              return "--max-rules needs a whole number of 0 or more, not \"" + v + "\"";
          }
-         o.maxRules = static_cast<size_t>(count);
+         o.maxRules = static_cast<size_t>(*count);
          return std::string();
      }},
     {"--max-ham-rate", "PCT",
      "the share of ham that the proposed rules may flag in folds by sender\ndomain (default 0.2)", kLearnOnly,
      [](Options& o, const std::string& v) {
-         char* end = nullptr;
-         const double percent = std::strtod(v.c_str(), &end);
-         if (v.empty() || *end != '\0' || !(percent >= 0 && percent <= 100)) {
+         const std::optional<double> share = FractionOfPercent(v);
+         if (!share) {
              return "--max-ham-rate needs a percentage, not \"" + v + "\"";
          }
-         o.maxHamRate = percent / 100;
+         o.maxHamRate = *share;
          return std::string();
      }},
     {"--folds", "FILE",
