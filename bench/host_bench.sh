@@ -3,7 +3,7 @@
 # (bench/host_bench.cpp), on the corpus's training folders taken COUNT messages long, as an mbox and
 # as a Maildir (bench/host_inputs.sh, kept under /tmp for the next run). Builds what it runs in the
 # linux preset's folder, copies it with the example rules into a client folder of its own, and prints
-# the tables of the README's section on the host's speed: on all the cores, then on two
+# the tables of docs/performance.md's section on the host over a mailbox: on all the cores, then on two
 # (taskset -c 0,1).
 # Usage: bench/host_bench.sh [COUNT...]     (default: 10000 200000; REPETITIONS=3, BUILD=build/linux)
 set -euo pipefail

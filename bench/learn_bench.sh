@@ -3,7 +3,7 @@
 # training folders taken COUNT messages long, the spam and the ham each as an mbox
 # (bench/learn_inputs.sh, kept under /tmp for the next run), on all the cores and again on two
 # (taskset -c 0,1). Builds what it runs in the linux preset's folder, copies it into a client folder
-# of its own, and prints the tables of the README's section on the learner's time.
+# of its own, and prints the tables of docs/performance.md's section on the learner.
 # Usage: bench/learn_bench.sh [COUNT...]     (default: 32500 100000; REPETITIONS=3, BUILD=build/linux)
 set -euo pipefail
 cd "$(dirname "$0")/.."
