@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The one list of Debian packages that building and testing Tarvisk needs, and their installation;
-# with all, also the public mail corpus that the tests score (scripts/corpus.sh, fetched once) and
-# GMime cross-built for Windows (scripts/mingw-gmime.sh, built once per machine: some minutes).
+# with all, also the public mail corpus that the tests score (scripts/corpus.sh, fetched once),
+# GMime cross-built for Windows (scripts/mingw-gmime.sh, built once per machine: some minutes) and
+# the learner's solver liblbfgs likewise (scripts/mingw-lbfgs.sh, seconds).
 # Usage: scripts/deps.sh [native|all]   (native: the Linux build; all: also MinGW-w64, Wine, Xvfb)
 # Run as root it installs what is missing; otherwise it names the missing packages and fails.
 set -euo pipefail
@@ -10,11 +11,13 @@ native_packages=(
     cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
     libgmime-3.0-dev time
+    liblbfgs-dev  # the learner's solver
     python3  # the bench inputs (bench/*_inputs.sh)
 )
 windows_packages=(
     g++-mingw-w64-i686 wine wine32:i386 fonts-wine xvfb xauth imagemagick
-    # GMime and GLib for Windows, built from Debian's sources (scripts/mingw-gmime.sh)
+    # GMime, GLib and liblbfgs for Windows, built from Debian's sources (scripts/mingw-gmime.sh,
+    # scripts/mingw-lbfgs.sh)
     dpkg-dev meson autoconf automake libtool gtk-doc-tools libz-mingw-w64-dev gettext-base
 )
 
@@ -34,10 +37,11 @@ for package in "${packages[@]}"; do
     fi
 done
 
-# The corpus and GMime for Windows go with the whole test command (all), not with a plain build.
+# The corpus and the Windows libraries go with the whole test command (all), not with a plain build.
 prepare_all() {
     [[ $scope != all ]] || "$(dirname "$0")/corpus.sh" >/dev/null
     [[ $scope != all ]] || "$(dirname "$0")/mingw-gmime.sh" >/dev/null
+    [[ $scope != all ]] || "$(dirname "$0")/mingw-lbfgs.sh" >/dev/null
 }
 if [[ ${#missing[@]} -eq 0 ]]; then
     prepare_all

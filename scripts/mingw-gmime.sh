@@ -20,11 +20,8 @@
 #   for Windows and run under Wine, and its header handed to configure.
 # - Every DLL links libgcc statically, so no compiler runtime DLL ships beside them.
 set -euo pipefail
-
-host=i686-w64-mingw32
-# The C libraries use the compiler's win32 thread model: GLib brings its own threads on the Windows
-# API, and this model's runtime needs no threads DLL.
-cc=$host-gcc-win32
+me=mingw-gmime
+source "$(dirname "$0")/mingw-lib.sh"
 
 # The source package behind each library, and the installed package that tells its version.
 sources=(gmime glib2.0 libffi pcre2 gettext)
@@ -34,82 +31,17 @@ declare -A version_of=([gmime]=libgmime-3.0-0 [glib2.0]=libglib2.0-0 [libffi]=li
 recipe=2
 
 declare -A version=()
-key=mingw-r$recipe
 for source in "${sources[@]}"; do
-    # One line per installed architecture (wine brings i386 copies): the same version on each.
-    v=$(dpkg-query -W -f='${source:Version}\n' "${version_of[$source]}" 2>/dev/null | head -n 1) || true
-    [[ -n $v ]] || {
-        echo "mingw-gmime: ${version_of[$source]} is not installed (scripts/deps.sh installs it)" >&2
-        exit 1
-    }
-    version[$source]=$v
+    version[$source]=$(installed_source_version "${version_of[$source]}")
 done
-key+="-gmime-${version[gmime]}-glib-${version[glib2.0]}"
-cache=${TARVISK_MINGW_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tarvisk/$key}
-prefix=$cache/prefix
-
-if [[ ${1:-} == --prefix ]]; then
-    [[ -f $cache/.complete ]] || { echo "mingw-gmime: $cache is not built (run scripts/mingw-gmime.sh)" >&2; exit 1; }
-    echo "$prefix"
-    exit 0
-fi
-if [[ -f $cache/.complete ]]; then
-    echo "$prefix"
-    exit 0
-fi
-[[ $(id -u) -eq 0 ]] || { echo "mingw-gmime: run as root once to build $cache" >&2; exit 1; }
+cache=${TARVISK_MINGW_CACHE:-$cache_root/mingw-r$recipe-gmime-${version[gmime]}-glib-${version[glib2.0]}}
+mingw_cache_open "$@"
 
 jobs=${JOBS:-$(nproc)}
-work=$cache/work
-src=$work/src
-build=$work/build
 # The static helper libraries go into the prefix too: they are linked into the DLLs, and GLib's
 # pkg-config files name libffi and pcre2.
 static=$prefix
-rm -rf "$cache"
-mkdir -p "$src" "$build" "$prefix/include" "$prefix/lib/pkgconfig"
-
-log() { echo "mingw-gmime: $(date +%T) $*" >&2; }
-# run NAME COMMAND...: the command's output goes to a log of its own, shown only when it fails.
-run() {
-    local name=$1
-    shift
-    if ! "$@" >"$build/$name.log" 2>&1; then
-        echo "mingw-gmime: $name failed ($build/$name.log):" >&2
-        tail -n 30 "$build/$name.log" >&2
-        exit 1
-    fi
-}
-
-# A deb-src entry for every Debian archive that apt already reads binaries from, so that the
-# sources come from the same place as the packages.
-add_source_entries() {
-    local list=/etc/apt/sources.list.d/tarvisk-deb-src.sources
-    if [[ -f $list || -f ${list%.sources}.list ]]; then
-        # Written by an earlier run; apt's lists may still lack the sources.
-        [[ -n $(apt-cache showsrc gmime 2>/dev/null) ]] || apt-get update -qq
-        return
-    fi
-    local entries=""
-    if [[ -f /etc/apt/sources.list.d/debian.sources ]]; then
-        entries+=$(awk 'BEGIN { RS = ""; ORS = "\n\n" }
-                        /(^|\n)Types:[^\n]*deb([ \n]|$)/ { sub(/Types:[^\n]*/, "Types: deb-src"); print }' \
-                       /etc/apt/sources.list.d/debian.sources)
-    fi
-    if [[ -f /etc/apt/sources.list ]]; then
-        local line
-        while read -r line; do
-            entries+=$'\n'"$(awk '{ $1 = "deb-src"; print }' <<<"$line")"
-        done < <(grep -E '^deb[[:space:]]' /etc/apt/sources.list || true)
-    fi
-    [[ -n ${entries//[[:space:]]/} ]] || { echo "mingw-gmime: no Debian archive in apt's sources" >&2; exit 1; }
-    if [[ -f /etc/apt/sources.list.d/debian.sources ]]; then
-        printf '%s\n' "$entries" >"$list"
-    else
-        printf '%s\n' "$entries" >"${list%.sources}.list"
-    fi
-    apt-get update -qq
-}
+mkdir -p "$prefix/lib/pkgconfig"
 
 # GMime and GLib are fetched at exactly the Linux host's versions. A helper library may be at a
 # version whose source the archive no longer serves (a security update): then the newest version
@@ -121,28 +53,25 @@ fetch_source() {
         candidates+=($(apt-cache showsrc "$s" | sed -n 's/^Version: //p' | sort -u -r -V))
     fi
     for v in "${candidates[@]}"; do
-        if (cd "$src" && apt-get source --download-only "$s=$v") >"$build/fetch-$s.log" 2>&1; then
+        if download_source "$s" "$v"; then
             version[$s]=$v
             return
         fi
-        rm -f "$src/${s}_"*
     done
-    echo "mingw-gmime: no source of $s could be fetched ($build/fetch-$s.log):" >&2
+    echo "$me: no source of $s could be fetched ($build/fetch-$s.log):" >&2
     tail -n 10 "$build/fetch-$s.log" >&2
     exit 1
 }
 
 stage_fetch() {
     log "fetching ${sources[*]}"
-    add_source_entries
+    add_source_entries gmime
     local s
     for s in "${sources[@]}"; do
         fetch_source "$s"
     done
     for s in "${sources[@]}"; do
-        (cd "$src" && run "unpack-$s" dpkg-source --no-check -x "$(ls "${s}"_*.dsc)" "$s")
-        mkdir -p "$cache/sources/$s"
-        cp "$src"/"${s}"_* "$cache/sources/$s/"
+        unpack_source "$s"
     done
 }
 
@@ -273,7 +202,6 @@ stage_gmime() {
 # The licence of each library that the package ships or links, from its own sources, for dist/.
 stage_licences() {
     local licences=$cache/licences
-    mkdir -p "$licences"
     cp "$src/gmime/COPYING" "$licences/GMime.txt"
     cp "$src/glib2.0/COPYING" "$licences/GLib.txt"
     cp "$src/gettext/gettext-runtime/intl/COPYING.LIB" "$licences/libintl.txt"
@@ -290,16 +218,12 @@ stage_record() {
     for s in "${sources[@]}"; do
         echo "$s ${version[$s]}"
     done >"$cache/VERSIONS"
-    echo "zlib $(dpkg-query -W -f='${source:Version}\n' libz-mingw-w64-dev | head -n 1)" >>"$cache/VERSIONS"
-    rm -rf "$work"
-    touch "$cache/.complete"
+    echo "zlib $(installed_source_version libz-mingw-w64-dev)" >>"$cache/VERSIONS"
 }
 
 export PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig:/usr/$host/lib/pkgconfig
 unset PKG_CONFIG_PATH
-started=$(date +%s)
 for stage in fetch libffi pcre2 libintl iconv glib iconv_detect gmime licences record; do
     "stage_$stage"
 done
-log "built $cache in $(($(date +%s) - started)) s"
-echo "$prefix"
+mingw_cache_close
