@@ -94,7 +94,7 @@ int Learn(const Options& options) {
     progressLine.Clear();
     if (!options.foldsOut.empty()) {
         OutputFile folds(options.foldsOut);
-        folds.Write(learn::FormatFolds(corpus, result.domainFolds));
+        folds.Write(learn::FormatFolds(corpus, result.folds));
         folds.Close();
     }
 

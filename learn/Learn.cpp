@@ -1,10 +1,13 @@
 #include "learn/Learn.h"
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "learn/LearnValidation.h"
 #include "rules/RuleFormat.h"
+#include "scoring/uCheck.h"
 
 namespace tarvisk::learn {
 
@@ -24,14 +27,37 @@ std::vector<std::string> Accepted(const std::vector<std::string>& lines, Parse p
     return accepted;
 }
 
-std::string ProposedLine(const Candidate& candidate, int32_t points) {
-    const std::string text = std::to_string(points);
-    if (candidate.file == RuleFile::Subject) {
-        const TSubjectFormat& r = candidate.subject;
-        return FormatSubjectLine(r.Condition, r.Pattern, r.CaseMatters, text);
+// What each learned line that added points to no message holds on, by its own condition.
+HeldOn HeldOnOf(const LearnCorpus& corpus, const Measurement& after, const RuleLines& proposed, const RuleLines& current) {
+    HeldOn heldOn;
+    for (const RuleTally& rule : after.rules) {
+        const bool subject = rule.file == RuleFile::Subject;
+        const size_t first = (subject ? current.subject.size() : current.sender.size()) + 2;
+        if (rule.line < first || rule.spamHits + rule.hamHits != 0) {
+            continue;
+        }
+        const std::string& line = (subject ? proposed.subject : proposed.sender)[rule.line - 2];
+        TSubjectFormat s;
+        TSenderFormat r;
+        if (subject ? !ParseSubjectLine(line, s) : !ParseSenderLine(line, r)) {
+            continue;
+        }
+        std::pair<size_t, size_t> counts;
+        for (const LabelledMail& message : corpus.mail) {
+            bool holds = false;
+            if (subject) {
+                const PreparedSubject text = PrepareSubject(message.subject);
+                holds = SubjectRuleValue(s, text.text, text.upper) != 0;
+            } else {
+                holds = SenderRuleValue(r, PrepareSender(message.sender).Parts()) != 0;
+            }
+            if (holds) {
+                ++(message.spam ? counts.first : counts.second);
+            }
+        }
+        heldOn[{rule.file, rule.line}] = counts;
     }
-    const TSenderFormat& r = candidate.sender;
-    return FormatSenderLine(r.UserCondition, r.UserPattern, r.DomainCondition, r.DomainPattern, r.CaseMatters, text);
+    return heldOn;
 }
 
 }  // namespace
@@ -57,40 +83,28 @@ LearnResult LearnRules(const LearnCorpus& corpus,
     result.candidates = table.candidates.size();
     const ExistingValues existing = ValuesOf(corpus, subjectRules, senderRules);
     const SearchContext context{corpus, table, existing, settings};
-    // The settings are chosen in folds by sender domain, unless one domain holds most of one kind of
-    // mail; the choice is then judged the other way too, and on later mail, for comparison.
-    const auto domainFolds = MakeDomainFolds(corpus, settings.folds);
-    const auto messageFolds = MakeFolds(corpus, settings.folds, kFoldSeed);
-    const bool byDomain = !Lopsided(corpus, domainFolds);
-    result.domainFolds = domainFolds;
-    result.search = SearchRules(context, CrossSplits(byDomain ? domainFolds : messageFolds), progress);
-    const Outcome otherWay =
-        Validate(context, CrossSplits(byDomain ? messageFolds : domainFolds), result.search.choice, progress);
-    const Outcome later = Validate(context, {LaterMailSplit(corpus, kLaterShare)}, result.search.choice, progress);
+    result.folds = MakeFolds(corpus, settings.folds, kFoldSeed);
+    const Split later = LaterMailSplit(corpus, kLaterShare);
+    result.search = SearchRules(context, CrossSplits(result.folds), later, progress);
 
     result.proposed = result.current;
-    for (const ProposedRule& rule : result.search.rules.subject) {
-        const Candidate& candidate = table.candidates[rule.candidate];
-        result.proposed.subject.push_back(ProposedLine(candidate, rule.points));
-        result.heldOn[{RuleFile::Subject, result.proposed.subject.size() + 1}] = {candidate.spamHits,
-                                                                                  candidate.hamHits};
+    for (const std::string& line : LayoutLines(table, result.search.rules.subject, RuleFile::Subject, settings.layout)) {
+        result.proposed.subject.push_back(line);
     }
-    for (const ProposedRule& rule : result.search.rules.sender) {
-        const Candidate& candidate = table.candidates[rule.candidate];
-        result.proposed.sender.push_back(ProposedLine(candidate, rule.points));
-        result.heldOn[{RuleFile::Sender, result.proposed.sender.size() + 1}] = {candidate.spamHits, candidate.hamHits};
+    for (const std::string& line : LayoutLines(table, result.search.rules.sender, RuleFile::Sender, settings.layout)) {
+        result.proposed.sender.push_back(line);
     }
     result.after = MeasureRules(corpus, result.proposed, settings.threshold, progress);
+    result.heldOn = HeldOnOf(corpus, result.after, result.proposed, result.current);
 
     result.table = {result.before.outcome,
                     result.after.outcome,
-                    byDomain ? result.search.validated : otherWay,
-                    byDomain ? otherWay : result.search.validated,
-                    later,
-                    settings.folds,
+                    result.search.validated,
+                    result.search.later,
+                    result.folds.size(),
                     kLaterShare,
                     settings.threshold,
-                    byDomain};
+                    HamRecurrence(corpus, later)};
     return result;
 }
 

@@ -20,13 +20,12 @@ namespace tarvisk::learn {
 struct LearnTable {
     Outcome beforeTraining;
     Outcome afterTraining;
-    Outcome afterByDomain;   // folds by sender domain
-    Outcome afterByMessage;  // folds by message
-    Outcome afterLater;      // fitted on the earlier mail, scoring the later
+    Outcome afterFolds;  // each fold scored by rules fitted on the others
+    Outcome afterLater;  // fitted on the earlier mail, scoring the later
     size_t folds = 0;
     double laterShare = 0;
     int32_t threshold = 100;
-    bool chosenByDomain = true;  // which folds chose the settings
+    Recurrence laterHam;  // how much of the later ham comes from senders of the earlier
 };
 
 struct LearnResult {
@@ -38,12 +37,13 @@ struct LearnResult {
     size_t candidates = 0;
     SearchResult search;
     LearnTable table;
-    std::vector<std::vector<uint32_t>> domainFolds;  // the folds by sender domain, chosen from or not
+    std::vector<std::vector<uint32_t>> folds;  // the folds the cut was chosen in
 };
 
 // Learns from corpus, which holds spam and ham, on top of the current rule lines (lines[0] is line
 // 2 of its file; lines the readers do not accept are left out of the proposal, as the plug-in
-// ignores them anyway), with settings' threshold, rule cap and ham limit. Progress is told now and
+// ignores them anyway), with settings' threshold, rule cap and ham limit. The learned rules follow
+// the current ones in the layout of learn/LearnRuleSet.h. Progress is told now and
 // then, on the calling thread; an exception it raises (a cancel) ends the learning and is passed on.
 LearnResult LearnRules(const LearnCorpus& corpus,
                        const RuleLines& current,

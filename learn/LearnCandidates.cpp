@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 
 #include "learn/LearnProposals.h"
@@ -46,6 +47,12 @@ Candidate CandidateFromKey(const std::string& key) {
         candidate.file = RuleFile::Sender;
         ParseSenderLine(line, candidate.sender);
     }
+    if (key.front() == kRegisteredDomainKey) {
+        candidate.subdomainsToo = true;
+        candidate.subdomains = candidate.sender;
+        candidate.subdomains.DomainCondition = kSenderEndsWith;
+        candidate.subdomains.DomainPattern = "." + candidate.sender.DomainPattern;
+    }
     return candidate;
 }
 
@@ -68,6 +75,7 @@ bool SameRule(const Candidate& candidate,
 
 constexpr size_t kProgressEvery = 256;
 
+
 // A candidate is decided only on the messages that have its anchor: something that a message must
 // have for the candidate to hold on it, found by a lookup. An anchor names one of the three texts
 // (the upper-cased subject 's', user 'u' and domain 'd'), a place and bytes, after the place of the
@@ -78,17 +86,72 @@ constexpr size_t kProgressEvery = 256;
 //   <  the first bytes of the text, up to kEdge;
 //   >  the last bytes of the text, up to kEdge;
 //   G  kGram bytes: a pattern of that length or more found anywhere is found only in a text that
-//      holds each of its runs of kGram bytes, so the one that the fewest messages hold is taken.
+//      holds each of its runs of kGram bytes, so the one that the fewest messages hold is taken;
+//   g  kUserGram bytes of the user part, the first of a pattern found anywhere in it.
 // Comparing upper-cased copies is right whether case matters or not: bytes that are the same are
 // the same upper-cased. A sender rule holds only when both its conditions do, so either may give
 // its anchor. A candidate without one (IsUpperCase, the signs shorter than kGram, the user's shapes)
-// is decided on every message.
+// is decided on every message. A registered domain with its subdomains has the anchor of the
+// domain's last bytes, which both of its lines need.
 constexpr size_t kGram = 4;
+constexpr size_t kUserGram = 3;
 constexpr size_t kEdge = 8;
 
 // The place of a condition's pattern (rules/RuleFormat.h); None for a number outside the table.
 PatternPlace PlaceOf(const ConditionInfo* info) {
     return info != nullptr ? info->place : PatternPlace::None;
+}
+
+// Of candidates that hold on the same messages, the one to keep: a whole word before a text that
+// must stand in one place, before a text found anywhere (a user reads ContainsWord "NEEDED" more
+// easily than Contains "EEDE"); then the longer pattern, the more particular; then the first.
+std::tuple<int, size_t> Preference(const Candidate& candidate) {
+    const ConditionInfo* info = candidate.file == RuleFile::Subject
+                                    ? SubjectConditionInfo(candidate.subject.Condition)
+                                    : SenderConditionInfo(candidate.sender.UserCondition != kSenderNoCondition
+                                                              ? candidate.sender.UserCondition
+                                                              : candidate.sender.DomainCondition);
+    const PatternPlace place = PlaceOf(info);
+    const int kind = place == PatternPlace::AsWord ? 0 : place == PatternPlace::Anywhere ? 2 : 1;
+    const size_t length = candidate.file == RuleFile::Subject
+                              ? candidate.subject.Pattern.size()
+                              : candidate.sender.UserPattern.size() + candidate.sender.DomainPattern.size();
+    return {kind, SIZE_MAX - length};
+}
+
+// Which candidates hold on exactly the messages that another, preferred, one holds on.
+std::vector<bool> SameAsAnother(const std::vector<Candidate>& candidates, const std::vector<std::vector<uint32_t>>& hits) {
+    std::vector<std::vector<uint32_t>> messagesOf(candidates.size());
+    for (uint32_t m = 0; m < hits.size(); ++m) {
+        for (uint32_t c : hits[m]) {
+            messagesOf[c].push_back(m);
+        }
+    }
+    std::unordered_map<uint64_t, std::vector<uint32_t>> byHash;  // candidates by a hash of their messages
+    for (uint32_t c = 0; c < candidates.size(); ++c) {
+        uint64_t hash = 1469598103934665603ull;
+        for (uint32_t m : messagesOf[c]) {
+            hash = (hash ^ m) * 1099511628211ull;
+        }
+        byHash[hash].push_back(c);
+    }
+    std::vector<bool> same(candidates.size(), false);
+    for (auto& [hash, group] : byHash) {
+        if (group.size() < 2) {
+            continue;
+        }
+        std::sort(group.begin(), group.end(), [&](uint32_t a, uint32_t b) {
+            const auto pa = Preference(candidates[a]);
+            const auto pb = Preference(candidates[b]);
+            return pa != pb ? pa < pb : a < b;
+        });
+        for (size_t i = 0; i < group.size(); ++i) {
+            for (size_t j = 0; j < i && !same[group[i]]; ++j) {
+                same[group[i]] = !same[group[j]] && messagesOf[group[i]] == messagesOf[group[j]];
+            }
+        }
+    }
+    return same;
 }
 
 std::string Anchor(char text, char place, std::string_view bytes) {
@@ -98,11 +161,11 @@ std::string Anchor(char text, char place, std::string_view bytes) {
     return anchor;
 }
 
-// The runs of kGram bytes of an upper-cased text, each once, as anchors of text.
-std::vector<std::string> GramsOf(char text, std::string_view upper) {
+// The runs of length bytes of an upper-cased text, each once, as anchors of text and place.
+std::vector<std::string> GramsOf(char text, std::string_view upper, char place = 'G', size_t length = kGram) {
     std::vector<std::string> grams;
-    for (size_t at = 0; at + kGram <= upper.size(); ++at) {
-        grams.push_back(Anchor(text, 'G', upper.substr(at, kGram)));
+    for (size_t at = 0; at + length <= upper.size(); ++at) {
+        grams.push_back(Anchor(text, place, upper.substr(at, length)));
     }
     std::sort(grams.begin(), grams.end());
     grams.erase(std::unique(grams.begin(), grams.end()), grams.end());
@@ -130,8 +193,11 @@ std::string PatternAnchor(char text, PatternPlace place, std::string_view patter
         case PatternPlace::AtEnd:
             return Anchor(text, '>', pattern.substr(pattern.size() - std::min(pattern.size(), kEdge)));
         case PatternPlace::Anywhere: {
+            if (text == 'u') {
+                return pattern.size() >= kUserGram ? Anchor(text, 'g', pattern.substr(0, kUserGram)) : "";
+            }
             if (text != 's') {
-                return "";  // grams are counted and looked up in the subject alone
+                return "";  // grams are looked up in the subject and the user part alone
             }
             std::string rarest;
             uint32_t fewest = UINT32_MAX;
@@ -158,6 +224,9 @@ std::string AnchorOf(const Candidate& candidate, const GramCounts& gramCounts) {
         return PatternAnchor('s', PlaceOf(SubjectConditionInfo(rule.Condition)), rule.Pattern, gramCounts);
     }
     const TSenderFormat& rule = candidate.sender;
+    if (candidate.subdomainsToo) {
+        return PatternAnchor('d', PatternPlace::AtEnd, rule.DomainPattern, {});
+    }
     std::string anchor = PatternAnchor('u', PlaceOf(SenderConditionInfo(rule.UserCondition)), rule.UserPattern, {});
     if (anchor.empty()) {
         anchor = PatternAnchor('d', PlaceOf(SenderConditionInfo(rule.DomainCondition)), rule.DomainPattern, {});
@@ -183,6 +252,9 @@ std::vector<std::string> AnchorsOf(std::string_view upperSubject, const Prepared
     std::vector<std::string> anchors = GramsOf('s', upperSubject);
     AddAnchors('s', upperSubject, anchors);
     AddAnchors('u', sender.upperUser, anchors);
+    for (std::string& gram : GramsOf('u', sender.upperUser, 'g', kUserGram)) {
+        anchors.push_back(std::move(gram));
+    }
     AddAnchors('d', sender.upperDomain, anchors);
     return anchors;
 }
@@ -269,9 +341,11 @@ CandidateTable FindCandidates(const LearnCorpus& corpus,
         senderGroups[i] = domain;
         const auto decide = [&](uint32_t c) {
             Candidate& candidate = candidates[c];
-            const int32_t value = candidate.file == RuleFile::Subject
-                                      ? SubjectRuleValue(candidate.subject, subject.text, subject.upper)
-                                      : SenderRuleValue(candidate.sender, parts);
+            const int32_t value =
+                candidate.file == RuleFile::Subject
+                    ? SubjectRuleValue(candidate.subject, subject.text, subject.upper)
+                    : std::max(SenderRuleValue(candidate.sender, parts),
+                               candidate.subdomainsToo ? SenderRuleValue(candidate.subdomains, parts) : 0);
             if (value <= 0) {
                 return;
             }
@@ -297,11 +371,16 @@ CandidateTable FindCandidates(const LearnCorpus& corpus,
         }
     }
 
-    // Drop the candidates that hold on too few messages, renumbering the hits.
+    // Drop the candidates that hold on too few messages, and all but one of those that hold on
+    // exactly the same messages: the runs of bytes of one word ("EDED", "EEDE", "NEEDE") say the
+    // same of this mail, and fitted side by side they would weigh as one candidate that the
+    // regularisation holds back less.
+    const std::vector<bool> same =
+        limits.mergeSameHits ? SameAsAnother(candidates, hits) : std::vector<bool>(candidates.size(), false);
     std::vector<uint32_t> renumbered(candidates.size(), UINT32_MAX);
     std::vector<Candidate> supported;
     for (uint32_t c = 0; c < candidates.size(); ++c) {
-        if (candidates[c].spamHits + candidates[c].hamHits >= limits.minSupport) {
+        if (candidates[c].spamHits + candidates[c].hamHits >= limits.minSupport && !same[c]) {
             renumbered[c] = static_cast<uint32_t>(supported.size());
             supported.push_back(std::move(candidates[c]));
         }

@@ -23,6 +23,10 @@ struct Candidate {
     RuleFile file = RuleFile::Subject;
     TSubjectFormat subject;  // when file is Subject
     TSenderFormat sender;    // when file is Sender
+    // A registered domain: sender is Equals the domain, and the candidate holds on its subdomains
+    // too, as the second line it is written as (EndsWith the dot and the domain).
+    bool subdomainsToo = false;
+    TSenderFormat subdomains;
     uint32_t spamHits = 0;
     uint32_t hamHits = 0;
 };
@@ -41,8 +45,9 @@ struct CandidateTable {
 
 struct CandidateLimits {
     uint32_t minSupport = 2;       // messages a candidate must hold on
-    size_t maxCandidates = 20000;  // the most supported ones are kept
+    size_t maxCandidates = 1u << 20;  // the most supported ones are kept
     size_t maxTracked = 1u << 20;  // proposals counted at once in the first pass
+    bool mergeSameHits = true;     // of candidates holding on the same messages, keep one
 };
 
 // Called now and then with the messages done out of all, for progress reports.

@@ -1,11 +1,145 @@
 #include "learn/LearnModel.h"
 
+#include <lbfgs.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <utility>
+#include <limits>
+#include <stdexcept>
+#include <unordered_map>
 
 namespace tarvisk::learn {
+
+namespace {
+
+// e^x from + − × / and exact scalings: x = k ln 2 + r with |r| ≤ ln 2 / 2, e^r by its Taylor series
+// (the terms past r^13 are below 1e-17), then 2^k.
+double Exp(double x) {
+    if (x > 709.0) {
+        return std::numeric_limits<double>::infinity();
+    }
+    if (x < -745.0) {
+        return 0.0;
+    }
+    constexpr double kInvLn2 = 1.44269504088896338700e+00;
+    constexpr double kLn2Hi = 6.93147180369123816490e-01;  // ln 2 in its leading 32 bits: k × kLn2Hi is exact
+    constexpr double kLn2Lo = 1.90821492927058770002e-10;
+    const double k = std::floor(x * kInvLn2 + 0.5);
+    const double r = (x - k * kLn2Hi) - k * kLn2Lo;
+    double sum = 1.0;
+    for (int n = 13; n >= 1; --n) {
+        sum = 1.0 + sum * r / n;
+    }
+    return std::ldexp(sum, static_cast<int>(k));
+}
+
+// ln x for x > 0: x = m 2^e with m in [√½, √2), ln m = 2 atanh(s) with s = (m − 1)/(m + 1), |s| < 0.172,
+// by its series to s^23.
+double Log(double x) {
+    constexpr double kLn2Hi = 6.93147180369123816490e-01;
+    constexpr double kLn2Lo = 1.90821492927058770002e-10;
+    constexpr double kSqrtHalf = 7.07106781186547524401e-01;
+    int e = 0;
+    double m = std::frexp(x, &e);
+    if (m < kSqrtHalf) {
+        m *= 2;
+        --e;
+    }
+    const double s = (m - 1) / (m + 1);
+    const double s2 = s * s;
+    double series = 0.0;
+    for (int n = 23; n >= 1; n -= 2) {
+        series = 1.0 / n + s2 * series;
+    }
+    return e * kLn2Hi + (2 * s * series + e * kLn2Lo);
+}
+
+// ln(1 + t) for t ≥ 0, accurate for small t too.
+double Log1p(double t) {
+    const double u = 1.0 + t;
+    return u == 1.0 ? t : Log(u) * (t / (u - 1.0));
+}
+
+// The fitted mail as the solver sees it: one row per distinct message (its features and label,
+// with how many messages share them), the features' ratios, and the regularisation's cost.
+struct Problem {
+    std::vector<uint32_t> rowBegin;  // into features, one past the last row at the end
+    std::vector<uint32_t> features;  // per row, the features (places in ratio) that hold, ascending
+    std::vector<double> label;       // +1 spam, −1 ham
+    std::vector<double> count;       // messages with that row
+    std::vector<double> ratio;       // r per feature
+    double cost = 0;
+    std::vector<double> scaled;  // r ∘ v, per evaluation
+    const std::atomic<bool>* stop = nullptr;
+};
+
+int Progress(void* instance, const lbfgsfloatval_t*, const lbfgsfloatval_t*, lbfgsfloatval_t, lbfgsfloatval_t,
+             lbfgsfloatval_t, lbfgsfloatval_t, int, int, int) {
+    const Problem& p = *static_cast<const Problem*>(instance);
+    return p.stop != nullptr && *p.stop ? 1 : 0;
+}
+
+lbfgsfloatval_t Evaluate(void* instance, const lbfgsfloatval_t* x, lbfgsfloatval_t* g, int n, lbfgsfloatval_t) {
+    Problem& p = *static_cast<Problem*>(instance);
+    const size_t features = static_cast<size_t>(n) - 1;
+    const double bias = x[features];
+    double norm = 0;
+    for (size_t j = 0; j < features; ++j) {
+        p.scaled[j] = p.ratio[j] * x[j];
+        norm += x[j] * x[j];
+        g[j] = 0;
+    }
+    double loss = 0;
+    double biasGradient = 0;
+    const size_t rows = p.label.size();
+    for (size_t i = 0; i < rows; ++i) {
+        double z = bias;
+        for (uint32_t at = p.rowBegin[i]; at < p.rowBegin[i + 1]; ++at) {
+            z += p.scaled[p.features[at]];
+        }
+        const double margin = p.label[i] * z;
+        // log(1 + e^−margin) and its derivative's factor σ(−margin), without overflow either way.
+        double term = 0;
+        double pull = 0;
+        if (margin >= 0) {
+            const double e = Exp(-margin);
+            term = Log1p(e);
+            pull = e / (1 + e);
+        } else {
+            const double e = Exp(margin);
+            term = -margin + Log1p(e);
+            pull = 1 / (1 + e);
+        }
+        loss += p.count[i] * term;
+        const double factor = -p.count[i] * p.label[i] * pull;
+        biasGradient += factor;
+        for (uint32_t at = p.rowBegin[i]; at < p.rowBegin[i + 1]; ++at) {
+            g[p.features[at]] += factor;
+        }
+    }
+    for (size_t j = 0; j < features; ++j) {
+        g[j] = x[j] + p.cost * p.ratio[j] * g[j];
+    }
+    g[features] = p.cost * biasGradient;
+    return 0.5 * norm + p.cost * loss;
+}
+
+struct RowHash {
+    size_t operator()(const std::vector<uint32_t>& row) const {
+        uint64_t hash = 1469598103934665603ull;
+        for (uint32_t f : row) {
+            hash = (hash ^ f) * 1099511628211ull;
+        }
+        return static_cast<size_t>(hash);
+    }
+};
+
+bool LeansToHamAllowed(const Candidate& candidate, uint32_t spamDomains, const ModelSettings& settings) {
+    return spamDomains <= settings.maxLoweringSpamDomains && !IsTopLevelDomainRule(candidate);
+}
+
+}  // namespace
 
 Evidence CountEvidence(const LearnCorpus& corpus, const CandidateTable& table, const std::vector<uint32_t>& train) {
     const size_t count = table.candidates.size();
@@ -13,7 +147,6 @@ Evidence CountEvidence(const LearnCorpus& corpus, const CandidateTable& table, c
     evidence.spamHits.assign(count, 0);
     evidence.hamHits.assign(count, 0);
     evidence.spamDomains.assign(count, 0);
-    evidence.messages = train;
     std::vector<std::array<uint32_t, kDomainsCounted>> seen(count);
     for (uint32_t m : train) {
         const bool isSpam = corpus.mail[m].spam;
@@ -31,87 +164,6 @@ Evidence CountEvidence(const LearnCorpus& corpus, const CandidateTable& table, c
     return evidence;
 }
 
-std::vector<double> FitWeights(const Evidence& evidence, const ModelSettings& settings) {
-    const size_t count = evidence.spamHits.size();
-    const double spam = evidence.spam;
-    const double ham = evidence.ham;
-    std::vector<double> weights(count, 0.0);
-    for (size_t c = 0; c < count; ++c) {
-        const double spamHits = evidence.spamHits[c];
-        const double hamHits = evidence.hamHits[c];
-        if (spamHits + hamHits < settings.minSupport) {
-            continue;
-        }
-        const double a = settings.smoothing;
-        const double b = settings.smoothing * settings.hamSmoothing;
-        weights[c] = std::log((spamHits + a) / (spam + 2 * a)) - std::log((hamHits + b) / (ham + 2 * b));
-    }
-    return weights;
-}
-
-namespace {
-
-// Tells, for candidates taken one at a time, how much of their mail the candidates already kept
-// hold on.
-class SameHits {
-  public:
-    SameHits(const CandidateTable& table, const Evidence& evidence, const std::vector<bool>& eligible)
-        : table_(table),
-          evidence_(evidence),
-          messagesOf_(table.candidates.size()),
-          kept_(table.candidates.size(), 0),
-          shared_(table.candidates.size(), 0) {
-        for (uint32_t m : evidence.messages) {
-            for (uint32_t c : table.hits[m]) {
-                if (eligible[c]) {
-                    messagesOf_[c].push_back(m);
-                }
-            }
-        }
-    }
-
-    struct Overlap {
-        bool twin = false;   // a kept candidate shares twinShare of the messages either holds on
-        double covered = 0;  // the largest share of c's messages that one kept candidate of sign holds on
-    };
-
-    Overlap Compare(uint32_t c, int sign, double twinShare) {
-        touched_.clear();
-        for (uint32_t m : messagesOf_[c]) {
-            for (uint32_t d : table_.hits[m]) {
-                if (kept_[d] != 0 && shared_[d]++ == 0) {
-                    touched_.push_back(d);
-                }
-            }
-        }
-        Overlap overlap;
-        const double hits = Hits(c);
-        for (uint32_t d : touched_) {
-            const double both = shared_[d];
-            overlap.twin = overlap.twin || both >= twinShare * (hits + Hits(d) - both);
-            if (kept_[d] == sign) {
-                overlap.covered = std::max(overlap.covered, both / hits);
-            }
-            shared_[d] = 0;
-        }
-        return overlap;
-    }
-
-    void Keep(uint32_t c, int sign) { kept_[c] = static_cast<int8_t>(sign); }
-
-  private:
-    double Hits(uint32_t c) const { return evidence_.spamHits[c] + evidence_.hamHits[c]; }
-
-    const CandidateTable& table_;
-    const Evidence& evidence_;
-    std::vector<std::vector<uint32_t>> messagesOf_;
-    std::vector<int8_t> kept_;  // the sign of a kept candidate's weight; 0 when not kept
-    std::vector<uint32_t> shared_;
-    std::vector<uint32_t> touched_;
-};
-
-}  // namespace
-
 bool IsTopLevelDomainRule(const Candidate& candidate) {
     const TSenderFormat& rule = candidate.sender;
     return candidate.file == RuleFile::Sender && rule.UserCondition == kSenderNoCondition &&
@@ -119,49 +171,110 @@ bool IsTopLevelDomainRule(const Candidate& candidate) {
            rule.DomainPattern.find('.', 1) == std::string::npos;
 }
 
-std::vector<double> KeepBest(const CandidateTable& table,
-                             const Evidence& evidence,
-                             std::vector<double> weights,
-                             size_t maxRules,
-                             uint32_t minSpamDomains,
-                             const KeepGates& gates) {
-    std::vector<std::pair<double, uint32_t>> raising;
-    std::vector<std::pair<double, uint32_t>> lowering;
-    std::vector<bool> eligible(table.candidates.size(), false);
-    for (uint32_t c = 0; c < table.candidates.size(); ++c) {
-        if (weights[c] > 0 && evidence.spamDomains[c] >= minSpamDomains) {
-            raising.emplace_back(-weights[c] * std::sqrt(static_cast<double>(evidence.spamHits[c])), c);
-            eligible[c] = true;
-        } else if (weights[c] < 0 && evidence.spamDomains[c] <= gates.maxLoweringSpamDomains &&
-                   !IsTopLevelDomainRule(table.candidates[c])) {
-            lowering.emplace_back(weights[c] * std::sqrt(static_cast<double>(evidence.hamHits[c])), c);
-            eligible[c] = true;
-        }
+Fit FitModel(const LearnCorpus& corpus,
+             const CandidateTable& table,
+             const std::vector<uint32_t>& train,
+             const ModelSettings& settings,
+             const std::vector<bool>& allowed,
+             const Fit* start,
+             const std::atomic<bool>* stop) {
+    const Evidence evidence = CountEvidence(corpus, table, train);
+    const size_t candidates = table.candidates.size();
+    Fit fit;
+    fit.weights.assign(candidates, 0.0);
+    if (evidence.spam == 0 || evidence.ham == 0) {
+        return fit;
     }
-    std::sort(raising.begin(), raising.end());
-    std::sort(lowering.begin(), lowering.end());
-    SameHits same(table, evidence, eligible);
-    std::vector<bool> kept(table.candidates.size(), false);
-    const auto take = [&](const std::vector<std::pair<double, uint32_t>>& ranked, int sign, size_t places) {
-        size_t taken = 0;
-        for (size_t i = 0; i < ranked.size() && taken < places; ++i) {
-            const uint32_t c = ranked[i].second;
-            const SameHits::Overlap overlap = same.Compare(c, sign, gates.sameHits);
-            if (!overlap.twin) {
-                same.Keep(c, sign);
-                kept[c] = true;
-                weights[c] *= 1 - gates.overlapDiscount * overlap.covered;
-                ++taken;
+
+    // The features: the candidates that may weigh, each with its ratio.
+    Problem problem;
+    problem.cost = settings.cost;
+    problem.stop = stop;
+    std::vector<uint32_t> featureOf(candidates, UINT32_MAX);
+    std::vector<uint32_t> candidateOf;
+    const double a = settings.smoothing;
+    for (uint32_t c = 0; c < candidates; ++c) {
+        const double s = evidence.spamHits[c];
+        const double h = evidence.hamHits[c];
+        if (s + h < settings.minSupport || (!allowed.empty() && !allowed[c])) {
+            continue;
+        }
+        const double ratio = Log(((a + s) / evidence.spam) / ((a + h) / evidence.ham));
+        if (ratio < 0 && !LeansToHamAllowed(table.candidates[c], evidence.spamDomains[c], settings)) {
+            continue;
+        }
+        if (ratio == 0) {
+            continue;
+        }
+        featureOf[c] = static_cast<uint32_t>(candidateOf.size());
+        candidateOf.push_back(c);
+        problem.ratio.push_back(ratio);
+    }
+
+    // One row per distinct message: mail that says the same to the model (a newsletter's issues, a
+    // spam run) is one term counted as often as it comes.
+    std::unordered_map<std::vector<uint32_t>, uint32_t, RowHash> rowOf;
+    problem.rowBegin.push_back(0);
+    std::vector<uint32_t> row;
+    for (uint32_t m : train) {
+        row.clear();
+        // The label goes in front, as a feature no candidate has, so that spam and ham never share a row.
+        row.push_back(corpus.mail[m].spam ? UINT32_MAX : UINT32_MAX - 1);
+        for (uint32_t c : table.hits[m]) {
+            if (featureOf[c] != UINT32_MAX) {
+                row.push_back(featureOf[c]);
             }
         }
-        return taken;
-    };
-    const size_t lowered = take(lowering, -1, maxRules / 4);
-    take(raising, 1, maxRules - lowered);
-    for (size_t c = 0; c < weights.size(); ++c) {
-        weights[c] = kept[c] ? weights[c] : 0.0;
+        const auto [found, fresh] = rowOf.try_emplace(row, static_cast<uint32_t>(problem.label.size()));
+        if (!fresh) {
+            problem.count[found->second] += 1;
+            continue;
+        }
+        problem.features.insert(problem.features.end(), row.begin() + 1, row.end());
+        problem.rowBegin.push_back(static_cast<uint32_t>(problem.features.size()));
+        problem.label.push_back(corpus.mail[m].spam ? 1.0 : -1.0);
+        problem.count.push_back(1.0);
     }
-    return weights;
+
+    const size_t n = candidateOf.size() + 1;
+    problem.scaled.assign(candidateOf.size(), 0.0);
+    lbfgsfloatval_t* x = lbfgs_malloc(static_cast<int>(n));
+    if (x == nullptr) {
+        throw std::bad_alloc();
+    }
+    for (size_t j = 0; j < candidateOf.size(); ++j) {
+        const double r = problem.ratio[j];
+        x[j] = start != nullptr && start->weights.size() == candidates ? start->weights[candidateOf[j]] / r : 0.0;
+    }
+    x[n - 1] = start != nullptr ? start->bias : 0.0;
+    lbfgs_parameter_t parameters;
+    lbfgs_parameter_init(&parameters);
+    parameters.epsilon = 1e-5;
+    parameters.past = 1;
+    parameters.delta = 1e-7;
+    parameters.max_iterations = 1000;
+    lbfgsfloatval_t value = 0;
+    const int status = lbfgs(static_cast<int>(n), x, &value, Evaluate, Progress, &problem, &parameters);
+    if (status == LBFGSERR_OUTOFMEMORY) {
+        lbfgs_free(x);
+        throw std::bad_alloc();
+    }
+    // Any other ending (the iterations spent, a line search that can go no further at the optimum's
+    // rounding) leaves the best point found, which is what is wanted.
+    for (size_t j = 0; j < candidateOf.size(); ++j) {
+        fit.weights[candidateOf[j]] = problem.ratio[j] * x[j];
+    }
+    fit.bias = x[n - 1];
+    lbfgs_free(x);
+    return fit;
+}
+
+double Decision(const CandidateTable& table, const Fit& fit, uint32_t m) {
+    double sum = fit.bias;
+    for (uint32_t c : table.hits[m]) {
+        sum += fit.weights[c];
+    }
+    return sum;
 }
 
 }  // namespace tarvisk::learn

@@ -1,11 +1,19 @@
-// The weight of each candidate: how much more often it holds on spam than on ham, as the log of
-// the ratio of its smoothed shares of the two (the weights of a naive Bayes model). Summed over the
-// rules that hold on a message, they become the points of the proposed rules.
+// The weights of the candidates, fitted together: an L2-regularised logistic regression on the 0/1
+// matches of the candidates, each scaled by its smoothed log ratio of spam to ham,
 //
-// Weights fitted jointly (a logistic model) were tried first: they leaned on rare words that only
-// one sender's mail shows and carried less well to mail from other senders in cross-validation.
+//   minimise  ½‖v‖² + C · Σ_messages log(1 + exp(−y (v · (r ∘ x) + b)))
+//
+// with y = +1 for spam and −1 for ham, x the message's matches and r the candidates' ratios. A
+// candidate's weight is w = r ∘ v, so that the summed weight of a message's candidates plus the bias
+// is its evidence. Fitted together, two candidates that hold on the same mail share its evidence
+// instead of each carrying it whole, as weights fitted one at a time would.
+//
+// The solver is liblbfgs. The arithmetic is written so that every build gives the same bits: the
+// elementary functions are this file's own, from + − × / alone, since the C libraries' exp and log
+// differ in their last bits between systems.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -16,58 +24,50 @@
 namespace tarvisk::learn {
 
 struct ModelSettings {
-    double smoothing = 1.0;     // messages of each kind added to every candidate's counts
-    double hamSmoothing = 1.0;  // a further factor on the ham side, which keeps rare words tame
-    uint32_t minSupport = 2;    // messages of the training mail a candidate must hold on to weigh anything
+    double smoothing = 0.1;  // α, added to a candidate's spam and ham counts in its ratio
+    double cost = 0.03;      // C, the weight of the data against the regularisation
+    uint32_t minSupport = 2;  // messages of the fitted mail a candidate must hold on to weigh anything
+    // A candidate that leans to ham may hold on the spam of at most this many registered sender
+    // domains, and never names a top-level domain: a rule that lowers scores opens a door for any
+    // spam that has what it names, so it must name where the user's ham comes from. A word as
+    // common as "RE" holds on the spam of many domains.
+    uint32_t maxLoweringSpamDomains = 2;
 };
 
-// What one part of the mail says of each candidate: the spam and ham it holds on there, and the
+// What the fitted mail says of each candidate: the spam and ham it holds on there, and the
 // registered sender domains of that spam (counted up to kDomainsCounted).
 struct Evidence {
     std::vector<uint32_t> spamHits;
     std::vector<uint32_t> hamHits;
     std::vector<uint32_t> spamDomains;
-    double spam = 0;  // messages of each kind in that part
+    double spam = 0;  // messages of each kind in that mail
     double ham = 0;
-    std::vector<uint32_t> messages;  // that part, as indices into the corpus
 };
 
 // The evidence of the messages listed in train (indices into the corpus).
 Evidence CountEvidence(const LearnCorpus& corpus, const CandidateTable& table, const std::vector<uint32_t>& train);
 
-// Weights per candidate from evidence; a candidate that holds on fewer than settings.minSupport of
-// its messages weighs 0, so that mail held out of the evidence tells nothing through it.
-std::vector<double> FitWeights(const Evidence& evidence, const ModelSettings& settings);
-
-// What a candidate must show, beyond its weight, to be kept.
-struct KeepGates {
-    // A rule that lowers scores must name where the user's ham comes from: it may hold on the spam
-    // of at most this many registered domains (a word as common as "RE" holds on the spam of
-    // many), and never names a top-level domain. Otherwise any spammer could open the door.
-    uint32_t maxLoweringSpamDomains = 2;
-    // Of two candidates whose messages are this much the same (the share of the messages either
-    // holds on that both hold on), only the one carrying more weight is kept: their weights, fitted
-    // one by one, would count the same evidence twice.
-    double sameHits = 0.9;
-    // A rule kept after stronger ones that lean the same way gives up this much of its weight for
-    // each share of its messages that one of them already holds on: of ContainsWord "GET" and
-    // Contains "GET THE", the second weighs mostly for the mail the first does not cover.
-    double overlapDiscount = 0.5;
-};
-
 // Whether candidate is EndsWith a top-level domain (".ORG") on the sender's domain alone.
 bool IsTopLevelDomainRule(const Candidate& candidate);
 
-// The weights of the candidates worth keeping when only maxRules may be proposed, the others set
-// to 0: those whose weight carries most over the mail they hold on, the ones that lower scores
-// taking at most a quarter of the places, each passing gates and discounted for the mail that
-// stronger ones already hold on. A candidate that raises scores must hold on the spam of at least
-// minSpamDomains senders' registered domains, so that no rule is about one spammer alone.
-std::vector<double> KeepBest(const CandidateTable& table,
-                             const Evidence& evidence,
-                             std::vector<double> weights,
-                             size_t maxRules,
-                             uint32_t minSpamDomains,
-                             const KeepGates& gates = {});
+struct Fit {
+    std::vector<double> weights;  // per candidate; 0 for one left out of the fit
+    double bias = 0;
+};
+
+// Fits the weights on the messages listed in train. Candidates with too little support there, and
+// those leaning to ham that fail the gates of settings, weigh 0; so do those that allowed lists
+// false (when it is not empty). start, when it has a weight per candidate, is where the solver
+// starts. When stop (if given) turns true, the fit ends at the solver's next step with what it has.
+Fit FitModel(const LearnCorpus& corpus,
+             const CandidateTable& table,
+             const std::vector<uint32_t>& train,
+             const ModelSettings& settings,
+             const std::vector<bool>& allowed = {},
+             const Fit* start = nullptr,
+             const std::atomic<bool>* stop = nullptr);
+
+// The summed weight of the candidates that hold on message m, plus the bias.
+double Decision(const CandidateTable& table, const Fit& fit, uint32_t m);
 
 }  // namespace tarvisk::learn

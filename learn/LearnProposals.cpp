@@ -58,6 +58,30 @@ bool Proposable(std::string_view word, size_t minLength) {
            word.find(FieldSeparator) == std::string_view::npos;
 }
 
+// Whether a run of bytes can stand as a pattern: no separator, and no line end, which a rule line
+// cannot hold.
+bool WritableRun(std::string_view run) {
+    return run.find(FieldSeparator) == std::string_view::npos && run.find('\n') == std::string_view::npos &&
+           run.find('\r') == std::string_view::npos;
+}
+
+// The lengths of the runs of bytes proposed from the subject and from the sender's user part.
+constexpr std::array<size_t, 2> kSubjectRuns = {4, 5};
+constexpr std::array<size_t, 2> kUserRuns = {3, 4};
+
+// Adds key(run) for every run of text of each of lengths that can be written.
+template <class Key>
+void AddRuns(std::string_view text, const std::array<size_t, 2>& lengths, std::vector<std::string>& out, Key key) {
+    for (size_t length : lengths) {
+        for (size_t at = 0; at + length <= text.size(); ++at) {
+            const std::string_view run = text.substr(at, length);
+            if (WritableRun(run)) {
+                out.push_back(key(run));
+            }
+        }
+    }
+}
+
 std::string SubjectKey(int32_t condition, std::string_view pattern, bool caseMatters) {
     return "S" + FormatSubjectLine(condition, pattern, caseMatters, "1");
 }
@@ -113,6 +137,9 @@ void ProposeSubject(std::string_view subject, std::vector<std::string>& out) {
     if (subject.back() == '!') {
         out.push_back(SubjectKey(kSubjectEndsWith, "!", false));
     }
+    // Every run of 4 and 5 bytes: what words padded with random tags ("Do you owe money? [1njps]")
+    // and split words ("V1AGRA", "mort-gage") still share with other spam.
+    AddRuns(upper, kSubjectRuns, out, [](std::string_view run) { return SubjectKey(kSubjectContains, run, false); });
 }
 
 // Labels that name a kind of domain rather than anyone's: generic top-level domains, and those
@@ -161,12 +188,14 @@ void ProposeSender(std::string_view sender, std::vector<std::string>& out) {
     if (!domain.empty()) {
         // A domain rule ends at a dot: EndsWith "SHOP.COM" would hold on WORKSHOP.COM too. So a
         // registered domain is named by Equals, its subdomains by EndsWith with the dot before it.
+        // The registered domain with its subdomains is one candidate, written as two lines; a
+        // domain that is itself registered has its Equals line there.
         const std::string_view registered = RegisteredDomain(domain);
-        out.push_back(SenderKey(kSenderNoCondition, "", kSenderEquals, domain));
+        if (registered != domain) {
+            out.push_back(SenderKey(kSenderNoCondition, "", kSenderEquals, domain));
+        }
         if (!registered.empty()) {
-            if (registered != domain) {
-                out.push_back(SenderKey(kSenderNoCondition, "", kSenderEndsWith, "." + std::string(registered)));
-            }
+            out.push_back(kRegisteredDomainKey + SenderKey(kSenderNoCondition, "", kSenderEquals, registered).substr(1));
             out.push_back(SenderKey(kSenderNoCondition, "", kSenderEndsWith, domain.substr(domain.rfind('.'))));
         }
         // The words of a domain, but not the labels that name a kind of domain (COM, ORG, CO):
@@ -206,6 +235,8 @@ void ProposeSender(std::string_view sender, std::vector<std::string>& out) {
             out.push_back(SenderKey(kSenderContainsWord, text, kSenderNoCondition, ""));
         }
     }
+    AddRuns(user, kUserRuns, out,
+            [](std::string_view run) { return SenderKey(kSenderContains, run, kSenderNoCondition, ""); });
     if (!domain.empty()) {
         out.push_back(SenderKey(kSenderEquals, user, kSenderEquals, domain));
     }

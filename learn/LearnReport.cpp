@@ -79,26 +79,19 @@ std::string FormatLearnTable(const LearnTable& table) {
     std::string text = header + Padded("spam caught", 22) + "  " + Padded("ham flagged", 22) + "\n";
     text += Row("before, training", table.beforeTraining);
     text += Row("after, training", table.afterTraining);
-    text += Row("after, by sender domain", table.afterByDomain);
-    text += Row("after, by message", table.afterByMessage);
+    text += Row("after, in the folds", table.afterFolds);
     text += Row("after, on later mail", table.afterLater);
     char later[32];
     std::snprintf(later, sizeof later, "%.0f%%", 100 * table.laterShare);
-    const std::string folds = std::to_string(table.folds);
-    const char* chose = " (chose the settings)";
-    text += "  Each held-out part is scored by rules fitted on the rest of the mail:\n";
-    text += "  by sender domain: " + folds + " folds, all the mail of a registered sender domain in one" +
-            (table.chosenByDomain ? chose : "") + ";\n";
-    text += "  by message: " + folds + " folds by message" + (table.chosenByDomain ? "" : chose) + ";\n";
-    text += "  on later mail: fitted on the earlier mail by date, scoring the latest " + std::string(later) +
-            " of the spam and of the ham.\n";
+    text += "  In the folds, each of " + std::to_string(table.folds) +
+            " is scored by rules fitted on the others; a spammer's registered\n"
+            "  sender domain has all its spam in one fold, and the ham is dealt out by message. On later mail:\n"
+            "  fitted on the earlier mail by date, scoring the latest " +
+            std::string(later) + " of the spam and of the ham.\n";
     text += "  The rules before are not fitted, so they score the same either way.\n";
-    if (!table.chosenByDomain) {
-        text +=
-            "  One sender domain holds more than half of the spam or of the ham, so the folds by sender "
-            "domain\n"
-            "  would fit rules without most of it: the folds by message chose the settings.\n";
-    }
+    const Recurrence& r = table.laterHam;
+    text += "  Of the later ham, " + CountAndShare(r.sameAddress, r.ham) + " come from an address, and " +
+            CountAndShare(r.sameDomain, r.ham) + " from a\n  registered domain, that the earlier ham came from.\n";
     return text;
 }
 
@@ -110,24 +103,27 @@ std::string FormatLearnResult(const LearnCorpus& corpus, const LearnResult& resu
         text += "\nCurrent rules on this mail:\n" + FormatRuleHits(result.before, 0, 0);
     }
     text += "\n" + FormatLearnTable(result.table);
-    const char* chosenIn = result.table.chosenByDomain ? "sender domain" : "message";
     const SearchResult& search = result.search;
-    char line[512];
+    char line[1024];
     if (!search.withinHamLimit) {
-        std::snprintf(line, sizeof line,
-                      "  no rule set kept the ham flagged within %.2f%% in folds by %s; these flag the least\n",
-                      100 * settings.maxHamRate, chosenIn);
+        std::snprintf(line, sizeof line, "  no cut kept the ham flagged within %.2f%% in the folds; this one flags the least\n",
+                      100 * settings.maxHamRate);
         text += line;
     }
-    text += "\n" + FormatCurve(search.curve, chosenIn);
+    text += "\n" + FormatCurve(search.curve);
+    const WalkLayout& layout = settings.layout;
+    const int32_t bar = layout.Bar(settings.threshold);
     std::snprintf(line, sizeof line,
-                  "\nProposed rules: %zu subject, %zu sender, from %zu candidates (smoothing %.1f, on ham x%.2f;\n"
-                  "a message needs a summed weight of %.2f, each subject rule's weight less %.2f; chosen in folds by\n"
-                  "%s). Hits count the messages a rule added points to on this mail; rules after a walk's stop\n"
-                  "at %d add none:\n",
-                  search.rules.subject.size(), search.rules.sender.size(), result.candidates,
-                  search.choice.model.smoothing, search.choice.model.hamSmoothing, search.choice.theta,
-                  search.choice.subjectMargin, chosenIn, SpamScoreLimit);
+                  "\nProposed rules: %zu subject, %zu sender lines, from %zu candidates, fitted together (a logistic\n"
+                  "model). The first learned subject rule, EndsWith \"\" %d, holds on every subject, and the sender\n"
+                  "rule with No Condition on both parts, %+d, after the sender rules that lower scores, on every\n"
+                  "sender: so a message reaches %s when its learned rules add up to %d, while a subject alone needs\n"
+                  "%d to reach %d and skip the sender; below that a sender you know can still lower it. Hits count\n"
+                  "the messages a rule added points to on this mail; rules after a walk's stop at %d add none:\n",
+                  search.rules.subject.size() + (search.rules.subject.empty() ? 0 : 1),
+                  search.rules.sender.size() + (search.rules.sender.empty() ? 0 : 1), result.candidates,
+                  layout.subjectOffset, layout.senderOffset, threshold.c_str(), bar,
+                  SpamScoreLimit - layout.subjectOffset, SpamScoreLimit, SpamScoreLimit);
     text += line;
     text += FormatRuleHits(result.after, result.current.subject.size() + 2, result.current.sender.size() + 2,
                            result.heldOn);
@@ -136,18 +132,16 @@ std::string FormatLearnResult(const LearnCorpus& corpus, const LearnResult& resu
     return text;
 }
 
-std::string FormatCurve(const std::vector<CurvePoint>& curve, const std::string& foldsBy) {
-    std::string text = "  In the folds by " + foldsBy + ", as --max-ham-rate chooses:\n";
-    text += "  --max-ham-rate   " + Padded("spam caught", 22) + "  " + Padded("ham flagged", 22) + "  summed weight\n";
+std::string FormatCurve(const std::vector<CurvePoint>& curve) {
+    std::string text = "  In the folds, as --max-ham-rate chooses:\n";
+    text += "  --max-ham-rate   " + Padded("spam caught", 22) + "  " + Padded("ham flagged", 22) + "\n";
     for (const CurvePoint& point : curve) {
         char rate[32];
         std::snprintf(rate, sizeof rate, "%g", 100 * point.maxHamRate);
-        char theta[32];
-        std::snprintf(theta, sizeof theta, "%.2f", point.choice.theta);
         std::string row = "  " + std::string(rate);
         row += ColumnGap(row.size(), 19);
         text += row + Padded(CountAndShare(point.validated.spamCaught, point.validated.spam), 22) + "  " +
-                Padded(CountAndShare(point.validated.hamFlagged, point.validated.ham), 22) + "  " + theta + "\n";
+                Padded(CountAndShare(point.validated.hamFlagged, point.validated.ham), 22) + "\n";
     }
     return text;
 }

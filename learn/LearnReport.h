@@ -35,9 +35,9 @@ std::string FormatLearnTable(const LearnTable& table);
 // proposed rules with their hits, and the proposal's false positives.
 std::string FormatLearnResult(const LearnCorpus& corpus, const LearnResult& result, const SearchSettings& settings);
 
-// What the search would choose at each of a few ham rates, and what that caught on held-out mail
-// (folds named by foldsBy): the trade a user makes with --max-ham-rate.
-std::string FormatCurve(const std::vector<CurvePoint>& curve, const std::string& foldsBy);
+// What the search would choose at each of a few ham rates, and what that caught in the folds: the
+// trade a user makes with --max-ham-rate.
+std::string FormatCurve(const std::vector<CurvePoint>& curve);
 
 // One line per message of corpus, in its order: its fold, "spam" or "ham", its subject and its
 // sender, separated by tabs; a tab or line break inside a text is written as a blank. Another

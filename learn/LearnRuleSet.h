@@ -1,25 +1,43 @@
-// Proposed rules made from fitted weights, and a fast stand-in for the plug-in's walk through the
-// rule files, for judging many rule sets during the search. The figures reported to the user come
-// from the real scorers, not from this stand-in.
+// Proposed rules made from fitted weights, how they sit in the two files, and a fast stand-in for
+// the plug-in's walk through the files, for judging many cuts on held-out mail. The figures
+// reported to the user come from the real scorers, not from this stand-in.
+//
+// The layout. The plug-in never scores the sender of a message whose subject reached 100, so with
+// plain points a sender's rules could never save a subject that reached 100 by itself, however
+// well the user knows that sender. So the learned subject rules come after a rule that holds on
+// every subject and lowers it (EndsWith "", -25), and the learned sender rules after the lowering
+// ones come after a rule that holds on every sender and raises it (No Condition on both parts, +99):
+// a message reaches 100 exactly when its learned points sum to 26 (100 - 99 + 25), while a subject
+// alone needs 125 to skip the sender. The sender's own stop at 100 comes once its raising rules add
+// 1 past the +99, so a sender adds its lowering rules and its strongest raising one or so.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <utility>
+#include <string>
 #include <vector>
 
 #include "learn/LearnCandidates.h"
 #include "learn/LearnCorpus.h"
+#include "learn/LearnModel.h"
 
 namespace tarvisk::learn {
+
+struct WalkLayout {
+    int32_t subjectOffset = -25;  // the first learned subject rule, EndsWith ""
+    int32_t senderOffset = 99;    // after the learned sender rules that lower scores
+
+    // The learned points a message needs to reach threshold.
+    int32_t Bar(int32_t threshold) const { return threshold - subjectOffset - senderOffset; }
+};
 
 struct ProposedRule {
     uint32_t candidate;
     int32_t points;
 };
 
-// The proposed rules of both files, each in the order they are written: negative points first, so
-// that the stop at the score limit can never pass over them, then by falling points.
+// The proposed rules of both files, each in the order they are written: negative points first, the
+// most negative first, then by falling points (the offsets of the layout are the writer's).
 struct RuleSet {
     std::vector<ProposedRule> subject;
     std::vector<ProposedRule> sender;
@@ -27,28 +45,26 @@ struct RuleSet {
     size_t Size() const { return subject.size() + sender.size(); }
 };
 
-struct PointSettings {
-    double scale = 10.0;      // points per unit of weight
-    int32_t minPoints = 5;    // rules worth fewer points (either way) are left out
-    int32_t maxPoints = 100;  // no single rule is worth more than this, nor less than its negation
-    // The weight taken off every subject rule that raises scores before it is scaled. Subject words
-    // that spam favours come in crowds ("GET", "GET THE", "!", "FREE"), and their weights, fitted
-    // one by one, count the same evidence many times over: so a subject gains less from each rule
-    // it matches, and a ham subject that shares many weak words with spam stays below the threshold
-    // unless its sender adds to it or one of its words is strong.
-    double subjectMargin = 0;
-    size_t maxRules = 100;  // the rules kept, by the weight they carry over the mail they hold on
-};
+// A candidate's weight in points at scale: rounded, within ±maxPoints; 0 means no rule.
+int32_t PointsOf(double weight, double scale, int32_t maxPoints);
 
-// The weight that a candidate's points are scaled from: a subject rule that raises scores has the
-// margin taken off first, down to 0.
-double MarginWeight(const Candidate& candidate, double weight, const PointSettings& settings);
+// The lines a candidate is written as: two for a registered domain (itself and its subdomains).
+size_t LinesOf(const Candidate& candidate);
 
-// The points of a margin weight at settings' scale, within the bounds; 0 when they come to fewer
-// than settings.minPoints either way (or to 0), and such a rule is left out.
-int32_t PointsOf(double marginWeight, const PointSettings& settings);
+// The candidates that may weigh when at most maxLines lines are to be written: the strongest,
+// by their weight times the square root of the messages of train they hold on.
+std::vector<bool> Strongest(const CandidateTable& table, const Evidence& evidence, const Fit& fit, size_t maxLines);
 
-RuleSet MakeRuleSet(const CandidateTable& table, const std::vector<double>& weights, const PointSettings& settings);
+RuleSet MakeRuleSet(const CandidateTable& table, const std::vector<double>& weights, double scale, int32_t maxPoints);
+
+// The lines of one file's learned rules in the layout, as the file holds them (points and all): the
+// rules in walking order, two lines for a registered domain, the layout's line first (subject) or
+// after the rules that lower scores (sender). Two lines that are the same are one, with the points
+// of both, so that no file holds a line twice. None when no rule has points.
+std::vector<std::string> LayoutLines(const CandidateTable& table,
+                                     const std::vector<ProposedRule>& rules,
+                                     RuleFile file,
+                                     const WalkLayout& layout);
 
 // The values of the existing rules that hold on each message, in line order (values of 0 left out):
 // they are walked before any proposed rule.
@@ -57,29 +73,19 @@ struct ExistingValues {
     std::vector<std::vector<int32_t>> sender;
 };
 
-// A model of the scorers' walk for the search, which decides rules by their candidates' hits and has
-// no rule lines to walk: the sum over values in file order, the test against the score limit coming
-// before each rule, so that the rule that reaches it is the last one counted; sums saturate.
-// ScoreMessage is the walk; this is only its model, which the learner's tests hold to it.
-int32_t WalkSum(const std::vector<int32_t>& values);
-
 // Scores messages as the plug-in would with the existing rules followed by the rule set that
-// MakeRuleSet makes from weights, from the candidates' hits alone, at any scale: the search tries
-// many scales of one fit on the same mail.
-//
-// What a walk adds up is the sequence of its rules' values in file order, and the order is by
-// points, negative ones first; points grow with the margin weight at every scale. So each
-// message's rules are put in order of their margin weights once, and a scale only sets their points.
+// MakeRuleSet makes from weights at a scale, in the layout, from the candidates' hits alone: the
+// search tries many scales of one fit on the same mail. Points grow with the weight at every scale,
+// so each message's rules are put in walking order once, and a scale only sets their points.
 class WalkModel {
   public:
-    // The walk over messages (indices into the corpus), with existing (when not null) walked first.
     WalkModel(const CandidateTable& table,
               const std::vector<double>& weights,
-              const PointSettings& settings,
               const std::vector<uint32_t>& messages,
-              const ExistingValues* existing);
+              const ExistingValues* existing,
+              WalkLayout layout,
+              int32_t maxPoints);
 
-    // The rules and their points at another scale, settings otherwise unchanged.
     void Rescale(double scale);
 
     // The total of messages[i]: the subject walk, then the sender walk only while the subject is
@@ -87,21 +93,21 @@ class WalkModel {
     int32_t Score(size_t i) const;
 
   private:
-    struct Rule {
-        uint32_t candidate;
-        double weight;  // the margin weight
-    };
-
-    PointSettings settings_;
+    WalkLayout layout_;
+    int32_t maxPoints_;
     const ExistingValues* existing_;
     std::vector<uint32_t> messages_;
-    std::vector<Rule> rules_;             // every candidate that can get points, by the weight it carries
-    std::vector<int32_t> points_;         // per rule of rules_, at the scale; 0 when it is left out
-    std::vector<uint32_t> subjectRules_;  // per message, its subject rules (places in rules_) in order
+    std::vector<double> weights_;         // per rule: the candidates with a weight, in any order
+    std::vector<int32_t> points_;         // per rule, at the scale
+    std::vector<uint32_t> subjectRules_;  // per message, its subject rules (places in weights_) in walking order
     std::vector<uint32_t> senderRules_;
     std::vector<size_t> subjectBegin_;  // where each message's rules begin, and one past the last
     std::vector<size_t> senderBegin_;
 };
+
+// A model of the scorers' walk for the learner's tests: the sum over values in file order, the test
+// against the score limit coming before each rule; sums saturate.
+int32_t WalkSum(const std::vector<int32_t>& values);
 
 struct Outcome {
     size_t spam = 0;
@@ -110,6 +116,7 @@ struct Outcome {
     size_t hamFlagged = 0;  // ham messages at or above the threshold
 
     void Add(bool spamMessage, bool flagged);
+    Outcome& operator+=(const Outcome& other);
 };
 
 }  // namespace tarvisk::learn

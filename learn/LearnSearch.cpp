@@ -4,6 +4,8 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <exception>
+#include <mutex>
 #include <thread>
 #include <utility>
 
@@ -11,215 +13,48 @@ namespace tarvisk::learn {
 
 namespace {
 
-PointSettings PointsFor(const SearchSettings& settings, const RuleChoice& choice) {
-    PointSettings points;
-    points.scale = settings.threshold / choice.theta;
-    points.subjectMargin = choice.subjectMargin;
-    points.minPoints = settings.minPoints;
-    points.maxRules = settings.maxRules;
-    points.maxPoints = std::max<int32_t>(settings.threshold, 1);
-    return points;
-}
+// The most cuts tried per ham rate: enough to find the best near the budget, few enough to try
+// them all on every fold quickly.
+constexpr size_t kCutsTried = 48;
 
-std::vector<double> Thetas(const SearchSettings& settings) {
-    std::vector<double> thetas;
-    for (double theta = settings.thetaStep; theta <= settings.thetaMax + 1e-9; theta += settings.thetaStep) {
-        thetas.push_back(theta);
-    }
-    return thetas;
-}
-
-// Whether a beats b: more spam caught within the ham limit; then less ham; then the higher bar.
-bool Better(const Outcome& a, double thetaA, const Outcome& b, double thetaB) {
-    if (a.spamCaught != b.spamCaught) {
-        return a.spamCaught > b.spamCaught;
-    }
-    if (a.hamFlagged != b.hamFlagged) {
-        return a.hamFlagged < b.hamFlagged;
-    }
-    return thetaA > thetaB;
-}
-
-// The spam caught by the best of byTheta within each of the ham limits, averaged.
-double AveragedCatch(const std::vector<Outcome>& byTheta, const std::vector<size_t>& limits) {
-    double sum = 0;
-    for (size_t limit : limits) {
-        size_t caught = 0;
-        for (const Outcome& outcome : byTheta) {
-            caught = outcome.hamFlagged <= limit ? std::max(caught, outcome.spamCaught) : caught;
-        }
-        sum += static_cast<double>(caught);
-    }
-    return sum / static_cast<double>(limits.size());
-}
-
-// The summed weight to take of byTheta: within the ham limit, the one that catches most spam; when
-// none is within it, the one that flags the least ham.
-size_t PickTheta(const std::vector<Outcome>& byTheta, const std::vector<double>& thetas, size_t hamLimit) {
-    size_t pick = 0;
-    for (size_t t = 1; t < thetas.size(); ++t) {
-        const Outcome& a = byTheta[t];
-        const Outcome& b = byTheta[pick];
-        const bool aWithin = a.hamFlagged <= hamLimit;
-        const bool bWithin = b.hamFlagged <= hamLimit;
-        bool take = aWithin;
-        if (aWithin == bWithin) {
-            take = aWithin || a.hamFlagged == b.hamFlagged ? Better(a, thetas[t], b, thetas[pick])
-                                                           : a.hamFlagged < b.hamFlagged;
-        }
-        pick = take ? t : pick;
-    }
-    return pick;
-}
-
-std::vector<double> FitKept(const SearchContext& context,
-                            const std::vector<uint32_t>& train,
-                            const RuleChoice& choice) {
-    const Evidence evidence = CountEvidence(context.corpus, context.table, train);
-    return KeepBest(context.table, evidence, FitWeights(evidence, choice.model), context.settings.maxRules,
-                    choice.minSpamDomains, context.settings.gates);
-}
-
-// Adds to outcome the scores of test by walk's rules, walk being over test.
-void Score(const SearchContext& context, const std::vector<uint32_t>& test, const WalkModel& walk, Outcome& outcome) {
-    for (size_t i = 0; i < test.size(); ++i) {
-        outcome.Add(context.corpus.mail[test[i]].spam, walk.Score(i) >= context.settings.threshold);
-    }
-}
-
-}  // namespace
-
-RuleSet FitRules(const SearchContext& context, const std::vector<uint32_t>& train, const RuleChoice& choice) {
-    return MakeRuleSet(context.table, FitKept(context, train, choice), PointsFor(context.settings, choice));
-}
-
-Outcome Validate(const SearchContext& context,
-                 const std::vector<Split>& splits,
-                 const RuleChoice& choice,
-                 const LearnProgress& progress) {
-    Outcome outcome;
-    for (size_t i = 0; i < splits.size(); ++i) {
-        const Split& split = splits[i];
-        if (progress) {
-            progress("judging the choice", i, splits.size());
-        }
-        const WalkModel walk(context.table, FitKept(context, split.train, choice), PointsFor(context.settings, choice),
-                             split.test, &context.existing);
-        Score(context, split.test, walk, outcome);
-    }
-    return outcome;
-}
-
-namespace {
-
-// The choice that the search makes at maxHamRate from the held-out outcomes of every model, margin
-// and summed weight, and the outcome it had there.
-struct Pick {
-    RuleChoice choice;
-    Outcome validated;
-    bool within = false;
-};
-
-Pick PickChoice(const std::vector<RuleChoice>& fits,
-                const std::vector<std::vector<std::vector<Outcome>>>& outcomes,
-                const std::vector<double>& thetas,
-                size_t heldHam,
-                double maxHamRate,
-                const SearchSettings& settings) {
-    const auto hamLimit = static_cast<size_t>(std::floor(maxHamRate * static_cast<double>(heldHam)));
-    // A choice is judged by the spam it catches at held-out ham limits from half to twice the
-    // limit, averaged: at the limit alone, one ham message more or less would decide among choices
-    // that are alike. Its summed weight is then the one that catches most within the limit.
-    std::vector<size_t> limits;
-    for (size_t k = hamLimit / 2; k <= 2 * hamLimit; ++k) {
-        limits.push_back(k);
-    }
-    Pick best;
-    double bestScore = -1;
-    for (size_t i = 0; i < fits.size(); ++i) {
-        for (size_t g = 0; g < settings.subjectMarginChoices.size(); ++g) {
-            const double score = AveragedCatch(outcomes[i][g], limits);
-            const size_t pick = PickTheta(outcomes[i][g], thetas, hamLimit);
-            const Outcome& outcome = outcomes[i][g][pick];
-            const bool within = outcome.hamFlagged <= hamLimit;
-            bool take = bestScore < 0 || within;
-            if (bestScore >= 0 && within == best.within) {
-                take = within ? score > bestScore : outcome.hamFlagged < best.validated.hamFlagged;
+// Runs job(0) .. job(count - 1) on up to as many threads as the machine has, telling progress on
+// the calling thread as jobs end. A progress that raises sets stop, waits for the jobs, and passes
+// the exception on; so does a job that raises.
+template <class Job>
+void RunSideBySide(size_t count,
+                   const Job& job,
+                   std::atomic<bool>& stop,
+                   const LearnProgress& progress,
+                   const char* stage) {
+    std::atomic<size_t> next{0};
+    std::atomic<size_t> done{0};
+    std::exception_ptr failure;
+    std::mutex failureLock;
+    const auto work = [&] {
+        for (size_t i = next++; i < count && !stop; i = next++) {
+            try {
+                job(i);
+            } catch (...) {
+                std::lock_guard lock(failureLock);
+                failure = failure ? failure : std::current_exception();
+                stop = true;
             }
-            if (take) {
-                bestScore = score;
-                best.validated = outcome;
-                best.choice = fits[i];
-                best.choice.subjectMargin = settings.subjectMarginChoices[g];
-                best.choice.theta = thetas[pick];
-                best.within = within;
-            }
+            ++done;
         }
-    }
-    return best;
-}
-
-}  // namespace
-
-SearchResult SearchRules(const SearchContext& context,
-                         const std::vector<Split>& splits,
-                         const LearnProgress& progress) {
-    const LearnCorpus& corpus = context.corpus;
-    const SearchSettings& settings = context.settings;
-    const std::vector<double> thetas = Thetas(settings);
-    size_t held = 0;
-    for (const Split& split : splits) {
-        for (uint32_t m : split.test) {
-            held += corpus.mail[m].spam ? 0u : 1u;
-        }
-    }
-    // Each model is fitted once per split, and the margins and summed weights are tried on its
-    // weights; the models are judged side by side, one thread each, and chosen from in order.
-    const size_t margins = settings.subjectMarginChoices.size();
-    const size_t models = settings.models.size();
-    std::vector<RuleChoice> fits(models);
-    std::vector<std::vector<std::vector<Outcome>>> outcomes(
-        models, std::vector<std::vector<Outcome>>(margins, std::vector<Outcome>(thetas.size())));
-    // The calling thread tells the progress while the models are judged, so that a progress that
-    // raises (a cancel) ends the search soon: the judges stop at their next fold and are waited for.
-    std::atomic<size_t> foldsJudged{0};
-    std::atomic<size_t> modelsJudged{0};
-    std::atomic<bool> stop{false};
-    const auto judge = [&](size_t i) {
-        fits[i].model = settings.models[i];
-        fits[i].minSpamDomains = settings.minSpamDomains;
-        for (const Split& split : splits) {
-            if (stop) {
-                break;
-            }
-            const std::vector<double> weights = FitKept(context, split.train, fits[i]);
-            for (size_t g = 0; g < margins && !stop; ++g) {
-                RuleChoice choice = fits[i];
-                choice.subjectMargin = settings.subjectMarginChoices[g];
-                choice.theta = thetas.front();
-                WalkModel walk(context.table, weights, PointsFor(settings, choice), split.test, &context.existing);
-                for (size_t t = 0; t < thetas.size(); ++t) {
-                    choice.theta = thetas[t];
-                    walk.Rescale(PointsFor(settings, choice).scale);
-                    Score(context, split.test, walk, outcomes[i][g][t]);
-                }
-            }
-            ++foldsJudged;
-        }
-        ++modelsJudged;
     };
-    std::vector<std::thread> threads;
-    for (size_t i = 0; i < models; ++i) {
-        threads.emplace_back(judge, i);
+    const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, count);
+    std::vector<std::thread> pool;
+    for (size_t t = 0; t < threads; ++t) {
+        pool.emplace_back(work);
     }
     const auto joinAll = [&] {
-        for (std::thread& thread : threads) {
+        for (std::thread& thread : pool) {
             thread.join();
         }
     };
     try {
-        while (progress && modelsJudged < models) {
-            progress("validating", foldsJudged, models * splits.size());
+        while (progress && done < count && !stop) {
+            progress(stage, done, count);
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
     } catch (...) {
@@ -228,21 +63,179 @@ SearchResult SearchRules(const SearchContext& context,
         throw;
     }
     joinAll();
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
 
-    const Pick chosen = PickChoice(fits, outcomes, thetas, held, settings.maxHamRate, settings);
-    SearchResult best;
-    best.choice = chosen.choice;
-    best.validated = chosen.validated;
-    best.withinHamLimit = chosen.within;
-    for (double rate : settings.curveRates) {
-        const Pick pick = PickChoice(fits, outcomes, thetas, held, rate, settings);
-        best.curve.push_back({rate, pick.validated, pick.choice});
+Fit FitCappedUnless(const SearchContext& context, const std::vector<uint32_t>& train, const std::atomic<bool>* stop) {
+    const ModelSettings& model = context.settings.model;
+    const Fit whole = FitModel(context.corpus, context.table, train, model, {}, nullptr, stop);
+    const size_t layoutLines = 2;
+    const size_t maxLines = context.settings.maxRules > layoutLines ? context.settings.maxRules - layoutLines : 0;
+    const Evidence evidence = CountEvidence(context.corpus, context.table, train);
+    const std::vector<bool> kept = Strongest(context.table, evidence, whole, maxLines);
+    return FitModel(context.corpus, context.table, train, model, kept, &whole, stop);
+}
+
+// One fold's rules and test mail, for trying cuts on.
+struct FoldWalk {
+    Fit fit;
+    const std::vector<uint32_t>* test = nullptr;
+};
+
+// The cuts worth trying for a budget of k ham: just above each of the highest held-out ham
+// decision values around the k-th, at most kCutsTried of them.
+std::vector<double> CutsFor(const std::vector<double>& hamDescending, size_t k) {
+    std::vector<double> cuts;
+    if (hamDescending.empty()) {
+        return cuts;
     }
-    if (progress) {
-        progress("fitting on all the mail", models, models);
+    const size_t last = std::min(hamDescending.size() - 1, 2 * k + 8);
+    const size_t step = std::max<size_t>(1, (last + 1 + kCutsTried - 1) / kCutsTried);
+    for (size_t j = 0; j <= last; j += step) {
+        // Flags the j ham above the (j+1)-th highest by the decision values alone.
+        cuts.push_back(j == 0 ? hamDescending[0] + 1.0 : (hamDescending[j - 1] + hamDescending[j]) / 2);
     }
-    best.rules = FitRules(context, corpus.All(), best.choice);
-    return best;
+    return cuts;
+}
+
+}  // namespace
+
+Fit FitCapped(const SearchContext& context, const std::vector<uint32_t>& train) {
+    return FitCappedUnless(context, train, nullptr);
+}
+
+double ScaleAt(const SearchContext& context, const Fit& fit, double cut) {
+    // A message is flagged when its summed weight reaches cut - bias; that is the bar in points.
+    const double weightNeeded = std::max(cut - fit.bias, 1e-6);
+    return context.settings.layout.Bar(context.settings.threshold) / weightNeeded;
+}
+
+SearchResult SearchRules(const SearchContext& context,
+                         const std::vector<Split>& splits,
+                         const Split& later,
+                         const LearnProgress& progress) {
+    const LearnCorpus& corpus = context.corpus;
+    const SearchSettings& settings = context.settings;
+    const int32_t maxPoints = std::max<int32_t>(settings.threshold, 1);
+
+    // The fits: every fold, the later split, and all the mail.
+    const size_t folds = splits.size();
+    std::vector<Fit> fits(folds + 2);
+    const std::vector<uint32_t> all = corpus.All();
+    std::atomic<bool> stop{false};
+    RunSideBySide(
+        fits.size(),
+        [&](size_t i) {
+            const std::vector<uint32_t>& train = i < folds ? splits[i].train : i == folds ? later.train : all;
+            fits[i] = FitCappedUnless(context, train, &stop);
+        },
+        stop, progress, "fitting the folds");
+
+    // The held-out decision values of the ham, pooled, highest first.
+    std::vector<double> hamDescending;
+    for (size_t f = 0; f < folds; ++f) {
+        for (uint32_t m : splits[f].test) {
+            if (!corpus.mail[m].spam) {
+                hamDescending.push_back(Decision(context.table, fits[f], m));
+            }
+        }
+    }
+    std::sort(hamDescending.begin(), hamDescending.end(), std::greater<>());
+
+    // The cuts to try for every rate, scored in every fold through the walk.
+    std::vector<double> rates = settings.curveRates;
+    rates.push_back(settings.maxHamRate);
+    std::vector<size_t> budgets;
+    std::vector<double> cuts;
+    for (double rate : rates) {
+        budgets.push_back(static_cast<size_t>(std::floor(rate * static_cast<double>(hamDescending.size()) + 1e-9)));
+        for (double cut : CutsFor(hamDescending, budgets.back())) {
+            cuts.push_back(cut);
+        }
+    }
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    std::vector<std::vector<Outcome>> byFold(folds, std::vector<Outcome>(cuts.size()));
+    RunSideBySide(
+        folds,
+        [&](size_t f) {
+            WalkModel walk(context.table, fits[f].weights, splits[f].test, &context.existing, settings.layout,
+                           maxPoints);
+            for (size_t t = 0; t < cuts.size(); ++t) {
+                walk.Rescale(ScaleAt(context, fits[f], cuts[t]));
+                for (size_t i = 0; i < splits[f].test.size(); ++i) {
+                    byFold[f][t].Add(corpus.mail[splits[f].test[i]].spam, walk.Score(i) >= settings.threshold);
+                }
+            }
+        },
+        stop, progress, "choosing the cut");
+    std::vector<Outcome> byCut(cuts.size());
+    for (const std::vector<Outcome>& fold : byFold) {
+        for (size_t t = 0; t < cuts.size(); ++t) {
+            byCut[t] += fold[t];
+        }
+    }
+
+    // At each rate, the cut that catches the most spam within the budget (then flags less ham, then
+    // is higher); when none is within it, the one that flags the least ham.
+    const auto pick = [&](size_t budget) {
+        size_t best = cuts.size();
+        for (size_t t = cuts.size(); t-- > 0;) {
+            const Outcome& o = byCut[t];
+            if (best == cuts.size()) {
+                best = t;
+                continue;
+            }
+            const Outcome& b = byCut[best];
+            const bool within = o.hamFlagged <= budget;
+            const bool bestWithin = b.hamFlagged <= budget;
+            if (within != bestWithin) {
+                best = within ? t : best;
+            } else if (within ? (o.spamCaught > b.spamCaught ||
+                                 (o.spamCaught == b.spamCaught && o.hamFlagged < b.hamFlagged))
+                              : o.hamFlagged < b.hamFlagged) {
+                best = t;
+            }
+        }
+        return best;
+    };
+    SearchResult result;
+    for (size_t r = 0; r < settings.curveRates.size(); ++r) {
+        const size_t t = pick(budgets[r]);
+        result.curve.push_back({settings.curveRates[r], t < cuts.size() ? byCut[t] : Outcome{},
+                                t < cuts.size() ? cuts[t] : 0.0});
+    }
+    const size_t chosen = pick(budgets.back());
+    if (chosen == cuts.size()) {
+        return result;  // no ham held out: nothing to choose by
+    }
+    result.cut = cuts[chosen];
+    result.validated = byCut[chosen];
+    result.withinHamLimit = result.validated.hamFlagged <= budgets.back();
+
+    // Every message's score in its fold at the cut, and the later mail scored by the earlier's fit.
+    result.heldOutScores.assign(corpus.mail.size(), 0);
+    for (size_t f = 0; f < folds; ++f) {
+        WalkModel walk(context.table, fits[f].weights, splits[f].test, &context.existing, settings.layout, maxPoints);
+        walk.Rescale(ScaleAt(context, fits[f], result.cut));
+        for (size_t i = 0; i < splits[f].test.size(); ++i) {
+            result.heldOutScores[splits[f].test[i]] = walk.Score(i);
+        }
+    }
+    const Fit& laterFit = fits[folds];
+    WalkModel laterWalk(context.table, laterFit.weights, later.test, &context.existing, settings.layout, maxPoints);
+    laterWalk.Rescale(ScaleAt(context, laterFit, result.cut));
+    for (size_t i = 0; i < later.test.size(); ++i) {
+        result.later.Add(corpus.mail[later.test[i]].spam, laterWalk.Score(i) >= settings.threshold);
+    }
+
+    const Fit& final = fits[folds + 1];
+    result.bias = final.bias;
+    result.scale = ScaleAt(context, final, result.cut);
+    result.rules = MakeRuleSet(context.table, final.weights, result.scale, maxPoints);
+    return result;
 }
 
 }  // namespace tarvisk::learn

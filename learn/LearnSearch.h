@@ -1,7 +1,8 @@
-// The search for a rule set: the model, how far the subject's points are held back and the weight
-// needed for the threshold are chosen on held-out mail (by
-// default folds by sender domain, learn/LearnValidation.h), so that the rules proposed are judged on
-// mail they were not fitted on, and the ham flagged stays within a limit.
+// The search for a rule set. The model is fitted in folds (learn/LearnValidation.h), each fold on
+// the mail of the others; the held-out decision values of all the folds are pooled, and the cut on
+// them that keeps the ham flagged within the rate's budget (rate × ham) is found through the walk,
+// with each fold's rules in points as they would be written. The model fitted on all the mail is
+// then written at that cut: a message flagged when its learned points reach the layout's bar.
 #pragma once
 
 #include <cstddef>
@@ -16,27 +17,13 @@
 
 namespace tarvisk::learn {
 
-// What a rule set is made with, apart from the mail it is fitted on.
-struct RuleChoice {
-    ModelSettings model;
-    uint32_t minSpamDomains = 2;  // senders' domains whose spam a rule that raises scores must hold on
-    double theta = 10;            // the summed weight that reaches the threshold
-    double subjectMargin = 0;     // the weight taken off each subject rule that raises scores
-};
-
 struct SearchSettings {
     int32_t threshold = 100;
-    double maxHamRate = 0.002;  // the share of ham that may reach the threshold on held-out mail
+    double maxHamRate = 0.002;  // the share of held-out ham that may reach the threshold
     size_t folds = 10;
-    size_t maxRules = 800;
-    int32_t minPoints = 5;
-    std::vector<ModelSettings> models = {{4.0, 0.125}, {4.0, 0.25}, {4.0, 0.5}, {8.0, 0.125}, {8.0, 0.25}, {8.0, 0.5}};
-    uint32_t minSpamDomains = 2;
-    KeepGates gates;
-    std::vector<double> subjectMarginChoices = {1.0, 1.5, 2.0, 2.5};
-    // The summed weight that must reach the threshold, in steps of thetaStep up to thetaMax.
-    double thetaStep = 0.25;
-    double thetaMax = 20.0;
+    size_t maxRules = 1000;  // lines written, the layout's two included
+    ModelSettings model;
+    WalkLayout layout;
     // The ham rates at which the report shows what the search would choose, for the trade a user
     // makes with --max-ham-rate.
     std::vector<double> curveRates = {0.001, 0.002, 0.005, 0.01};
@@ -46,15 +33,19 @@ struct SearchSettings {
 struct CurvePoint {
     double maxHamRate = 0;
     Outcome validated;
-    RuleChoice choice;
+    double cut = 0;  // on the decision values
 };
 
 struct SearchResult {
-    RuleSet rules;      // fitted on all the mail with the chosen settings
-    Outcome validated;  // those settings on each held-out part, fitted on the rest
-    RuleChoice choice;
-    bool withinHamLimit = false;    // false when no setting kept the ham flagged within the limit
-    std::vector<CurvePoint> curve;  // one per settings.curveRates, from the same held-out scores
+    RuleSet rules;      // fitted on all the mail, at the chosen cut
+    Outcome validated;  // the chosen cut in the folds
+    Outcome later;      // fitted on the earlier mail, scoring the later at the chosen cut
+    double cut = 0;
+    double bias = 0;                // of the fit on all the mail
+    double scale = 0;               // points per unit of weight in the rules written
+    bool withinHamLimit = false;    // false when no cut kept the ham flagged within the limit
+    std::vector<CurvePoint> curve;  // one per settings.curveRates
+    std::vector<int32_t> heldOutScores;  // per message of the corpus, its score in its fold at the cut
 };
 
 // What every step of the search works on: the mail, its candidates, the values of the existing
@@ -66,21 +57,19 @@ struct SearchContext {
     const SearchSettings& settings;
 };
 
-// The rule set that choice makes from the weights fitted on train.
-RuleSet FitRules(const SearchContext& context, const std::vector<uint32_t>& train, const RuleChoice& choice);
+// The model fitted on train with at most the settings' lines: fitted, the strongest kept, fitted
+// again on those.
+Fit FitCapped(const SearchContext& context, const std::vector<uint32_t>& train);
 
-// The outcome of choice on the test mail of every split, each scored by rules fitted on its train;
-// progress is told before each split.
-Outcome Validate(const SearchContext& context,
-                 const std::vector<Split>& splits,
-                 const RuleChoice& choice,
-                 const LearnProgress& progress = {});
+// The points per unit of weight at which fit's rules flag a message whose decision value reaches cut.
+double ScaleAt(const SearchContext& context, const Fit& fit, double cut);
 
-// The choice that catches the most held-out spam with at most settings.maxHamRate of the held-out
-// ham flagged (or, when none does, the one that flags the least ham), and its rules fitted on all
-// the mail.
+// Fits the folds (each split's train, scoring its test), the later split and all the mail, side by
+// side, and chooses the cut. Progress is told on the calling thread; an exception it raises (a
+// cancel) stops the fits at their next step and is passed on.
 SearchResult SearchRules(const SearchContext& context,
                          const std::vector<Split>& splits,
+                         const Split& later,
                          const LearnProgress& progress = {});
 
 }  // namespace tarvisk::learn

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -20,66 +21,36 @@ void Shuffle(std::vector<uint32_t>& items, uint32_t seed) {
 }
 
 std::vector<std::vector<uint32_t>> MakeFolds(const LearnCorpus& corpus, size_t folds, uint32_t seed) {
-    std::vector<uint32_t> spam;
+    std::map<std::string, std::vector<uint32_t>> groups;  // ordered, so that the same mail gives the same folds
     std::vector<uint32_t> ham;
     for (uint32_t m = 0; m < corpus.mail.size(); ++m) {
-        (corpus.mail[m].spam ? spam : ham).push_back(m);
-    }
-    Shuffle(spam, seed);
-    Shuffle(ham, seed + 1);
-    std::vector<std::vector<uint32_t>> result(std::max<size_t>(folds, 2));
-    size_t next = 0;
-    for (const std::vector<uint32_t>* group : {&spam, &ham}) {
-        for (uint32_t m : *group) {
-            result[next++ % result.size()].push_back(m);
+        if (corpus.mail[m].spam) {
+            groups[std::string(SenderGroup(PrepareSender(corpus.mail[m].sender).upperDomain))].push_back(m);
+        } else {
+            ham.push_back(m);
         }
     }
-    return result;
-}
-
-std::vector<std::vector<uint32_t>> MakeDomainFolds(const LearnCorpus& corpus, size_t folds) {
-    struct Group {
-        std::vector<uint32_t> messages;
-        size_t spam = 0;
-    };
-    std::map<std::string, Group> groups;  // ordered, so that the same mail gives the same folds
-    for (uint32_t m = 0; m < corpus.mail.size(); ++m) {
-        Group& group = groups[std::string(SenderGroup(PrepareSender(corpus.mail[m].sender).upperDomain))];
-        group.messages.push_back(m);
-        group.spam += corpus.mail[m].spam ? 1u : 0u;
-    }
-    std::vector<const Group*> order;
+    std::vector<const std::vector<uint32_t>*> order;
     for (const auto& entry : groups) {
         order.push_back(&entry.second);
     }
-    std::stable_sort(order.begin(), order.end(),
-                     [](const Group* a, const Group* b) { return a->messages.size() > b->messages.size(); });
+    std::stable_sort(order.begin(), order.end(), [](const auto* a, const auto* b) { return a->size() > b->size(); });
 
-    const double spamTotal = std::max<double>(static_cast<double>(corpus.SpamCount()), 1);
-    const double hamTotal = std::max<double>(static_cast<double>(corpus.HamCount()), 1);
     std::vector<std::vector<uint32_t>> result(std::max<size_t>(folds, 2));
-    std::vector<double> load(result.size(), 0.0);  // the fold's shares of all spam and of all ham, summed
-    for (const Group* group : order) {
-        const double spamShare = static_cast<double>(group->spam) / spamTotal;
-        const double hamShare = static_cast<double>(group->messages.size() - group->spam) / hamTotal;
-        const size_t fold = static_cast<size_t>(std::min_element(load.begin(), load.end()) - load.begin());
-        load[fold] += spamShare + hamShare;
-        result[fold].insert(result[fold].end(), group->messages.begin(), group->messages.end());
+    std::vector<size_t> spam(result.size(), 0);
+    for (const std::vector<uint32_t>* group : order) {
+        const size_t fold = static_cast<size_t>(std::min_element(spam.begin(), spam.end()) - spam.begin());
+        spam[fold] += group->size();
+        result[fold].insert(result[fold].end(), group->begin(), group->end());
+    }
+    Shuffle(ham, seed);
+    for (size_t i = 0; i < ham.size(); ++i) {
+        result[i % result.size()].push_back(ham[i]);
     }
     for (std::vector<uint32_t>& fold : result) {
         std::sort(fold.begin(), fold.end());
     }
     return result;
-}
-
-bool Lopsided(const LearnCorpus& corpus, const std::vector<std::vector<uint32_t>>& folds) {
-    const size_t spam = corpus.SpamCount();
-    const size_t ham = corpus.HamCount();
-    return std::any_of(folds.begin(), folds.end(), [&](const std::vector<uint32_t>& fold) {
-        const auto foldSpam = static_cast<size_t>(
-            std::count_if(fold.begin(), fold.end(), [&](uint32_t m) { return corpus.mail[m].spam; }));
-        return 2 * foldSpam > spam || 2 * (fold.size() - foldSpam) > ham;
-    });
 }
 
 std::vector<Split> CrossSplits(const std::vector<std::vector<uint32_t>>& folds) {
@@ -112,6 +83,32 @@ Split LaterMailSplit(const LearnCorpus& corpus, double laterShare) {
         split.test.insert(split.test.end(), cut, kind.end());
     }
     return split;
+}
+
+}  // namespace tarvisk::learn
+
+namespace tarvisk::learn {
+
+Recurrence HamRecurrence(const LearnCorpus& corpus, const Split& split) {
+    std::set<std::string> addresses;
+    std::set<std::string> domains;
+    for (uint32_t m : split.train) {
+        if (!corpus.mail[m].spam) {
+            const PreparedSender sender = PrepareSender(corpus.mail[m].sender);
+            addresses.insert(sender.upperUser + "@" + sender.upperDomain);
+            domains.insert(std::string(SenderGroup(sender.upperDomain)));
+        }
+    }
+    Recurrence recurrence;
+    for (uint32_t m : split.test) {
+        if (!corpus.mail[m].spam) {
+            const PreparedSender sender = PrepareSender(corpus.mail[m].sender);
+            ++recurrence.ham;
+            recurrence.sameAddress += addresses.count(sender.upperUser + "@" + sender.upperDomain);
+            recurrence.sameDomain += domains.count(std::string(SenderGroup(sender.upperDomain)));
+        }
+    }
+    return recurrence;
 }
 
 }  // namespace tarvisk::learn

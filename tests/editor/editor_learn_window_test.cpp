@@ -111,9 +111,9 @@ TEST(LearnWindow, CancelEndsReadingOrLearningWithinASecond) {
     FakeMail mail = SortedMail(15000);
     LearnWindow l(w, mail);
     l.share.text = "0.2";
-    for (const char* stage : {"reading spam", "validating"}) {
+    for (const char* stage : {"reading spam", "fitting the folds"}) {
         l.spam.text = std::string(FakeMail::kEndless) + "\r\n";
-        if (std::string(stage) == "validating") {
+        if (std::string(stage) == "fitting the folds") {
             l.spam.text = "spam.mbox";
         }
         l.ham.text = "ham";

@@ -54,10 +54,7 @@ TEST_F(HostLearn, MeasuresProposesAndWritesRulesThatThePlugInScores) {
     EXPECT_THAT(run.out, HasSubstr("Learning from 12 spam and 12 ham messages"));
     EXPECT_THAT(run.out, HasSubstr("Current rules in " + client_.PathOf("") + ": 1 subject, 0 sender"));
     EXPECT_THAT(run.out, ContainsRegex("before, training +0 of 12 +0.00%"));
-    EXPECT_THAT(run.out, HasSubstr("after, by sender domain"));
-    // Most of this ham comes from example.org: folds by sender domain would fit rules without most
-    // of it, so folds by message choose.
-    EXPECT_THAT(run.out, HasSubstr("the folds by message chose the settings"));
+    EXPECT_THAT(run.out, HasSubstr("after, in the folds"));
     EXPECT_THAT(run.out, HasSubstr("Proposed rules:"));
     ExpectClientUntouched();
 
@@ -113,9 +110,9 @@ TEST_F(HostLearn, ListsTheHamThatTheCurrentRulesFlagFirst) {
 }
 
 // Another filter is judged in the learner's folds from this file: every message once, in the order
-// read, and all the mail of one registered domain in one fold. The report shows the trade at each
-// ham rate.
-TEST_F(HostLearn, WritesItsFoldsBySenderDomainAndShowsTheCurve) {
+// read, all the spam of one registered domain in one fold, the ham dealt by message. The report
+// shows the trade at each ham rate.
+TEST_F(HostLearn, WritesItsFoldsAndShowsTheCurve) {
     const std::string folds = client_.PathOf("folds.tsv");
     const ProgramRun run = Host("--learn --spam " + kMail + "/spam.mbox --ham " + kMail + "/ham.mbox --out " +
                                 client_.PathOf("proposal") + " --folds " + folds);
@@ -143,8 +140,10 @@ TEST_F(HostLearn, WritesItsFoldsBySenderDomainAndShowsTheCurve) {
         std::string domain = line.substr(line.rfind('@') + 1);
         domain.erase(domain.find_last_not_of('>') + 1);
         domain = domain.substr(domain.rfind('.', domain.rfind('.') - 1) + 1);
-        const auto [where, added] = foldOfDomain.emplace(domain, fold);
-        EXPECT_EQ(where->second, fold) << domain << " is split";
+        if (label == "spam") {
+            const auto [where, added] = foldOfDomain.emplace(domain, fold);
+            EXPECT_EQ(where->second, fold) << domain << " is split";
+        }
         ++lines;
     }
     EXPECT_EQ(lines, 24u);

@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "learn/Learn.h"
 #include "learn/LearnCandidates.h"
 #include "learn/LearnMeasure.h"
 #include "learn/LearnModel.h"
@@ -30,6 +31,10 @@ std::string SubjectKey(int32_t condition, std::string_view pattern, bool caseMat
 
 std::string SenderKey(int32_t user, std::string_view userPattern, int32_t domain, std::string_view domainPattern) {
     return "R" + FormatSenderLine(user, userPattern, domain, domainPattern, false, "1");
+}
+
+std::string RegisteredKey(std::string_view domain) {
+    return kRegisteredDomainKey + FormatSenderLine(kSenderNoCondition, "", kSenderEquals, domain, false, "1");
 }
 
 bool Proposes(const LabelledMail& message, const std::string& key) {
@@ -62,17 +67,26 @@ TEST(LearnCandidates, MessagesProposeRulesTheFormatExpresses) {
         {"Act now", "a@b.com", SubjectKey(kSubjectIsUpperCase, ""), false},
         {"", "a@b.com", SubjectKey(kSubjectIsBlank, ""), true},
         {"x", "Ann <ann@mail.shop.co.uk>", SenderKey(kSenderNoCondition, "", kSenderEquals, "MAIL.SHOP.CO.UK"), true},
-        {"x", "Ann <ann@mail.shop.co.uk>", SenderKey(kSenderNoCondition, "", kSenderEndsWith, ".SHOP.CO.UK"), true},
+        {"x", "Ann <ann@mail.shop.co.uk>", RegisteredKey("SHOP.CO.UK"), true},  // with its subdomains
         {"x", "Ann <ann@mail.shop.co.uk>", SenderKey(kSenderNoCondition, "", kSenderEndsWith, "SHOP.CO.UK"),
          false},  // would hold on WORKSHOP.CO.UK
-        {"x", "ann@shop.co.uk", SenderKey(kSenderNoCondition, "", kSenderEquals, "SHOP.CO.UK"), true},
+        {"x", "ann@shop.co.uk", RegisteredKey("SHOP.CO.UK"), true},
+        {"x", "ann@shop.co.uk", SenderKey(kSenderNoCondition, "", kSenderEquals, "SHOP.CO.UK"), false},  // the same line
         {"x", "ann@lists.org.uk", SenderKey(kSenderNoCondition, "", kSenderContainsWord, "ORG"),
          false},  // a kind of domain, not anyone's
         {"x", "ann@lists.org.uk", SenderKey(kSenderNoCondition, "", kSenderContainsWord, "LISTS"), true},
         {"x", "Ann <ann@mail.shop.co.uk>", SenderKey(kSenderNoCondition, "", kSenderEndsWith, ".UK"), true},
         {"x", "Ann <ann@mail.shop.co.uk>", SenderKey(kSenderEquals, "ANN", kSenderEquals, "MAIL.SHOP.CO.UK"), true},
-        {"x", "ann@shop.com", SenderKey(kSenderNoCondition, "", kSenderEquals, "SHOP.COM"), true},
-        {"x", "ann@shop.com", SenderKey(kSenderNoCondition, "", kSenderEndsWith, ".SHOP.COM"), false},
+
+        {"x", "ann@shop.com", RegisteredKey("SHOP.COM"), true},
+        {"x", "ann@shop.com", SenderKey(kSenderNoCondition, "", kSenderEndsWith, ".SHOP.COM"), false},  // in it
+        {"Do you owe money? [1njps]", "a@b.com", SubjectKey(kSubjectContains, "MONE"), true},  // runs of 4 and 5
+        {"Do you owe money? [1njps]", "a@b.com", SubjectKey(kSubjectContains, "MONEY"), true},
+        {"Do you owe money? [1njps]", "a@b.com", SubjectKey(kSubjectContains, "U OWE"), true},
+        {"Do you owe money? [1njps]", "a@b.com", SubjectKey(kSubjectContains, "MONEY?"), false},
+        {"x", "sales9913@cash.biz", SenderKey(kSenderContains, "SAL", kSenderNoCondition, ""), true},  // 3 and 4
+        {"x", "sales9913@cash.biz", SenderKey(kSenderContains, "9913", kSenderNoCondition, ""), true},
+        {"x", "sales9913@cash.biz", SenderKey(kSenderContains, "S9913", kSenderNoCondition, ""), false},
         {"x", "8812@cash.biz", SenderKey(kSenderIsNumeric, "", kSenderNoCondition, ""), true},
         {"x", "8812x@cash.biz", SenderKey(kSenderIsMostlyNumbers, "", kSenderNoCondition, ""), true},
         {"x", "8812x@cash.biz", SenderKey(kSenderStartsWithNumber, "", kSenderNoCondition, ""), true},
@@ -132,7 +146,8 @@ TEST(LearnCandidates, ForgettingRareProposalsKeepsTheCommonOnes) {
              "x@example.org", i % 2 == 0});
     }
     CandidateLimits limits;
-    limits.maxTracked = 64;
+    limits.maxTracked = 400;  // of some 3,000 proposals
+    limits.mergeSameHits = false;  // many hold on every message
     const CandidateTable table = FindCandidates(corpus, limits, {}, {});
     const Candidate* offer = FindSubject(table, kSubjectContainsWord, "OFFER");
     ASSERT_NE(offer, nullptr);
@@ -176,7 +191,7 @@ std::string KeyOf(const Candidate& c) {
         return "S" + FormatSubjectLine(c.subject.Condition, c.subject.Pattern, c.subject.CaseMatters, "1");
     }
     const TSenderFormat& r = c.sender;
-    return "R" +
+    return (c.subdomainsToo ? kRegisteredDomainKey : 'R') +
            FormatSenderLine(r.UserCondition, r.UserPattern, r.DomainCondition, r.DomainPattern, r.CaseMatters, "1");
 }
 
@@ -186,13 +201,20 @@ Candidate CandidateOf(const std::string& key) {
     const bool parsed = c.file == RuleFile::Subject ? ParseSubjectLine(key.substr(1), c.subject)
                                                     : ParseSenderLine(key.substr(1), c.sender);
     EXPECT_TRUE(parsed) << key;
+    if (key.front() == kRegisteredDomainKey) {
+        c.subdomainsToo = true;
+        c.subdomains = c.sender;
+        c.subdomains.DomainCondition = kSenderEndsWith;
+        c.subdomains.DomainPattern = "." + c.sender.DomainPattern;
+    }
     return c;
 }
 
 // Candidates are decided only on the messages that can hold them; that lookup must never pass over
-// a message that the plug-in's conditions say a candidate holds on: a phrase inside longer words,
-// a leading tag longer than what is looked up, a subject shorter than its rule, a domain that ends
-// like another, case.
+// a message that the plug-in's conditions say a candidate holds on, whether or not that message
+// proposed it: a phrase inside longer words ("free money" in "xfree moneyx", which proposes
+// "XFREE MONEYX"), a leading tag longer than what is looked up, a subject shorter than its rule, a
+// domain that ends like another, a registered domain's subdomains, runs of the user part, case.
 TEST(LearnCandidates, HoldOnEveryMessageThatThePlugInsConditionsSayTheyHoldOn) {
     LearnCorpus corpus;
     const std::pair<const char*, const char*> mail[] = {
@@ -209,12 +231,15 @@ TEST(LearnCandidates, HoldOnEveryMessageThatThePlugInsConditionsSayTheyHoldOn) {
         {"Cheap meds    77", "jo@cheap.biz"},
         {"", "ken@cheap.biz"},
         {"ab", "LEE@shop.com"},
+        {"mortgage rates", "MORTGAGE.Deals99@a.shop.com"},
+        {"low rates", "deals@shop.com.example"},
     };
     for (const auto& [subject, sender] : mail) {
         corpus.mail.push_back({subject, sender, corpus.mail.size() % 2 == 0});
     }
     CandidateLimits limits;
     limits.minSupport = 1;
+    limits.mergeSameHits = false;
     const CandidateTable table = FindCandidates(corpus, limits, {}, {});
     std::map<std::string, uint32_t> numbers;
     for (uint32_t c = 0; c < table.candidates.size(); ++c) {
@@ -226,7 +251,8 @@ TEST(LearnCandidates, HoldOnEveryMessageThatThePlugInsConditionsSayTheyHoldOn) {
         const auto holds = [&](const Candidate& candidate) {
             return candidate.file == RuleFile::Subject
                        ? SubjectRuleValue(candidate.subject, subject.text, subject.upper) > 0
-                       : SenderRuleValue(candidate.sender, sender.Parts()) > 0;
+                       : SenderRuleValue(candidate.sender, sender.Parts()) > 0 ||
+                             (candidate.subdomainsToo && SenderRuleValue(candidate.subdomains, sender.Parts()) > 0);
         };
         std::vector<uint32_t> expected;
         for (const std::string& key : ProposedBy(corpus.mail[m])) {
@@ -265,27 +291,168 @@ TEST(LearnWalk, StopsAtTheLimitAfterTheRuleThatReachesIt) {
     }
 }
 
-// The stand-in walk must give the totals that the real scorers give for the rules that MakeRuleSet
-// writes, the existing ones first, at every scale and margin and under the cap on rules: the search
-// trusts it, rescaling one walk for each summed weight.
-// Adds the rule set's rules to lines as the rule files hold them.
-void AppendLines(const CandidateTable& table, const RuleSet& rules, RuleLines& lines) {
-    for (const ProposedRule& rule : rules.subject) {
-        const TSubjectFormat& r = table.candidates[rule.candidate].subject;
-        lines.subject.push_back(FormatSubjectLine(r.Condition, r.Pattern, r.CaseMatters, std::to_string(rule.points)));
+// Of candidates that hold on exactly the same messages one is kept, a whole word before the runs
+// of bytes inside it: fitted side by side, the runs of one word would weigh as one candidate that
+// the regularisation holds back less.
+TEST(LearnCandidates, OfCandidatesOnTheSameMailOneIsKeptTheWordFirst) {
+    const LearnCorpus corpus = Corpus({{"help needed", true}, {"needed now", true}, {"agenda", false}});
+    const CandidateTable merged = FindCandidates(corpus, {}, {}, {});
+    EXPECT_NE(FindSubject(merged, kSubjectContainsWord, "NEEDED"), nullptr);
+    for (const char* run : {"NEED", "EEDE", "EDED", "NEEDE", "EEDED"}) {
+        EXPECT_EQ(FindSubject(merged, kSubjectContains, run), nullptr) << run;
     }
-    for (const ProposedRule& rule : rules.sender) {
-        const TSenderFormat& r = table.candidates[rule.candidate].sender;
-        lines.sender.push_back(FormatSenderLine(r.UserCondition, r.UserPattern, r.DomainCondition, r.DomainPattern,
-                                                r.CaseMatters, std::to_string(rule.points)));
+    CandidateLimits all;
+    all.mergeSameHits = false;
+    const CandidateTable unmerged = FindCandidates(corpus, all, {}, {});
+    EXPECT_NE(FindSubject(unmerged, kSubjectContains, "EEDE"), nullptr);
+    EXPECT_GT(unmerged.candidates.size(), merged.candidates.size());
+}
+
+// A table of candidates by hand: hits[c] lists the messages candidate c holds on; every spam
+// message comes from a registered domain of its own.
+CandidateTable TableOf(const LearnCorpus& corpus, const std::vector<std::vector<uint32_t>>& hits) {
+    CandidateTable table;
+    table.hits.resize(corpus.mail.size());
+    table.senderGroups.resize(corpus.mail.size());
+    for (uint32_t m = 0; m < corpus.mail.size(); ++m) {
+        table.senderGroups[m] = m;
+    }
+    for (uint32_t c = 0; c < hits.size(); ++c) {
+        Candidate candidate;
+        candidate.subject = {kSubjectContains, "W" + std::to_string(c), false, 1};
+        table.candidates.push_back(candidate);
+        for (uint32_t m : hits[c]) {
+            table.hits[m].push_back(c);
+        }
+    }
+    return table;
+}
+
+std::vector<uint32_t> Range(uint32_t from, uint32_t to) {
+    std::vector<uint32_t> range;
+    for (uint32_t m = from; m < to; ++m) {
+        range.push_back(m);
+    }
+    return range;
+}
+
+// Fitted together, two near-copies of one rule share its evidence: each weighs about half of what
+// the rule weighs alone, where weights fitted one at a time would give each the whole.
+TEST(LearnModel, NearCopiesOfOneRuleShareItsWeight) {
+    LearnCorpus corpus;
+    for (int i = 0; i < 120; ++i) {
+        corpus.mail.push_back({"s", "x", i < 20});
+    }
+    std::vector<uint32_t> rule = Range(0, 15);  // on 15 of the 20 spam and 2 ham
+    rule.push_back(20);
+    rule.push_back(21);
+    std::vector<uint32_t> copy = rule;  // the same and one ham more
+    copy.push_back(22);
+    const std::vector<uint32_t> hamWord = Range(30, 110);
+
+    const CandidateTable alone = TableOf(corpus, {rule, hamWord});
+    const CandidateTable both = TableOf(corpus, {rule, hamWord, copy});
+    const Fit one = FitModel(corpus, alone, corpus.All(), {});
+    const Fit two = FitModel(corpus, both, corpus.All(), {});
+    ASSERT_GT(one.weights[0], 0);
+    EXPECT_LT(one.weights[1], 0);
+    EXPECT_GT(two.weights[0], 0.3 * one.weights[0]);
+    EXPECT_GT(two.weights[2], 0.3 * one.weights[0]);
+    EXPECT_LT(two.weights[0], 0.8 * one.weights[0]);
+    EXPECT_LT(two.weights[2], 0.8 * one.weights[0]);
+    EXPECT_LT(two.weights[0] + two.weights[2], 1.5 * one.weights[0]);
+    // On a message that holds both, the evidence is about what the rule alone gives.
+    EXPECT_NEAR(Decision(both, two, 0), Decision(alone, one, 0), 0.5 * one.weights[0]);
+}
+
+// Mail left out of the fit tells nothing: a candidate that holds only on mail outside train, or on
+// too little of it, weighs nothing.
+TEST(LearnModel, WeighsCandidatesOnTheMailFittedOnAlone) {
+    LearnCorpus corpus;
+    for (int i = 0; i < 60; ++i) {
+        corpus.mail.push_back({"s", "x", i < 20});
+    }
+    const CandidateTable table = TableOf(corpus, {Range(0, 10), {10}, Range(30, 60), {15, 16}});
+    const std::vector<uint32_t> train = Range(0, 14);  // 14 spam; the ham from 20
+    std::vector<uint32_t> fitted = train;
+    for (uint32_t m : Range(20, 60)) {
+        fitted.push_back(m);
+    }
+    const Fit fit = FitModel(corpus, table, fitted, {});
+    EXPECT_GT(fit.weights[0], 0);
+    EXPECT_EQ(fit.weights[1], 0);  // one message
+    EXPECT_LT(fit.weights[2], 0);
+    EXPECT_EQ(fit.weights[3], 0);  // held out whole
+}
+
+// A rule that lowers the score opens a door for any spam that has what it names: it must name
+// where the ham comes from, not a top-level domain nor a word that spam of many senders shares.
+// Most of this ham is a reply, and so is much of the spam; much of the ham comes from .org, and
+// some spam too. The list's tag and its sender may lower the score; "Re:" and ".org" may not.
+TEST(LearnModel, LowersScoresOnlyForWhatTheHamComesFrom) {
+    LearnCorpus corpus;
+    for (int i = 0; i < 8; ++i) {
+        const std::string domain = "@scam" + std::to_string(i) + (i % 2 == 0 ? ".org" : ".biz");
+        corpus.mail.push_back({"Re: your account", "alerts" + domain, true});
+        corpus.mail.push_back({"cheap meds", "offers" + domain, true});
+        corpus.mail.push_back({"Win a prize", "win" + domain, true});
+    }
+    for (int i = 0; i < 60; ++i) {
+        const bool list = i % 3 == 0;
+        corpus.mail.push_back(
+            {std::string(list ? "[dev] " : "") + (i % 5 == 0 ? "build broken" : "Re: build broken"),
+             list ? "dev@lists.example.org"
+                  : "friend" + std::to_string(i % 9) + "@home" + std::to_string(i % 7) + (i % 2 ? ".org" : ".net"),
+             false});
+    }
+    CandidateLimits limits;
+    limits.mergeSameHits = false;
+    const CandidateTable table = FindCandidates(corpus, limits, {}, {});
+    const Fit fit = FitModel(corpus, table, corpus.All(), {});
+    const auto find = [&](RuleFile file, int32_t condition, std::string_view pattern) {
+        for (uint32_t c = 0; c < table.candidates.size(); ++c) {
+            const Candidate& k = table.candidates[c];
+            const bool subject = k.file == RuleFile::Subject;
+            if (k.file == file && (subject ? k.subject.Condition : k.sender.DomainCondition) == condition &&
+                (subject ? k.subject.Pattern : k.sender.DomainPattern) == pattern) {
+                return c;
+            }
+        }
+        ADD_FAILURE() << pattern;
+        return uint32_t{0};
+    };
+    struct Door {
+        RuleFile file;
+        int32_t condition;
+        const char* pattern;
+    };
+    for (const Door& door :
+         {Door{RuleFile::Subject, kSubjectStartsWith, "RE:"}, Door{RuleFile::Subject, kSubjectContainsWord, "RE"},
+          Door{RuleFile::Subject, kSubjectContains, "RE: "}, Door{RuleFile::Sender, kSenderEndsWith, ".ORG"}}) {
+        EXPECT_GE(fit.weights[find(door.file, door.condition, door.pattern)], 0) << door.pattern;
+    }
+    EXPECT_LT(fit.weights[find(RuleFile::Subject, kSubjectStartsWith, "[DEV]")], 0);
+    EXPECT_LT(fit.weights[find(RuleFile::Sender, kSenderEquals, "LISTS.EXAMPLE.ORG")], 0);
+}
+
+// Adds the rule set's rules to lines in the layout, as the rule files hold them.
+void AppendLines(const CandidateTable& table, const RuleSet& rules, const WalkLayout& layout, RuleLines& lines) {
+    for (const std::string& line : LayoutLines(table, rules.subject, RuleFile::Subject, layout)) {
+        lines.subject.push_back(line);
+    }
+    for (const std::string& line : LayoutLines(table, rules.sender, RuleFile::Sender, layout)) {
+        lines.sender.push_back(line);
     }
 }
 
+// The stand-in walk must give the totals that the real scorers give for the lines written in the
+// layout, the existing ones first, at every scale: the search trusts it, rescaling one walk for
+// each cut.
 TEST(LearnWalk, AgreesWithTheScorers) {
     LearnCorpus corpus;
     const char* subjects[] = {"FREE money!!!", "free", "Re: free money", "money money", "", "MONEY"};
-    const char* senders[] = {"a@spam.biz", "b@spam.biz",    "friend@example.org",
-                             "x@spam.biz", "y@example.org", "9@spam.biz"};
+    const char* senders[] = {"a@spam.biz", "b@mail.spam.biz", "friend@example.org",
+                             "x@spam.biz", "y@example.org",   "9@spam.biz"};
     for (size_t i = 0; i < 6; ++i) {
         corpus.mail.push_back({subjects[i], senders[i], i % 2 == 0});
     }
@@ -302,161 +469,149 @@ TEST(LearnWalk, AgreesWithTheScorers) {
     existingLines.sender = {FormatSenderLine(kSenderNoCondition, "", kSenderEndsWith, ".org", false, "-30")};
     const ExistingValues existing =
         ValuesOf(corpus, SubjectRulesOf(existingLines.subject), SenderRulesOf(existingLines.sender));
-    const std::vector<uint32_t> all = corpus.All();
-
-    struct Case {
-        double scale;
-        double margin;
-        size_t maxRules;
-    };
-    for (const Case& c : {Case{15, 0, 100}, Case{15, 1.5, 100}, Case{7, 0.5, 100}, Case{31, 0, 3}, Case{4, 0, 2},
-                          Case{4, 0, 5}, Case{2, 0, 100}}) {
-        PointSettings points;
-        points.scale = c.scale;
-        points.subjectMargin = c.margin;
-        points.maxRules = c.maxRules;
-        const RuleSet rules = MakeRuleSet(table, weights, points);
-        ASSERT_GE(rules.Size(), 2u) << c.scale;
+    const WalkLayout layout;
+    WalkModel walk(table, weights, corpus.All(), &existing, layout, 100);
+    for (const double scale : {15.0, 7.0, 4.0, 2.0, 0.6, 31.0}) {
+        const RuleSet rules = MakeRuleSet(table, weights, scale, 100);
+        ASSERT_GE(rules.Size(), 2u) << scale;
         RuleLines lines = existingLines;
-        AppendLines(table, rules, lines);
-        PointSettings unscaled = points;
-        unscaled.scale = 1;
-        WalkModel walk(table, weights, unscaled, all, &existing);
-        walk.Rescale(c.scale);
+        AppendLines(table, rules, layout, lines);
+        walk.Rescale(scale);
         for (size_t m = 0; m < corpus.mail.size(); ++m) {
             const MessageScore real =
                 ScoreMessage(corpus.mail[m].subject, corpus.mail[m].sender, RuleSource::FromLines(lines.subject),
                              RuleSource::FromLines(lines.sender), nullptr, kQuiet);
-            EXPECT_EQ(walk.Score(m), real.total) << corpus.mail[m].subject << " at scale " << c.scale;
+            EXPECT_EQ(walk.Score(m), real.total) << corpus.mail[m].subject << " at scale " << scale;
         }
     }
 }
 
-TEST(LearnRuleSet, PutsNegativeRulesFirstAndKeepsTheCap) {
+// A candidate of each kind for the layout's tests: subject words, and sender domains.
+CandidateTable LayoutTable() {
     CandidateTable table;
-    for (int i = 0; i < 6; ++i) {
+    for (const char* word : {"WINNER", "JACKPOT"}) {
         Candidate c;
-        c.file = i < 4 ? RuleFile::Subject : RuleFile::Sender;
-        c.spamHits = 10;
-        c.hamHits = 10;
+        c.subject = {kSubjectContainsWord, word, false, 1};
         table.candidates.push_back(c);
     }
-    // Points at scale 10: 20, -30, 2 (too few), 500 (held at 100), -60, 40.
-    const std::vector<double> weights = {2.0, -3.0, 0.2, 50.0, -6.0, 4.0};
-    PointSettings settings;
-    settings.scale = 10;
-    RuleSet rules = MakeRuleSet(table, weights, settings);
-    ASSERT_EQ(rules.subject.size(), 3u);
-    EXPECT_EQ(rules.subject[0].points, -30);
-    EXPECT_EQ(rules.subject[1].points, 100);
-    EXPECT_EQ(rules.subject[2].points, 20);
-    ASSERT_EQ(rules.sender.size(), 2u);
-    EXPECT_EQ(rules.sender[0].points, -60);
-    EXPECT_EQ(rules.sender[1].points, 40);
-
-    settings.maxRules = 2;  // the two that carry most weight
-    rules = MakeRuleSet(table, weights, settings);
-    EXPECT_EQ(rules.Size(), 2u);
-    ASSERT_EQ(rules.subject.size(), 1u);
-    EXPECT_EQ(rules.subject[0].candidate, 3u);
-    ASSERT_EQ(rules.sender.size(), 1u);
-    EXPECT_EQ(rules.sender[0].candidate, 4u);
+    for (const char* domain : {"FRIEND.ORG", "SHOP.COM"}) {
+        Candidate c;
+        c.file = RuleFile::Sender;
+        c.sender = {kSenderNoCondition, "", kSenderEquals, domain, false, 1};
+        table.candidates.push_back(c);
+    }
+    Candidate pair = table.candidates.back();  // SHOP.COM with its subdomains, whose first line is the same
+    pair.subdomainsToo = true;
+    pair.subdomains = pair.sender;
+    pair.subdomains.DomainCondition = kSenderEndsWith;
+    pair.subdomains.DomainPattern = ".SHOP.COM";
+    table.candidates.push_back(pair);
+    return table;
 }
 
-TEST(LearnModel, KeepsRulesThatRaiseScoresOnlyWhenSpamFromSeveralDomainsShowsThem) {
-    LearnCorpus corpus;
-    // "WINNER" comes from one spammer's domain only; "PRIZE" from three.
-    const char* senders[] = {"a@one.biz", "b@one.biz", "c@one.biz", "d@two.biz", "e@three.biz"};
-    for (int i = 0; i < 5; ++i) {
-        corpus.mail.push_back({i < 3 ? "winner" : "prize", senders[i], true});
+// The plug-in never scores the sender of a subject that reached 100. In the layout a subject needs
+// 125 for that, so below it a sender the user's ham comes from still lowers a subject that looks
+// like spam, while a stranger's sender lifts it to the threshold; at 125 and above it is spam.
+TEST(LearnRuleSet, TheLayoutLetsAKnownSenderSaveASubjectBelow125) {
+    const CandidateTable table = LayoutTable();
+    const WalkLayout layout;
+    RuleSet rules;
+    rules.subject = {{1, 130}, {0, 110}};  // JACKPOT, WINNER
+    rules.sender = {{2, -90}};            // FRIEND.ORG
+    RuleLines lines;
+    AppendLines(table, rules, layout, lines);
+    ASSERT_EQ(lines.subject.size(), 3u);
+    EXPECT_EQ(lines.subject[0], FormatSubjectLine(kSubjectEndsWith, "", false, "-25"));
+    ASSERT_EQ(lines.sender.size(), 2u);
+    EXPECT_EQ(lines.sender[1], FormatSenderLine(kSenderNoCondition, "", kSenderNoCondition, "", false, "99"));
+    struct Case {
+        const char* subject;
+        const char* sender;
+        int32_t total;
+    };
+    for (const Case& c : {Case{"You are a winner", "ann@friend.org", 94}, Case{"You are a winner", "x@stranger.biz", 184},
+                          Case{"Jackpot", "ann@friend.org", 105}, Case{"lunch", "x@stranger.biz", 74},
+                          Case{"lunch", "ann@friend.org", -16}}) {
+        const MessageScore score = ScoreMessage(c.subject, c.sender, RuleSource::FromLines(lines.subject),
+                                                RuleSource::FromLines(lines.sender), nullptr, kQuiet);
+        EXPECT_EQ(score.total, c.total) << c.subject << " from " << c.sender;
     }
-    corpus.mail.push_back({"prize", "f@four.biz", true});
-    for (int i = 0; i < 20; ++i) {
-        corpus.mail.push_back({"meeting notes", "colleague@example.org", false});
-    }
-    const CandidateTable table = FindCandidates(corpus, {}, {}, {});
-    const Candidate* winner = FindSubject(table, kSubjectContainsWord, "WINNER");
-    const Candidate* prize = FindSubject(table, kSubjectContainsWord, "PRIZE");
-    ASSERT_NE(winner, nullptr);
-    ASSERT_NE(prize, nullptr);
-
-    const std::vector<uint32_t> all = corpus.All();
-    const Evidence evidence = CountEvidence(corpus, table, all);
-    const std::vector<double> weights = FitWeights(evidence, {});
-    const auto index = [&](const Candidate* c) { return static_cast<size_t>(c - table.candidates.data()); };
-    EXPECT_GT(weights[index(winner)], 0);
-    EXPECT_GT(weights[index(prize)], 0);
-    EXPECT_EQ(evidence.spamDomains[index(winner)], 1u);
-    EXPECT_EQ(evidence.spamDomains[index(prize)], 3u);
-    const std::vector<double> kept = KeepBest(table, evidence, weights, 100, 2);
-    EXPECT_EQ(kept[index(winner)], 0);
-    EXPECT_GT(kept[index(prize)], 0);
+    // The plain points would flag the winner from a friend: 110 skips the sender.
+    const std::vector<std::string> plainSubject = {FormatSubjectLine(kSubjectContainsWord, "WINNER", false, "110")};
+    const std::vector<std::string> plainSender = {
+        FormatSenderLine(kSenderNoCondition, "", kSenderEquals, "FRIEND.ORG", false, "-90")};
+    EXPECT_EQ(ScoreMessage("You are a winner", "ann@friend.org", RuleSource::FromLines(plainSubject),
+                           RuleSource::FromLines(plainSender), nullptr, kQuiet)
+                  .total,
+              110);
 }
 
-TEST(LearnSearch, FoldsSplitSpamAndHamEvenlyAndTheSameEachTime) {
+// Two candidates can write the same line (a domain's Equals, and the same registered domain with
+// its subdomains): the file holds it once, with the points of both, and no line twice.
+TEST(LearnRuleSet, NoFileHoldsTheSameLineTwice) {
+    const CandidateTable table = LayoutTable();
+    const std::vector<std::string> lines =
+        LayoutLines(table, {{3, 30}, {4, 12}, {2, -40}}, RuleFile::Sender, WalkLayout{});
+    const std::vector<std::string> expected = {
+        FormatSenderLine(kSenderNoCondition, "", kSenderEquals, "FRIEND.ORG", false, "-40"),
+        FormatSenderLine(kSenderNoCondition, "", kSenderNoCondition, "", false, "99"),
+        FormatSenderLine(kSenderNoCondition, "", kSenderEquals, "SHOP.COM", false, "42"),
+        FormatSenderLine(kSenderNoCondition, "", kSenderEndsWith, ".SHOP.COM", false, "12"),
+    };
+    EXPECT_EQ(lines, expected);
+    EXPECT_TRUE(LayoutLines(table, {}, RuleFile::Subject, WalkLayout{}).empty());  // no offset alone
+}
+
+// The folds: a registered domain's spam all in one fold (its subdomains too), the ham of one sender
+// spread over the folds, near even, and the same every time.
+TEST(LearnValidation, FoldsGroupSpamByDomainAndDealHamByMessage) {
     LearnCorpus corpus;
-    for (int i = 0; i < 23; ++i) {
-        corpus.mail.push_back({"s", "x", i < 8});
+    for (int d = 0; d < 30; ++d) {
+        for (int i = 0; i <= d % 7; ++i) {
+            const std::string host = i % 2 == 0 ? "mail." : "smtp.";
+            corpus.mail.push_back({"s", "u" + std::to_string(i) + "@" + host + "d" + std::to_string(d) + ".co.uk", true});
+        }
+    }
+    for (int i = 0; i < 200; ++i) {
+        corpus.mail.push_back({"s", i % 2 == 0 ? "boss@work.example" : "friend" + std::to_string(i) + "@home.example",
+                               false});
     }
     const auto folds = MakeFolds(corpus, 5, 3);
     EXPECT_EQ(folds, MakeFolds(corpus, 5, 3));
-    std::vector<uint32_t> all;
-    for (const auto& fold : folds) {
-        const auto spam = std::count_if(fold.begin(), fold.end(), [&](uint32_t m) { return corpus.mail[m].spam; });
-        EXPECT_GE(spam, 1);
-        EXPECT_LE(spam, 2);
-        all.insert(all.end(), fold.begin(), fold.end());
-    }
-    std::sort(all.begin(), all.end());
-    ASSERT_EQ(all.size(), 23u);
-    for (uint32_t m = 0; m < all.size(); ++m) {
-        EXPECT_EQ(all[m], m);
-    }
-}
-
-TEST(LearnValidation, DomainFoldsNeverSplitADomainAndStayNearEven) {
-    LearnCorpus corpus;
-    // 40 domains of 1 to 12 messages each, spam and ham mixed within some; two spellings of one
-    // registered domain must land together.
-    for (int d = 0; d < 40; ++d) {
-        for (int i = 0; i <= d % 12; ++i) {
-            const std::string host = i % 2 == 0 ? "mail." : "smtp.";
-            corpus.mail.push_back(
-                {"s", "u" + std::to_string(i) + "@" + host + "d" + std::to_string(d) + ".co.uk", (d + i) % 3 == 0});
-        }
-    }
-    const auto folds = MakeDomainFolds(corpus, 5);
-    EXPECT_EQ(folds, MakeDomainFolds(corpus, 5));
     ASSERT_EQ(folds.size(), 5u);
-    std::map<std::string, size_t> foldOf;
+    std::map<std::string, size_t> spamFoldOf;
     std::vector<uint32_t> all;
     for (size_t f = 0; f < folds.size(); ++f) {
+        size_t spam = 0;
+        size_t boss = 0;
         for (uint32_t m : folds[f]) {
-            const std::string group(SenderGroup(PrepareSender(corpus.mail[m].sender).upperDomain));
-            const auto [where, added] = foldOf.emplace(group, f);
-            EXPECT_EQ(where->second, f) << group << " is split";
             all.push_back(m);
+            if (corpus.mail[m].spam) {
+                ++spam;
+                const std::string group(SenderGroup(PrepareSender(corpus.mail[m].sender).upperDomain));
+                const auto [where, added] = spamFoldOf.emplace(group, f);
+                EXPECT_EQ(where->second, f) << group << " is split";
+            } else {
+                boss += corpus.mail[m].sender == "boss@work.example" ? 1u : 0u;
+            }
         }
-        EXPECT_GE(folds[f].size(), corpus.mail.size() / 5 - 12) << "fold " << f;
-        EXPECT_LE(folds[f].size(), corpus.mail.size() / 5 + 12) << "fold " << f;
+        EXPECT_NEAR(static_cast<double>(spam), static_cast<double>(corpus.SpamCount()) / 5, 7) << "fold " << f;
+        EXPECT_EQ(folds[f].size() - spam, 40u) << "fold " << f;
+        EXPECT_NEAR(static_cast<double>(boss), 100.0 / 5, 8) << "fold " << f;  // one sender, every fold
     }
-    EXPECT_EQ(foldOf.size(), 40u);
+    EXPECT_EQ(spamFoldOf.size(), 30u);
     std::sort(all.begin(), all.end());
-    ASSERT_EQ(all.size(), corpus.mail.size());
-    for (uint32_t m = 0; m < all.size(); ++m) {
-        EXPECT_EQ(all[m], m);
-    }
-    for (const Split& split : CrossSplits(folds)) {
-        EXPECT_EQ(split.train.size() + split.test.size(), corpus.mail.size());
-    }
-    EXPECT_FALSE(Lopsided(corpus, folds));
+    EXPECT_EQ(all, corpus.All());
 
-    // When one domain sends most of the ham, its fold holds most of the ham whatever the dealing.
-    for (int i = 0; i < 300; ++i) {
-        corpus.mail.push_back({"s", "colleague" + std::to_string(i) + "@work.example", false});
-    }
-    EXPECT_TRUE(Lopsided(corpus, MakeDomainFolds(corpus, 5)));
-    EXPECT_FALSE(Lopsided(corpus, MakeFolds(corpus, 5, 1)));
+    // How far the ham's senders carry forward: half the later ham is the boss's, seen before.
+    const auto spam = static_cast<uint32_t>(corpus.SpamCount());
+    Split split;
+    split.train = Range(spam, spam + 140);
+    split.test = Range(spam + 140, spam + 200);
+    const Recurrence recurrence = HamRecurrence(corpus, split);
+    EXPECT_EQ(recurrence.ham, 60u);
+    EXPECT_EQ(recurrence.sameAddress, 30u);
+    EXPECT_EQ(recurrence.sameDomain, 60u);
 }
 
 TEST(LearnValidation, LaterMailIsTheLatestOfEachKindAndUndatedMailCountsAsEarliest) {
@@ -487,165 +642,6 @@ TEST(LearnValidation, LaterMailIsTheLatestOfEachKindAndUndatedMailCountsAsEarlie
     }
 }
 
-// The messages that candidate c holds on.
-std::vector<uint32_t> HitsOf(const CandidateTable& table, uint32_t c) {
-    std::vector<uint32_t> messages;
-    for (uint32_t m = 0; m < table.hits.size(); ++m) {
-        if (std::binary_search(table.hits[m].begin(), table.hits[m].end(), c)) {
-            messages.push_back(m);
-        }
-    }
-    return messages;
-}
-
-// "SYSTEMWORKS" any case and with case, "NORTON" and "NORTON SYSTEMWORKS" hold on the same spam;
-// "Re:" and "RE" on nearly the same ham. Fitted one by one each would weigh in full, and together
-// count the same evidence two or four times: of rules whose messages are 90% the same only one is
-// kept. "CLEARANCE", on half of that spam and on other spam as well, is no twin and stays.
-TEST(LearnModel, KeepsOneOfRulesThatHoldOnNearlyTheSameMail) {
-    LearnCorpus corpus;
-    for (int i = 0; i < 6; ++i) {
-        const std::string domain = "@d" + std::to_string(i) + ".biz";
-        corpus.mail.push_back({"NORTON SYSTEMWORKS deal", "n" + std::to_string(100 + i) + domain, true});
-        corpus.mail.push_back({i < 3 ? "clearance sale" : "cheap meds", "o" + std::to_string(100 + i) + domain, true});
-    }
-    for (int i = 0; i < 3; ++i) {
-        corpus.mail[static_cast<size_t>(2 * i)].subject += " clearance";
-    }
-    for (int i = 0; i < 40; ++i) {
-        const char* topics[] = {"meeting notes", "the build", "lunch", "a patch", "holiday plans"};
-        corpus.mail.push_back({std::string(i % 10 == 0 ? "" : "Re: ") + topics[i % 5],
-                               "colleague" + std::to_string(i % 4) + "@example" + std::to_string(i % 5) + ".org",
-                               false});
-    }
-    const CandidateTable table = FindCandidates(corpus, {}, {}, {});
-    const Evidence evidence = CountEvidence(corpus, table, corpus.All());
-    const std::vector<double> weights = FitWeights(evidence, {});
-    const std::vector<double> kept = KeepBest(table, evidence, weights, 100, 2);
-
-    std::vector<uint32_t> carrying;
-    for (uint32_t c = 0; c < kept.size(); ++c) {
-        if (kept[c] != 0) {
-            carrying.push_back(c);
-        }
-    }
-    for (size_t i = 0; i < carrying.size(); ++i) {
-        const std::vector<uint32_t> a = HitsOf(table, carrying[i]);
-        for (size_t j = i + 1; j < carrying.size(); ++j) {
-            const std::vector<uint32_t> b = HitsOf(table, carrying[j]);
-            std::vector<uint32_t> both;
-            std::set_intersection(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(both));
-            EXPECT_LT(static_cast<double>(both.size()), 0.9 * static_cast<double>(a.size() + b.size() - both.size()))
-                << carrying[i] << " and " << carrying[j] << " are twins";
-        }
-    }
-    const auto weightOf = [&](int32_t condition, std::string_view pattern, bool caseMatters) {
-        for (uint32_t c = 0; c < table.candidates.size(); ++c) {
-            const TSubjectFormat& r = table.candidates[c].subject;
-            if (table.candidates[c].file == RuleFile::Subject && r.Condition == condition && r.Pattern == pattern &&
-                r.CaseMatters == caseMatters) {
-                return kept[c];
-            }
-        }
-        ADD_FAILURE() << pattern;
-        return 0.0;
-    };
-    const int keptOfTwins = (weightOf(kSubjectContainsWord, "SYSTEMWORKS", false) > 0) +
-                            (weightOf(kSubjectContainsWord, "SYSTEMWORKS", true) > 0) +
-                            (weightOf(kSubjectContainsWord, "NORTON", false) > 0) +
-                            (weightOf(kSubjectContains, "NORTON SYSTEMWORKS", false) > 0);
-    EXPECT_EQ(keptOfTwins, 1);
-    EXPECT_GT(weightOf(kSubjectContainsWord, "CLEARANCE", false), 0);
-    EXPECT_EQ((weightOf(kSubjectStartsWith, "RE:", false) < 0) + (weightOf(kSubjectContainsWord, "RE", false) < 0), 1);
-}
-
-// A rule kept after a stronger one that leans the same way weighs for the part of its mail the
-// stronger one leaves: B holds on half of A's spam only, so it keeps half its weight; D shares
-// mail only with a rule that leans the other way, and keeps all of it.
-TEST(LearnModel, DiscountsARuleForTheMailAStrongerOneAlreadyHoldsOn) {
-    CandidateTable table;
-    table.candidates.resize(4);
-    table.hits.resize(20);
-    const auto holds = [&](uint32_t c, uint32_t from, uint32_t to) {
-        for (uint32_t m = from; m < to; ++m) {
-            table.hits[m].push_back(c);
-        }
-    };
-    holds(0, 0, 12);   // A: all the spam
-    holds(1, 0, 6);    // B: half of it
-    holds(2, 12, 20);  // C: all the ham
-    holds(3, 12, 16);  // D: half the ham
-    for (auto& hits : table.hits) {
-        std::sort(hits.begin(), hits.end());
-    }
-    Evidence evidence;
-    evidence.spamHits = {12, 6, 0, 0};
-    evidence.hamHits = {0, 0, 8, 4};
-    evidence.spamDomains = {4, 4, 0, 4};
-    evidence.spam = 12;
-    evidence.ham = 8;
-    for (uint32_t m = 0; m < 20; ++m) {
-        evidence.messages.push_back(m);
-    }
-    const std::vector<double> kept = KeepBest(table, evidence, {3.0, 2.0, -2.0, 1.0}, 100, 2);
-    EXPECT_EQ(kept, (std::vector<double>{3.0, 1.0, -2.0, 1.0}));
-}
-
-// A rule that lowers the score opens a door for any spam that has what it names: it must name
-// where the ham comes from, not a top-level domain nor a word that spam of many senders shares.
-// Most of this ham is a reply, and so is much of the spam; much of the ham comes from .org, and
-// some spam too. A reply from a .org phisher must not come out below 0, while the list's tag and
-// its sender still lower the score.
-TEST(LearnModel, LowersScoresOnlyForWhatTheHamComesFrom) {
-    LearnCorpus corpus;
-    for (int i = 0; i < 8; ++i) {
-        const std::string domain = "@scam" + std::to_string(i) + (i % 2 == 0 ? ".org" : ".biz");
-        corpus.mail.push_back({"Re: your account", "alerts" + domain, true});
-        corpus.mail.push_back({"cheap meds", "offers" + domain, true});
-        corpus.mail.push_back({"Win a prize", "win" + domain, true});
-    }
-    for (int i = 0; i < 60; ++i) {
-        const bool list = i % 3 == 0;
-        corpus.mail.push_back(
-            {std::string(list ? "[dev] " : "") + (i % 5 == 0 ? "build broken" : "Re: build broken"),
-             list ? "dev@lists.example.org"
-                  : "friend" + std::to_string(i % 9) + "@home" + std::to_string(i % 7) + (i % 2 ? ".org" : ".net"),
-             false});
-    }
-    const CandidateTable table = FindCandidates(corpus, {}, {}, {});
-    const Evidence evidence = CountEvidence(corpus, table, corpus.All());
-    const std::vector<double> weights = FitWeights(evidence, {});
-    const std::vector<double> kept = KeepBest(table, evidence, weights, 100, 2);
-    const auto find = [&](RuleFile file, int32_t condition, std::string_view pattern) {
-        for (uint32_t c = 0; c < table.candidates.size(); ++c) {
-            const Candidate& k = table.candidates[c];
-            const bool subject = k.file == RuleFile::Subject;
-            if (k.file == file && (subject ? k.subject.Condition : k.sender.DomainCondition) == condition &&
-                (subject ? k.subject.Pattern : k.sender.DomainPattern) == pattern) {
-                return c;
-            }
-        }
-        ADD_FAILURE() << pattern;
-        return uint32_t{0};
-    };
-    struct Door {
-        RuleFile file;
-        int32_t condition;
-        const char* pattern;
-    };
-    for (const Door& door :
-         {Door{RuleFile::Subject, kSubjectStartsWith, "RE:"}, Door{RuleFile::Subject, kSubjectContainsWord, "RE"},
-          Door{RuleFile::Sender, kSenderEndsWith, ".ORG"}}) {
-        const uint32_t c = find(door.file, door.condition, door.pattern);
-        EXPECT_LT(weights[c], 0) << door.pattern << " favours ham";
-        EXPECT_GE(kept[c], 0) << door.pattern << " lowers scores";
-    }
-
-    const WalkModel walk(table, kept, {}, {0, 24}, nullptr);
-    EXPECT_GE(walk.Score(0), 0) << corpus.mail[0].subject << " from " << corpus.mail[0].sender;
-    EXPECT_LT(walk.Score(1), 0) << corpus.mail[24].subject << " from " << corpus.mail[24].sender;
-}
-
 // A proposed rule that added points to no message says what it holds on: there the walk had
 // already stopped at 100 before it.
 TEST(LearnReport, SaysWhyARuleWithPointsAddedToNoMessage) {
@@ -658,95 +654,6 @@ TEST(LearnReport, SaysWhyARuleWithPointsAddedToNoMessage) {
     EXPECT_EQ(text.find("holds on 3"), std::string::npos) << text;
 }
 
-// Mail held out of the evidence must tell nothing: a candidate that holds on held-out mail only,
-// or on too little of the training mail, weighs nothing, and the domains are those of the training.
-TEST(LearnModel, WeighsCandidatesOnTheEvidenceOfTheTrainingMailAlone) {
-    LearnCorpus corpus;
-    const char* senders[] = {"a@one.biz", "b@two.biz", "c@three.biz", "d@four.biz"};
-    for (int i = 0; i < 4; ++i) {
-        corpus.mail.push_back({"prize", senders[i], true});
-        corpus.mail.push_back({"lottery", senders[i], true});
-    }
-    for (int i = 0; i < 12; ++i) {
-        corpus.mail.push_back({"meeting", "colleague@example.org", false});
-    }
-    const CandidateTable table = FindCandidates(corpus, {}, {}, {});
-    const auto index = [&](std::string_view word) {
-        const Candidate* c = FindSubject(table, kSubjectContainsWord, word);
-        EXPECT_NE(c, nullptr) << word;
-        return static_cast<size_t>(c - table.candidates.data());
-    };
-    // Training: all of "prize", one "lottery" message, the ham.
-    std::vector<uint32_t> train = {0, 2, 4, 6, 1};
-    for (uint32_t m = 8; m < corpus.mail.size(); ++m) {
-        train.push_back(m);
-    }
-    const Evidence evidence = CountEvidence(corpus, table, train);
-    EXPECT_EQ(evidence.spam, 5);
-    EXPECT_EQ(evidence.ham, 12);
-    EXPECT_EQ(evidence.spamHits[index("PRIZE")], 4u);
-    EXPECT_EQ(evidence.spamDomains[index("PRIZE")], 4u);
-    EXPECT_EQ(evidence.spamHits[index("LOTTERY")], 1u);
-    EXPECT_EQ(evidence.spamDomains[index("LOTTERY")], 1u);
-    const std::vector<double> weights = FitWeights(evidence, {});
-    EXPECT_GT(weights[index("PRIZE")], 0);
-    EXPECT_EQ(weights[index("LOTTERY")], 0);  // one message is below the support needed
-    EXPECT_LT(weights[index("MEETING")], 0);
-
-    const std::vector<double> none = FitWeights(CountEvidence(corpus, table, {8, 9, 10}), {});
-    EXPECT_EQ(none[index("PRIZE")], 0);  // held out whole
-}
-
-// The margin taken off each subject rule: a subject that shares many weak words with spam stays
-// below the threshold on its own, while one strong word, or weak words and the sender together,
-// still reach it; scored by the plug-in's own scorers.
-TEST(LearnRuleSet, SubjectMarginKeepsManyWeakWordsBelowTheThresholdButNotAStrongOne) {
-    LearnCorpus corpus;
-    const char* subjects[] = {"get the best deals now", "jackpot", "get the best deals now"};
-    const char* senders[] = {"news@shop.example", "x@y.example", "88121@cash.example"};
-    for (int copy = 0; copy < 2; ++copy) {
-        for (int i = 0; i < 3; ++i) {
-            corpus.mail.push_back({subjects[i], senders[i], true});
-        }
-    }
-    const CandidateTable table = FindCandidates(corpus, {}, {}, {});
-    // Every subject word weighs 1.5 but "jackpot", which weighs 6; being all digits weighs 4.5 on
-    // the sender side; the rest nothing.
-    std::vector<double> weights(table.candidates.size(), 0.0);
-    for (size_t c = 0; c < weights.size(); ++c) {
-        const Candidate& candidate = table.candidates[c];
-        if (candidate.file == RuleFile::Subject && candidate.subject.Condition == kSubjectContainsWord &&
-            !candidate.subject.CaseMatters) {
-            weights[c] = candidate.subject.Pattern == "JACKPOT" ? 6.0 : 1.5;
-        } else if (candidate.file == RuleFile::Sender && candidate.sender.UserCondition == kSenderIsNumeric) {
-            weights[c] = 4.5;
-        }
-    }
-    const auto scores = [&](double margin) {
-        PointSettings points;
-        points.scale = 100 / 6.0;
-        points.subjectMargin = margin;
-        const RuleSet rules = MakeRuleSet(table, weights, points);
-        RuleLines lines;
-        AppendLines(table, rules, lines);
-        std::vector<int32_t> totals;
-        for (size_t m = 0; m < 3; ++m) {
-            totals.push_back(ScoreMessage(corpus.mail[m].subject, corpus.mail[m].sender,
-                                          RuleSource::FromLines(lines.subject), RuleSource::FromLines(lines.sender),
-                                          nullptr, kQuiet)
-                                 .total);
-        }
-        return totals;
-    };
-    // Without a margin four of the five weak words (25 points each) reach the threshold, and the
-    // walk stops there; with a margin of 1 the five make 5 x 8.
-    EXPECT_EQ(scores(0), (std::vector<int32_t>{100, 100, 100}));
-    const std::vector<int32_t> held = scores(1.0);
-    EXPECT_EQ(held[0], 40);       // weak words alone
-    EXPECT_EQ(held[1], 83);       // one strong word: round(5 x 100/6)
-    EXPECT_EQ(held[2], 40 + 75);  // weak words and a sender that spam favours
-}
-
 TEST(LearnSearch, CatchesSpamWithinTheHamLimitOnMailItWasNotFittedOn) {
     LearnCorpus corpus;
     const char* spamWords[] = {"winner", "prize", "cash", "offer"};
@@ -756,8 +663,8 @@ TEST(LearnSearch, CatchesSpamWithinTheHamLimitOnMailItWasNotFittedOn) {
                                "promo" + std::to_string(i) + "@deals" + std::to_string(i % 6) + ".biz", true});
     }
     for (int i = 0; i < 240; ++i) {
-        corpus.mail.push_back(
-            {std::string("Re: the ") + hamWords[i % 5] + (i % 7 == 0 ? " cash" : ""), "colleague@example.org", false});
+        corpus.mail.push_back({std::string("Re: the ") + hamWords[i % 5] + (i % 7 == 0 ? " cash" : ""),
+                               "colleague" + std::to_string(i % 4) + "@example.org", false});
     }
     const CandidateTable table = FindCandidates(corpus, {}, {}, {});
     ExistingValues none;
@@ -766,22 +673,56 @@ TEST(LearnSearch, CatchesSpamWithinTheHamLimitOnMailItWasNotFittedOn) {
     SearchSettings settings;
     settings.maxHamRate = 0.0;
     settings.curveRates = {0.0, 0.02, 0.1};
-    const SearchResult result = SearchRules({corpus, table, none, settings}, CrossSplits(MakeDomainFolds(corpus, 10)));
+    const SearchResult result = SearchRules({corpus, table, none, settings}, CrossSplits(MakeFolds(corpus, 10, 1)),
+                                            LaterMailSplit(corpus, 0.3));
     EXPECT_TRUE(result.withinHamLimit);
     EXPECT_EQ(result.validated.hamFlagged, 0u);
     EXPECT_GE(result.validated.spamCaught, 54u);
     EXPECT_GT(result.rules.Size(), 0u);
-    EXPECT_LE(result.rules.Size(), settings.maxRules);
+    EXPECT_LE(result.rules.Size() + 2, settings.maxRules);
+    ASSERT_EQ(result.heldOutScores.size(), corpus.mail.size());
+    for (uint32_t m = 0; m < corpus.mail.size(); ++m) {
+        EXPECT_TRUE(corpus.mail[m].spam || result.heldOutScores[m] < settings.threshold) << m;
+    }
 
     // The curve is what the search would choose at each rate: at the rate asked for, the choice
     // made; at higher rates at least as much spam, and never more ham than the rate allows.
     ASSERT_EQ(result.curve.size(), 3u);
     EXPECT_EQ(result.curve[0].validated.spamCaught, result.validated.spamCaught);
-    EXPECT_EQ(result.curve[0].choice.theta, result.choice.theta);
+    EXPECT_EQ(result.curve[0].cut, result.cut);
     for (size_t i = 0; i < result.curve.size(); ++i) {
         const Outcome& point = result.curve[i].validated;
         EXPECT_LE(point.hamFlagged, static_cast<size_t>(settings.curveRates[i] * 240)) << i;
         EXPECT_GE(point.spamCaught, i == 0 ? 0 : result.curve[i - 1].validated.spamCaught) << i;
+    }
+}
+
+// The whole learner on a small mailbox: the current rules first, byte for byte, then the learned
+// ones in the layout, no line twice in a file, and at most --max-rules learned lines.
+TEST(Learn, WritesTheCurrentRulesFirstAndNoLineTwice) {
+    LearnCorpus corpus;
+    for (int i = 0; i < 40; ++i) {
+        corpus.mail.push_back({"Cheap meds " + std::to_string(i % 3), "offers@mail.pharma" + std::to_string(i % 5) + ".biz",
+                               true, 1000 + i});
+        corpus.mail.push_back({"Minutes of the meeting", i % 2 ? "ann@shop.com" : "bob@mail.shop.com", false, 1000 + i});
+        corpus.mail.push_back({"Re: lunch", "cid@shop.com", false, 1000 + i});
+    }
+    RuleLines current;
+    current.subject = {FormatSubjectLine(kSubjectContainsWord, "viagra", false, "100"), "not a rule"};
+    SearchSettings settings;
+    settings.maxRules = 12;
+    const LearnResult result = LearnRules(corpus, current, settings);
+    ASSERT_GE(result.proposed.subject.size(), 2u);
+    EXPECT_EQ(result.proposed.subject[0], current.subject[0]);
+    EXPECT_EQ(result.proposed.subject[1], FormatSubjectLine(kSubjectEndsWith, "", false, "-25"));
+    const size_t learned = result.proposed.subject.size() + result.proposed.sender.size() - 1;
+    EXPECT_LE(learned, settings.maxRules);
+    EXPECT_GT(result.after.outcome.spamCaught, 30u);
+    EXPECT_EQ(result.after.outcome.hamFlagged, 0u);
+    for (const std::vector<std::string>* file : {&result.proposed.subject, &result.proposed.sender}) {
+        std::vector<std::string> sorted = *file;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
     }
 }
 
