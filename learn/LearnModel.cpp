@@ -7,7 +7,6 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
-#include <unordered_map>
 
 namespace tarvisk::learn {
 
@@ -125,15 +124,52 @@ lbfgsfloatval_t Evaluate(void* instance, const lbfgsfloatval_t* x, lbfgsfloatval
     return 0.5 * norm + p.cost * loss;
 }
 
-struct RowHash {
-    size_t operator()(const std::vector<uint32_t>& row) const {
-        uint64_t hash = 1469598103934665603ull;
-        for (uint32_t f : row) {
-            hash = (hash ^ f) * 1099511628211ull;
-        }
-        return static_cast<size_t>(hash);
+// Adds a row to problem for each distinct message of train: its label and the features that hold.
+void AddRows(const LearnCorpus& corpus,
+             const CandidateTable& table,
+             const std::vector<uint32_t>& train,
+             const std::vector<uint32_t>& featureOf,
+             Problem& problem) {
+    size_t slots = 16;
+    while (slots < 2 * train.size()) {
+        slots *= 2;
     }
-};
+    std::vector<uint32_t> rowAt(slots, UINT32_MAX);  // open addressing by hash
+    std::vector<uint64_t> hashOf;                    // per row
+    problem.rowBegin.assign(1, 0);
+    for (uint32_t m : train) {
+        const double label = corpus.mail[m].spam ? 1.0 : -1.0;
+        const size_t begin = problem.features.size();
+        uint64_t hash = label > 0 ? 1469598103934665603ull : 7809847782465536322ull;
+        for (uint32_t c : table.hits[m]) {
+            if (featureOf[c] != UINT32_MAX) {
+                problem.features.push_back(featureOf[c]);
+                hash = (hash ^ featureOf[c]) * 1099511628211ull;
+            }
+        }
+        const auto same = [&](uint32_t row) {
+            const uint32_t* from = problem.features.data() + problem.rowBegin[row];
+            const uint32_t* to = problem.features.data() + problem.rowBegin[row + 1];
+            return hashOf[row] == hash && problem.label[row] == label &&
+                   static_cast<size_t>(to - from) == problem.features.size() - begin &&
+                   std::equal(from, to, problem.features.data() + begin);
+        };
+        size_t slot = static_cast<size_t>(hash) & (slots - 1);
+        while (rowAt[slot] != UINT32_MAX && !same(rowAt[slot])) {
+            slot = (slot + 1) & (slots - 1);
+        }
+        if (rowAt[slot] != UINT32_MAX) {
+            problem.count[rowAt[slot]] += 1;
+            problem.features.resize(begin);
+            continue;
+        }
+        rowAt[slot] = static_cast<uint32_t>(problem.label.size());
+        hashOf.push_back(hash);
+        problem.rowBegin.push_back(static_cast<uint32_t>(problem.features.size()));
+        problem.label.push_back(label);
+        problem.count.push_back(1.0);
+    }
+}
 
 bool LeansToHamAllowed(const Candidate& candidate, uint32_t spamDomains, const ModelSettings& settings) {
     return spamDomains <= settings.maxLoweringSpamDomains && !IsTopLevelDomainRule(candidate);
@@ -182,7 +218,7 @@ Fit FitModel(const LearnCorpus& corpus,
     const size_t candidates = table.candidates.size();
     Fit fit;
     fit.weights.assign(candidates, 0.0);
-    if (evidence.spam == 0 || evidence.ham == 0) {
+    if (evidence.spam == 0 || evidence.ham == 0 || (stop != nullptr && *stop)) {
         return fit;
     }
 
@@ -212,28 +248,11 @@ Fit FitModel(const LearnCorpus& corpus,
     }
 
     // One row per distinct message: mail that says the same to the model (a newsletter's issues, a
-    // spam run) is one term counted as often as it comes.
-    std::unordered_map<std::vector<uint32_t>, uint32_t, RowHash> rowOf;
-    problem.rowBegin.push_back(0);
-    std::vector<uint32_t> row;
-    for (uint32_t m : train) {
-        row.clear();
-        // The label goes in front, as a feature no candidate has, so that spam and ham never share a row.
-        row.push_back(corpus.mail[m].spam ? UINT32_MAX : UINT32_MAX - 1);
-        for (uint32_t c : table.hits[m]) {
-            if (featureOf[c] != UINT32_MAX) {
-                row.push_back(featureOf[c]);
-            }
-        }
-        const auto [found, fresh] = rowOf.try_emplace(row, static_cast<uint32_t>(problem.label.size()));
-        if (!fresh) {
-            problem.count[found->second] += 1;
-            continue;
-        }
-        problem.features.insert(problem.features.end(), row.begin() + 1, row.end());
-        problem.rowBegin.push_back(static_cast<uint32_t>(problem.features.size()));
-        problem.label.push_back(corpus.mail[m].spam ? 1.0 : -1.0);
-        problem.count.push_back(1.0);
+    // spam run) is one term counted as often as it comes. The rows are found again by their hash in
+    // a table of their own, so that no row costs an allocation of its own.
+    AddRows(corpus, table, train, featureOf, problem);
+    if (stop != nullptr && *stop) {
+        return fit;
     }
 
     const size_t n = candidateOf.size() + 1;

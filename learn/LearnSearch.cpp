@@ -71,6 +71,9 @@ void RunSideBySide(size_t count,
 Fit FitCappedUnless(const SearchContext& context, const std::vector<uint32_t>& train, const std::atomic<bool>* stop) {
     const ModelSettings& model = context.settings.model;
     const Fit whole = FitModel(context.corpus, context.table, train, model, {}, nullptr, stop);
+    if (stop != nullptr && *stop) {
+        return whole;
+    }
     const size_t layoutLines = 2;
     const size_t maxLines = context.settings.maxRules > layoutLines ? context.settings.maxRules - layoutLines : 0;
     const Evidence evidence = CountEvidence(context.corpus, context.table, train);
