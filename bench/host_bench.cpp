@@ -35,7 +35,7 @@
 #include <vector>
 
 #include "bench/HostRun.h"
-#include "host/MailReader.h"
+#include "mail/MailReader.h"
 #include "plugin/TarviskExports.h"
 
 namespace {
@@ -93,7 +93,7 @@ class HeaderFinder {
 
     bool Line(std::string_view line, size_t length) {
         const bool blank = length <= 2 && (line == "\n" || line == "\r\n");
-        if (mbox_ && host::IsPostmark(line)) {
+        if (mbox_ && mail::IsPostmark(line)) {
             ++messages_;
             inHeader_ = true;
             return true;
@@ -183,12 +183,12 @@ bool IsFolder(const std::string& path) {
 }
 
 // Every message's fields as the host reads them, for the calls.
-struct Collected final : host::MailSink {
-    bool Message(const host::MailMessage& message) override {
+struct Collected final : mail::MailSink {
+    bool Message(const mail::MailMessage& message) override {
         messages.push_back({message.subject, message.sender});
         return true;
     }
-    void Skipped(const std::string& where, host::SkipReason, const std::string& details) override {
+    void Skipped(const std::string& where, mail::SkipReason, const std::string& details) override {
         std::fprintf(stderr, "host_bench: skipped %s: %s\n", where.c_str(), details.c_str());
         ++skipped;
     }
@@ -238,8 +238,8 @@ struct Figures {
 bool Measure(const std::string& input, int repetitions, decltype(&TBP_GetSpamScore) score, Figures& figures) {
     const bool maildir = IsFolder(input);
     Collected collected;
-    host::InitializeMail();
-    host::ReadMail(input, collected);
+    mail::InitializeMail();
+    mail::ReadMail(input, collected);
     if (collected.skipped != 0) {
         return false;
     }

@@ -23,22 +23,24 @@ using namespace tarvisk::editor::testing;
 using Clock = std::chrono::steady_clock;
 
 // Messages made on the fly: spam with a few words from many domains, ham from a few senders.
-class MadeMail final : public MailSource {
+class MadeMail final : public tarvisk::mail::MailSource {
   public:
     explicit MadeMail(size_t count) : count_(count) {}
-    void Read(const std::string& path, MailVisitor& visitor) override {
+    void Read(const std::string& path, tarvisk::mail::MailSink& sink) override {
         const bool spam = path == "spam";
         const char* spamWords[] = {"FREE", "WINNER", "cheap pills", "casino bonus", "LOW RATES!!!"};
         const char* hamWords[] = {"meeting", "minutes", "lunch", "report", "Re: the plan"};
         for (size_t i = 0; i < count_ / 2; ++i) {
             const std::string n = std::to_string(i);
-            const MailItem message =
-                spam ? MailItem{std::string(spamWords[i % 5]) + " offer " + n,
-                                "promo" + n + "@deals" + std::to_string(i % 997) + ".top", static_cast<int64_t>(i)}
-                     : MailItem{std::string(hamWords[i % 5]) + " on thursday " + std::to_string(i % 50),
-                                "ana" + std::to_string(i % 40) + "@work" + std::to_string(i % 30) + ".example",
-                                static_cast<int64_t>(i)};
-            if (!visitor.Message(message)) {
+            const tarvisk::mail::MailMessage message =
+                spam ? tarvisk::mail::MailMessage{std::string(spamWords[i % 5]) + " offer " + n,
+                                                  "promo" + n + "@deals" + std::to_string(i % 997) + ".top",
+                                                  static_cast<int64_t>(i)}
+                     : tarvisk::mail::MailMessage{
+                           std::string(hamWords[i % 5]) + " on thursday " + std::to_string(i % 50),
+                           "ana" + std::to_string(i % 40) + "@work" + std::to_string(i % 30) + ".example",
+                           static_cast<int64_t>(i)};
+            if (!sink.Message(message)) {
                 return;
             }
         }

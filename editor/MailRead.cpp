@@ -9,18 +9,18 @@ namespace {
 // Progress is told every so many messages; Cancel is looked at on every one.
 constexpr size_t kReportEvery = 64;
 
-class Reading final : public MailVisitor {
+class Reading final : public mail::MailSink {
   public:
     Reading(std::string_view stage,
             MailDates dates,
             WorkProgress& progress,
             MailTallies& tallies,
-            const std::function<void(const MailItem&)>& take)
+            const std::function<void(const mail::MailMessage&)>& take)
         : stage_(stage), dates_(dates), progress_(progress), tallies_(tallies), take_(take) {}
 
     bool WantsDates() const override { return dates_ == MailDates::Wanted; }
 
-    bool Message(const MailItem& message) override {
+    bool Message(const mail::MailMessage& message) override {
         if (progress_.Cancelled()) {
             return false;
         }
@@ -31,14 +31,9 @@ class Reading final : public MailVisitor {
         return true;
     }
 
-    void Skipped(const std::string& where,
-                 size_t reason,
-                 const std::string& reasonWords,
-                 const std::string& details) override {
+    void Skipped(const std::string& where, mail::SkipReason reason, const std::string& details) override {
         tallies_.skipped.push_back(where + ": " + details);
-        auto& [words, count] = tallies_.skippedFor[reason];
-        words = reasonWords;
-        ++count;
+        ++tallies_.skippedFor[reason];
     }
 
   private:
@@ -46,7 +41,7 @@ class Reading final : public MailVisitor {
     MailDates dates_;
     WorkProgress& progress_;
     MailTallies& tallies_;
-    const std::function<void(const MailItem&)>& take_;
+    const std::function<void(const mail::MailMessage&)>& take_;
 };
 
 }  // namespace
@@ -70,13 +65,13 @@ std::vector<std::string> InputPaths(std::string_view text) {
     return paths;
 }
 
-void ReadInputs(MailSource& source,
+void ReadInputs(mail::MailSource& source,
                 const std::vector<std::string>& paths,
                 std::string_view stage,
                 MailDates dates,
                 WorkProgress& progress,
                 MailTallies& tallies,
-                const std::function<void(const MailItem&)>& take) {
+                const std::function<void(const mail::MailMessage&)>& take) {
     Reading reading(stage, dates, progress, tallies, take);
     for (const std::string& path : paths) {
         progress.ThrowIfCancelled();
@@ -88,8 +83,8 @@ void ReadInputs(MailSource& source,
 
 std::string CountInWords(const MailTallies& tallies, std::string_view done) {
     std::vector<std::pair<std::string, size_t>> skippedFor;
-    for (const auto& [reason, kind] : tallies.skippedFor) {
-        skippedFor.push_back(kind);
+    for (const auto& [reason, count] : tallies.skippedFor) {
+        skippedFor.emplace_back(mail::SkipReasonWords(reason), count);
     }
     return reports::CountedInWords(tallies.read, done, "", skippedFor);
 }

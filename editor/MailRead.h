@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "editor/BackgroundWork.h"
-#include "editor/MailSource.h"
+#include "mail/Mail.h"
 
 namespace tarvisk::editor {
 
@@ -21,23 +21,23 @@ std::vector<std::string> InputPaths(std::string_view text);
 
 // What reading the inputs came to.
 struct MailTallies {
-    size_t read = 0;                                              // messages handed on
-    std::vector<std::string> skipped;                             // "where: details", in the order met
-    std::map<size_t, std::pair<std::string, size_t>> skippedFor;  // by reason: its words and a count
+    size_t read = 0;                                // messages handed on
+    std::vector<std::string> skipped;               // "where: details", in the order met
+    std::map<mail::SkipReason, size_t> skippedFor;  // a count by reason
 };
 
-// Whether the work has a use for the messages' dates (MailVisitor::WantsDates).
+// Whether the work has a use for the messages' dates (mail::MailSink::WantsDates).
 enum class MailDates { Wanted, LeftOut };
 
 // Reads every input through source, handing each message to take, and reports progress as
 // stage with the count of messages read so far. Raises WorkCancelled once the user cancels.
-void ReadInputs(MailSource& source,
+void ReadInputs(mail::MailSource& source,
                 const std::vector<std::string>& paths,
                 std::string_view stage,
                 MailDates dates,
                 WorkProgress& progress,
                 MailTallies& tallies,
-                const std::function<void(const MailItem&)>& take);
+                const std::function<void(const mail::MailMessage&)>& take);
 
 // "3 messages scored, 1 skipped (1 not a mail message)", with the verb of the work.
 std::string CountInWords(const MailTallies& tallies, std::string_view done);

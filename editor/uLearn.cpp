@@ -41,7 +41,7 @@ std::vector<Rule> RulesAfter(const std::vector<std::string>& lines, size_t first
 
 // Reads the mail and learns; what --learn prints on its standard error for bad input is the
 // report then.
-void Learn(MailSource& mail,
+void Learn(mail::MailSource& mail,
            const std::vector<std::string>& spam,
            const std::vector<std::string>& ham,
            const RuleLines& current,
@@ -52,7 +52,7 @@ void Learn(MailSource& mail,
     MailTallies tallies;
     for (const bool isSpam : {true, false}) {
         ReadInputs(mail, isSpam ? spam : ham, isSpam ? "reading spam" : "reading ham", MailDates::Wanted, progress,
-                   tallies, [&](const MailItem& message) {
+                   tallies, [&](const mail::MailMessage& message) {
                        corpus.mail.push_back({message.subject, message.sender, isSpam, message.date});
                    });
     }
@@ -92,7 +92,7 @@ void Learn(MailSource& mail,
 
 }  // namespace
 
-TfrmLearn::TfrmLearn(const TfrmLearnControls& controls, MailSource& mail) : c_(controls), mail_(mail) {
+TfrmLearn::TfrmLearn(const TfrmLearnControls& controls, mail::MailSource& mail) : c_(controls), mail_(mail) {
     c_.btnLearnCancel.SetEnabled(false);
     c_.btnLearnAdd.SetEnabled(false);
 }

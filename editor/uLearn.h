@@ -10,7 +10,7 @@
 
 #include "editor/BackgroundWork.h"
 #include "editor/Controls.h"
-#include "editor/MailSource.h"
+#include "mail/Mail.h"
 #include "rules/RuleFormat.h"
 
 namespace tarvisk::editor {
@@ -39,7 +39,7 @@ struct LearnOutcome {
 
 class TfrmLearn {
   public:
-    TfrmLearn(const TfrmLearnControls& controls, MailSource& mail);
+    TfrmLearn(const TfrmLearnControls& controls, mail::MailSource& mail);
 
     // Takes the tables as they are now and starts learning; the window's timer then calls Tick
     // until it answers false.
@@ -53,7 +53,7 @@ class TfrmLearn {
 
   private:
     TfrmLearnControls c_;
-    MailSource& mail_;
+    mail::MailSource& mail_;
     LearnOutcome pending_;  // written by the work, read once it has ended
     LearnOutcome shown_;
     // Declared last, so that it is the first to go: it ends the work, which writes into pending_.

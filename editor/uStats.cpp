@@ -45,7 +45,7 @@ std::string SkippedText(const MailTallies& tallies) {
 TfrmStats::TfrmStats(const TfrmStatsControls& controls,
                      const StringGrid& gridAsunto,
                      const StringGrid& gridSender,
-                     MailSource& mail)
+                     mail::MailSource& mail)
     : c_(controls), gridAsunto_(gridAsunto), gridSender_(gridSender), mail_(mail) {
     c_.btnStatsCancel.SetEnabled(false);
 }
@@ -80,11 +80,12 @@ void TfrmStats::btnStatsRunClick() {
             const RuleSource subjectRules = RuleSource::FromReadLines(subjectRead);
             const RuleSource senderRules = RuleSource::FromReadLines(senderRead);
             MailTallies tallies;
-            ReadInputs(mail, paths, "scoring", MailDates::LeftOut, progress, tallies, [&](const MailItem& message) {
-                const host::Explanation explanation = host::ExplainMessage(subjectRules, senderRules, message.subject,
-                                                                           message.sender, host::HitDetail::PlaceOnly);
-                stats.Count(explanation, explanation.total);
-            });
+            ReadInputs(mail, paths, "scoring", MailDates::LeftOut, progress, tallies,
+                       [&](const mail::MailMessage& message) {
+                           const host::Explanation explanation = host::ExplainMessage(
+                               subjectRules, senderRules, message.subject, message.sender, host::HitDetail::PlaceOnly);
+                           stats.Count(explanation, explanation.total);
+                       });
             report.status = SkippedText(tallies);
             report.lines = WindowLines(host::FormatStatsTable(stats, CountInWords(tallies, "scored")));
             report.rowOfLine.assign(report.lines.size(), {RuleFile::Subject, 0});

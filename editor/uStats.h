@@ -11,8 +11,8 @@
 
 #include "editor/BackgroundWork.h"
 #include "editor/Controls.h"
-#include "editor/MailSource.h"
 #include "editor/uMain.h"
+#include "mail/Mail.h"
 
 namespace tarvisk::editor {
 
@@ -40,7 +40,7 @@ class TfrmStats {
     TfrmStats(const TfrmStatsControls& controls,
               const StringGrid& gridAsunto,
               const StringGrid& gridSender,
-              MailSource& mail);
+              mail::MailSource& mail);
 
     // Takes the tables as they are now and starts scoring the inputs; the window's timer then
     // calls Tick until it answers false.
@@ -58,7 +58,7 @@ class TfrmStats {
     TfrmStatsControls c_;
     const StringGrid& gridAsunto_;
     const StringGrid& gridSender_;
-    MailSource& mail_;
+    mail::MailSource& mail_;
     StatsReport pending_;  // written by the work, read once it has ended
     StatsReport shown_;
     // Declared last, so that it is the first to go: it ends the work, which writes into pending_.

@@ -21,7 +21,10 @@ class ExplanationReport final : public ExplainingReporter {
     }
 
   private:
-    void Explained(size_t number, const MailMessage& message, int32_t score, const Explanation& explanation) override {
+    void Explained(size_t number,
+                   const mail::MailMessage& message,
+                   int32_t score,
+                   const Explanation& explanation) override {
         count_.Count(score);
         const std::string text =
             FormatExplanation(number, message.origin, message.subject, message.sender, explanation, threshold_);

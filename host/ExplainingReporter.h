@@ -30,7 +30,7 @@ class ExplainingReporter : public MailReporter {
         }
     }
 
-    std::string Scored(size_t number, const MailMessage& message, std::optional<PluginScore> pluginScore) final {
+    std::string Scored(size_t number, const mail::MailMessage& message, std::optional<PluginScore> pluginScore) final {
         const Explanation explanation =
             held_ ? ExplainMessage(held_->Subject(), held_->Sender(), message.subject, message.sender, detail_)
                   : ExplainMessage(folder_, message.subject, message.sender, detail_);
@@ -54,7 +54,7 @@ class ExplainingReporter : public MailReporter {
 
     // One message, the plug-in's score and the explanation.
     virtual void Explained(size_t number,
-                           const MailMessage& message,
+                           const mail::MailMessage& message,
                            int32_t score,
                            const Explanation& explanation) = 0;
 

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "host/HeaderBlocks.h"
+#include "mail/HeaderBlocks.h"
 #include "platform/Host.h"
 #include "rules/Cp1252.h"
 
@@ -17,29 +17,29 @@ constexpr const char* kStandardInput = "standard input";
 
 // Standard input: an mbox or one message, from a file, a pipe or a terminal, but never from a device
 // such as /dev/zero that would give bytes forever.
-bool ReadStandardInput(BlockSink& sink) {
+bool ReadStandardInput(mail::BlockSink& sink) {
     struct stat status {};
     if (::fstat(STDIN_FILENO, &status) == 0 && (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode)) &&
         !platform::IsTerminal(STDIN_FILENO)) {
-        sink.Skipped(kStandardInput, SkipReason::NotMail, "a device, not mail");
+        sink.Skipped(kStandardInput, mail::SkipReason::NotMail, "a device, not mail");
         return true;
     }
-    return ReadStreamBlocks(STDIN_FILENO, kStandardInput, sink);
+    return mail::ReadStreamBlocks(STDIN_FILENO, kStandardInput, sink);
 }
 
 }  // namespace
 
-bool ReadMailInputs(const std::vector<std::string>& inputs, MailSink& sink) {
-    InitializeMail();
+bool ReadMailInputs(const std::vector<std::string>& inputs, mail::MailSink& sink) {
+    mail::InitializeMail();
     // Files and folders are read ahead of the scoring in a thread of their own, all in one; an input
     // that comes as it is written is read with the scoring, so that each message is scored as soon
     // as its header has come.
     const bool aside = std::none_of(inputs.begin(), inputs.end(), [](const std::string& input) {
-        return input == "-" ? ComesAsWritten(STDIN_FILENO) : ComesAsWritten(input);
+        return input == "-" ? mail::ComesAsWritten(STDIN_FILENO) : mail::ComesAsWritten(input);
     });
-    return ReadIntoSink(sink, aside, [&](BlockSink& blocks) {
+    return mail::ReadIntoSink(sink, aside, [&](mail::BlockSink& blocks) {
         for (const std::string& input : inputs) {
-            if (!(input == "-" ? ReadStandardInput(blocks) : ReadPathBlocks(input, blocks))) {
+            if (!(input == "-" ? ReadStandardInput(blocks) : mail::ReadPathBlocks(input, blocks))) {
                 return false;
             }
         }
@@ -47,13 +47,14 @@ bool ReadMailInputs(const std::vector<std::string>& inputs, MailSink& sink) {
     });
 }
 
-void ReadInputs(const Options& options, MailSink& sink) {
+void ReadInputs(const Options& options, mail::MailSink& sink) {
     if (!ReadMailInputs(options.inputs, sink)) {
         return;
     }
     if (options.HasCommandLineMessage()) {
-        sink.Message(
-            {"command line", ToWindows1252(options.subject.value_or("")), ToWindows1252(options.sender.value_or(""))});
+        sink.Message({.subject = ToWindows1252(options.subject.value_or("")),
+                      .sender = ToWindows1252(options.sender.value_or("")),
+                      .origin = "command line"});
     }
 }
 

@@ -5,17 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "host/MailReader.h"
 #include "host/Options.h"
+#include "mail/Mail.h"
 
 namespace tarvisk::host {
 
 // Reads every message of the named inputs into sink, in order, telling it of every part that is
 // skipped; false when the sink asked to stop.
-bool ReadMailInputs(const std::vector<std::string>& inputs, MailSink& sink);
+bool ReadMailInputs(const std::vector<std::string>& inputs, mail::MailSink& sink);
 
 // Reads the inputs of options into sink, then the message that the command line makes; stops when
 // the sink asks to.
-void ReadInputs(const Options& options, MailSink& sink);
+void ReadInputs(const Options& options, mail::MailSink& sink);
 
 }  // namespace tarvisk::host

@@ -52,7 +52,7 @@ LogWatch::LogState LogWatch::Look() {
 // A score of 0 is the only one a failed log gives, and every message that scores 0 without a
 // failure has had its sender logged: either a rule file stopped the scoring before the log (which
 // the scorers here see too), or the log grew.
-bool LogWatch::LogFailedFor(const MailMessage& message, const LogState& now) const {
+bool LogWatch::LogFailedFor(const mail::MailMessage& message, const LogState& now) const {
     if (now.regular && now.size > last_.size) {
         return false;
     }
@@ -70,7 +70,7 @@ bool LogWatch::LogFailedFor(const MailMessage& message, const LogState& now) con
     return quiet.total != 0;
 }
 
-bool LogWatch::Scored(const MailMessage& message, int32_t score) {
+bool LogWatch::Scored(const mail::MailMessage& message, int32_t score) {
     const LogState now = Look();
     grewForLast_ = now.regular && now.size > last_.size;
     const bool failed = score == 0 && LogFailedFor(message, now);

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host/MailReader.h"
+#include "mail/Mail.h"
 
 namespace tarvisk::host {
 
@@ -18,7 +18,7 @@ class LogWatch {
     LogWatch& operator=(const LogWatch&) = delete;
 
     // After the plug-in scored message as score: whether the log failed for it.
-    bool Scored(const MailMessage& message, int32_t score);
+    bool Scored(const mail::MailMessage& message, int32_t score);
 
     // Whether the log grew for the message last scored: the plug-in logs a message's sender once
     // its subject rules are read, so a message whose log grew got past subject.rls.
@@ -38,7 +38,7 @@ class LogWatch {
         long long size = 0;
     };
     LogState Look();
-    bool LogFailedFor(const MailMessage& message, const LogState& now) const;
+    bool LogFailedFor(const mail::MailMessage& message, const LogState& now) const;
 
     std::string folder_;
     std::string path_;

@@ -17,7 +17,7 @@ namespace tarvisk::host {
 
 namespace {
 
-class ScoringSink final : public MailSink {
+class ScoringSink final : public mail::MailSink {
   public:
     ScoringSink(const PluginClient* plugin, MailReporter& reporter) : plugin_(plugin), reporter_(reporter) {
         if (plugin_ != nullptr) {
@@ -26,7 +26,7 @@ class ScoringSink final : public MailSink {
         }
     }
 
-    bool Message(const MailMessage& message) override {
+    bool Message(const mail::MailMessage& message) override {
         std::optional<PluginScore> score;
         if (plugin_ != nullptr) {
             score.emplace();
@@ -57,7 +57,7 @@ class ScoringSink final : public MailSink {
 
     bool WantsDates() const override { return false; }  // scores and reports never show them
 
-    void Skipped(const std::string& where, SkipReason reason, const std::string& details) override {
+    void Skipped(const std::string& where, mail::SkipReason reason, const std::string& details) override {
         ++tally_.skipped;
         ++tally_.skippedFor[reason];
         Say("skipped " + where + ": " + details);
@@ -123,7 +123,7 @@ std::string ScoredInWords(const MailTally& tally) {
     }
     std::vector<std::pair<std::string, size_t>> skippedFor;
     for (const auto& [reason, count] : tally.skippedFor) {
-        skippedFor.emplace_back(SkipReasonWords(reason), count);
+        skippedFor.emplace_back(mail::SkipReasonWords(reason), count);
     }
     return reports::CountedInWords(tally.scored, "scored", unscored, skippedFor);
 }

@@ -10,9 +10,9 @@
 #include <optional>
 #include <string>
 
-#include "host/MailReader.h"
 #include "host/Options.h"
 #include "host/PluginClient.h"
+#include "mail/Mail.h"
 
 namespace tarvisk::host {
 
@@ -20,7 +20,7 @@ namespace tarvisk::host {
 struct MailTally {
     size_t scored = 0;
     size_t skipped = 0;
-    std::map<SkipReason, size_t> skippedFor;
+    std::map<mail::SkipReason, size_t> skippedFor;
     // Messages scored 0 because a rule file could not be read, by what went wrong.
     size_t unscored = 0;
     std::map<std::string, size_t> unscoredFor;
@@ -41,7 +41,7 @@ class MailReporter {
     // One message and the plug-in's score for it (none with --rules); number counts from 1. Answers,
     // when the mode scored the message on the rules of --rules, what ended that scoring (a rule file
     // that could not be read), or an empty text.
-    virtual std::string Scored(size_t number, const MailMessage& message, std::optional<PluginScore> score) = 0;
+    virtual std::string Scored(size_t number, const mail::MailMessage& message, std::optional<PluginScore> score) = 0;
     // Every message is scored; answers the exit status that the report itself calls for.
     virtual int Finished(const MailTally& tally) = 0;
 };

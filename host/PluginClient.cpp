@@ -22,7 +22,7 @@ class HandleTable {
         return table;
     }
 
-    uint32_t Lend(const MailMessage& message) {
+    uint32_t Lend(const mail::MailMessage& message) {
         const auto free = std::find(slots_.begin(), slots_.end(), nullptr);
         if (free != slots_.end()) {
             *free = &message;
@@ -34,18 +34,18 @@ class HandleTable {
 
     void GiveBack(uint32_t handle) { slots_[handle - 1] = nullptr; }
 
-    const MailMessage* Find(uint32_t handle) const {
+    const mail::MailMessage* Find(uint32_t handle) const {
         return handle == 0 || handle > slots_.size() ? nullptr : slots_[handle - 1];
     }
 
   private:
-    std::vector<const MailMessage*> slots_;
+    std::vector<const mail::MailMessage*> slots_;
 };
 
 // A message's handle for the length of one scoring call.
 class LentHandle {
   public:
-    explicit LentHandle(const MailMessage& message) : handle_(HandleTable::Instance().Lend(message)) {}
+    explicit LentHandle(const mail::MailMessage& message) : handle_(HandleTable::Instance().Lend(message)) {}
     ~LentHandle() { HandleTable::Instance().GiveBack(handle_); }
     LentHandle(const LentHandle&) = delete;
     LentHandle& operator=(const LentHandle&) = delete;
@@ -56,7 +56,7 @@ class LentHandle {
 };
 
 int32_t TBP_CALL ServeField(TBP_MessageHandle handle, int32_t fieldId, char* buffer, int32_t size) {
-    const MailMessage* message = HandleTable::Instance().Find(handle);
+    const mail::MailMessage* message = HandleTable::Instance().Find(handle);
     if (message == nullptr) {
         return 0;
     }
@@ -88,7 +88,7 @@ std::string PluginClient::Banner() const {
     return library_.Name() + " " + library_.Version() + " (" + path_ + ")";
 }
 
-int32_t PluginClient::Score(const MailMessage& message) const {
+int32_t PluginClient::Score(const mail::MailMessage& message) const {
     const LentHandle handle(message);
     return library_.GetSpamScore(handle.Value(), ServeField);
 }

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "host/MailReader.h"
 #include "host/PluginLibrary.h"
+#include "mail/Mail.h"
 
 namespace tarvisk::host {
 
@@ -25,7 +25,7 @@ class PluginClient {
     std::string Banner() const;
 
     // The plug-in's score for message, its fields served by the callback during the call.
-    int32_t Score(const MailMessage& message) const;
+    int32_t Score(const mail::MailMessage& message) const;
 
   private:
     std::string path_;

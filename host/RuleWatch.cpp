@@ -28,7 +28,7 @@ RuleWatch::Files RuleWatch::Look() const {
     return {LookAt(RuleFile::Subject), LookAt(RuleFile::Sender)};
 }
 
-std::string RuleWatch::FaultFor(const MailMessage& message, bool subjectRead) {
+std::string RuleWatch::FaultFor(const mail::MailMessage& message, bool subjectRead) {
     // Nearly every 0 comes with the files as they were: a look at the one file not known to be read
     // tells so, and only a change is scored again.
     if (subjectRead && lastSound_ && (*lastSound_)[1] == LookAt(RuleFile::Sender)) {

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "host/MailReader.h"
+#include "mail/Mail.h"
 #include "scoring/uCheck.h"
 
 namespace tarvisk::host {
@@ -21,7 +21,7 @@ class RuleWatch {
     // error, "cannot open /x/subject.rls: No such file or directory"), or an empty text.
     // subjectRead tells that the plug-in's call is known to have read subject.rls whole (its log grew
     // for the message), which spares looking at that file.
-    std::string FaultFor(const MailMessage& message, bool subjectRead = false);
+    std::string FaultFor(const mail::MailMessage& message, bool subjectRead = false);
 
   private:
     // A rule file as stat finds it; a file that keeps all of these reads as it did.

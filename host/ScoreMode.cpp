@@ -37,7 +37,7 @@ class ScoreTable final : public MailReporter {
         PrintRow(threshold_.Given() ? "  " : "", "score", "sender", "subject");
     }
 
-    std::string Scored(size_t, const MailMessage& message, std::optional<PluginScore> pluginScore) override {
+    std::string Scored(size_t, const mail::MailMessage& message, std::optional<PluginScore> pluginScore) override {
         const int32_t score = pluginScore ? pluginScore->value : 0;
         const bool marked = threshold_.Count(score);
         PrintRow(threshold_.Given() ? (marked ? "* " : "  ") : "", std::to_string(score), Shown(message.sender),

@@ -24,7 +24,7 @@ class StatsReport final : public ExplainingReporter {
     }
 
   private:
-    void Explained(size_t, const MailMessage&, int32_t score, const Explanation& explanation) override {
+    void Explained(size_t, const mail::MailMessage&, int32_t score, const Explanation& explanation) override {
         stats_.Count(explanation, score);
     }
 

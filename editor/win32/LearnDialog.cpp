@@ -10,7 +10,11 @@ constexpr int kClientHeight = 470;
 
 }  // namespace
 
-LearnDialog::LearnDialog(HWND owner, Application& application, MailSource& mail, Grid& gridAsunto, Grid& gridSender)
+LearnDialog::LearnDialog(HWND owner,
+                         Application& application,
+                         mail::MailSource& mail,
+                         Grid& gridAsunto,
+                         Grid& gridSender)
     : ToolWindow(owner,
                  kLearnWindowClass,
                  kLearnWindowCaption,

@@ -5,13 +5,13 @@
 
 #include <memory>
 
-#include "editor/MailSource.h"
 #include "editor/uLearn.h"
 #include "editor/win32/EditBox.h"
 #include "editor/win32/Grid.h"
 #include "editor/win32/ToolWindow.h"
 #include "editor/win32/Win32.h"
 #include "editor/win32/WorkControls.h"
+#include "mail/Mail.h"
 
 namespace tarvisk::editor::win32 {
 
@@ -41,7 +41,7 @@ class LearnDialog final : public ToolWindow {
   public:
     // A window owned by the main window, learning from mail read through mail on its two grids'
     // rules and adding the proposal to them; not shown yet.
-    LearnDialog(HWND owner, Application& application, MailSource& mail, Grid& gridAsunto, Grid& gridSender);
+    LearnDialog(HWND owner, Application& application, mail::MailSource& mail, Grid& gridAsunto, Grid& gridSender);
     ~LearnDialog() override;
     void Open();
 

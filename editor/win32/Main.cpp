@@ -1,12 +1,12 @@
 // TarviskGui: the rules editor. It works on subject.rls and sender.rls in its current folder, takes
 // no arguments and keeps no settings.
 #include "editor/FileStore.h"
-#include "editor/MailFiles.h"
 #include "editor/uMain.h"
 #include "editor/win32/AppServices.h"
 #include "editor/win32/MainWindow.h"
 #include "editor/win32/Pictures.h"
 #include "editor/win32/Win32.h"
+#include "mail/MailFiles.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
     using namespace tarvisk::editor;
@@ -20,7 +20,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
         const std::string title(kApplicationTitle);
         win32::ApplicationWindow application(title.c_str(), bigIcon, smallIcon);
         LocalFileStore files;
-        MailFiles mail;
+        tarvisk::mail::MailFiles mail;
         win32::MainWindow window(files, mail, application.Handle(), bigIcon, smallIcon);
         application.SetMainWindow(window.Handle());
         window.Show(showCommand);

@@ -24,7 +24,7 @@ bool IsClass(HWND hwnd, const char* className) {
 
 }  // namespace
 
-MainWindow::MainWindow(FileStore& files, MailSource& mail, HWND owner, HICON bigIcon, HICON smallIcon)
+MainWindow::MainWindow(FileStore& files, mail::MailSource& mail, HWND owner, HICON bigIcon, HICON smallIcon)
     : windowFont_(CreateUiFont(11, false)),
       tabFont_(CreateUiFont(13, false)),
       labelFont_(CreateUiFont(13, true)),

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "editor/FileStore.h"
-#include "editor/MailSource.h"
 #include "editor/uMain.h"
 #include "editor/win32/AppServices.h"
 #include "editor/win32/BitmapButton.h"
@@ -22,6 +21,7 @@
 #include "editor/win32/StatsDialog.h"
 #include "editor/win32/TestDialog.h"
 #include "editor/win32/Win32.h"
+#include "mail/Mail.h"
 
 namespace tarvisk::editor::win32 {
 
@@ -30,7 +30,7 @@ class MainWindow final {
     // Creates the window and its controls, owned by the task bar window owner (may be null), and
     // runs FormCreate, which loads the rule files through files. The Learn and Statistics windows
     // read mail through mail. The window is not shown yet.
-    MainWindow(FileStore& files, MailSource& mail, HWND owner, HICON bigIcon, HICON smallIcon);
+    MainWindow(FileStore& files, mail::MailSource& mail, HWND owner, HICON bigIcon, HICON smallIcon);
     ~MainWindow();
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;
@@ -82,7 +82,7 @@ class MainWindow final {
     std::vector<HWND> sheetTabOrders_[Pages::kPageCount];
 
     FileStore& files_;
-    MailSource& mail_;
+    mail::MailSource& mail_;
     Win32Application application_;
     std::unique_ptr<TfrmMain> form_;
     std::unique_ptr<TestDialog> test_;      // made when the Test button is first pressed

@@ -13,7 +13,7 @@ constexpr int kClientHeight = 400;
 StatsDialog::StatsDialog(HWND owner,
                          Application& application,
                          RowSelector& rows,
-                         MailSource& mail,
+                         mail::MailSource& mail,
                          const Grid& gridAsunto,
                          const Grid& gridSender)
     : ToolWindow(owner,

@@ -5,7 +5,6 @@
 
 #include <memory>
 
-#include "editor/MailSource.h"
 #include "editor/uStats.h"
 #include "editor/win32/CheckDialog.h"
 #include "editor/win32/EditBox.h"
@@ -13,6 +12,7 @@
 #include "editor/win32/ToolWindow.h"
 #include "editor/win32/Win32.h"
 #include "editor/win32/WorkControls.h"
+#include "mail/Mail.h"
 
 namespace tarvisk::editor::win32 {
 
@@ -41,7 +41,7 @@ class StatsDialog final : public ToolWindow {
     StatsDialog(HWND owner,
                 Application& application,
                 RowSelector& rows,
-                MailSource& mail,
+                mail::MailSource& mail,
                 const Grid& gridAsunto,
                 const Grid& gridSender);
     ~StatsDialog() override;

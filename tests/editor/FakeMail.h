@@ -9,34 +9,34 @@
 #include <thread>
 #include <vector>
 
-#include "editor/MailSource.h"
 #include "editor/uMain.h"
+#include "mail/Mail.h"
 
 namespace tarvisk::editor::testing {
 
-class FakeMail final : public MailSource {
+class FakeMail final : public mail::MailSource {
   public:
     // The name of an input whose messages never end, until the reader asks to stop.
     static constexpr const char* kEndless = "endless.mbox";
 
-    void Read(const std::string& path, MailVisitor& visitor) override {
+    void Read(const std::string& path, mail::MailSink& sink) override {
         if (path == kEndless) {
-            while (visitor.Message({"again", "a@b.example", 0})) {
+            while (sink.Message({"again", "a@b.example", 0})) {
             }
             return;
         }
         const auto found = inputs.find(path);
         if (found == inputs.end()) {
-            visitor.Skipped(path, 4, "missing", "No such file or directory");
+            sink.Skipped(path, mail::SkipReason::Missing, "No such file or directory");
             return;
         }
-        for (MailItem message : found->second) {
-            if (!visitor.WantsDates()) {
+        for (mail::MailMessage message : found->second) {
+            if (!sink.WantsDates()) {
                 message.date = 0;  // as the mail reader leaves it
             }
             if (message.subject == kNotMail) {
-                visitor.Skipped(path + " #2", 0, "not a mail message", "no mail header in it");
-            } else if (!visitor.Message(message)) {
+                sink.Skipped(path + " #2", mail::SkipReason::NotAMessage, "no mail header in it");
+            } else if (!sink.Message(message)) {
                 return;
             }
         }
@@ -44,7 +44,7 @@ class FakeMail final : public MailSource {
 
     // A message of this subject stands for a part of the input that holds no mail.
     static constexpr const char* kNotMail = "\x01not mail";
-    std::map<std::string, std::vector<MailItem>> inputs;
+    std::map<std::string, std::vector<mail::MailMessage>> inputs;
 };
 
 // Spam and ham that the learner finds rules in: spam about a few words from many domains, ham

@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "editor/MailFiles.h"
 #include "editor/uLearn.h"
 #include "editor/uStats.h"
+#include "mail/MailFiles.h"
 #include "tests/editor/CommandLineText.h"
 #include "tests/editor/EditorFixture.h"
 #include "tests/editor/FakeMail.h"
@@ -20,8 +20,8 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
-const std::string kMail = std::string(TARVISK_HOST_FIXTURES) + "/learn/";
-const std::string kNotMail = std::string(TARVISK_HOST_FIXTURES) + "/not-mail.eml";
+const std::string kMail = std::string(TARVISK_MAIL_FIXTURES) + "/learn/";
+const std::string kNotMail = std::string(TARVISK_MAIL_FIXTURES) + "/not-mail.eml";
 
 // The lines that the command line wrote on its standard error, without its name in front.
 std::string CommandLineErrors() {
@@ -42,7 +42,7 @@ class AgreeWithTheCommandLine : public EditorTest {
         ASSERT_THAT(w_.application.errors, IsEmpty());
     }
 
-    MailFiles mail_;
+    mail::MailFiles mail_;
     FakeApplication application_;
     FakeEdit report_, status_, share_, spam_, ham_, inputs_, threshold_;
     FakeProgress progress_;

@@ -23,7 +23,7 @@ using ::testing::StartsWith;
 using Rows = std::vector<std::vector<std::string>>;
 
 struct LearnWindow {
-    LearnWindow(FakeWindow& w, MailSource& mail)
+    LearnWindow(FakeWindow& w, mail::MailSource& mail)
         : form({application, spam, ham, share, report, status, progress, run, cancel, add, w.gridAsunto, w.gridSender},
                mail) {}
     // Ticks until the work's stage begins with stage.

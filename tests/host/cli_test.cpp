@@ -16,7 +16,7 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 using testing::ProgramRun;
 
-const std::string kFixtures = TARVISK_HOST_FIXTURES;
+const std::string kFixtures = TARVISK_MAIL_FIXTURES;
 
 class HostCli : public ::testing::Test {
   protected:

@@ -23,7 +23,7 @@ using testing::ProgramRun;
 using testing::RuleFile;
 
 const std::string kExamples = TARVISK_EXAMPLES;
-const std::string kFixtures = TARVISK_HOST_FIXTURES;
+const std::string kFixtures = TARVISK_MAIL_FIXTURES;
 const std::string kExampleMail =
     kExamples + "/mail/inbox.mbox " + kExamples + "/mail/message*.eml " + kExamples + "/mail/maildir";
 

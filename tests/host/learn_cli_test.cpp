@@ -19,7 +19,7 @@ using ::testing::Not;
 using testing::ProgramRun;
 using ::testing::StartsWith;
 
-const std::string kMail = std::string(TARVISK_HOST_FIXTURES) + "/learn";
+const std::string kMail = std::string(TARVISK_MAIL_FIXTURES) + "/learn";
 
 class HostLearn : public ::testing::Test {
   protected:

@@ -21,7 +21,7 @@ TEST(RuleWatch, TellsEachFaultOfTheRuleFilesWhenItComes) {
     folder.Write("subject.rls", testing::RuleFile({}));
     folder.Write("sender.rls", testing::RuleFile({}));
     RuleWatch watch(folder.Folder());
-    MailMessage message;
+    mail::MailMessage message;
     message.subject = "hello";
     message.sender = "a@b.example";
     EXPECT_EQ(watch.FaultFor(message), "");
@@ -48,7 +48,7 @@ TEST(RuleWatch, LooksOnlyAtTheSenderFileForAMessageThatGotPastTheSubjectFile) {
     folder.Write("subject.rls", testing::RuleFile({}));
     folder.Write("sender.rls", testing::RuleFile({}));
     RuleWatch watch(folder.Folder());
-    MailMessage message;
+    mail::MailMessage message;
     message.sender = "a@b.example";
     EXPECT_EQ(watch.FaultFor(message, true), "");
     EXPECT_EQ(watch.FaultFor(message, true), "");

@@ -7,9 +7,9 @@
 
 #include <string>
 
-#include "editor/MailFiles.h"
 #include "editor/win32/LearnDialog.h"
 #include "editor/win32/StatsDialog.h"
+#include "mail/MailFiles.h"
 #include "tests/editor/CommandLineText.h"
 #include "tests/editor/win32/MainWindowTest.h"
 #include "tests/support/WinTestTools.h"
@@ -24,8 +24,8 @@ using editor::testing::WithoutProgramName;
 using tarvisk::testing::ChildRun;
 using ::testing::HasSubstr;
 
-const std::string kMail = std::string(TARVISK_HOST_FIXTURES) + "\\learn\\";
-const std::string kNotMail = std::string(TARVISK_HOST_FIXTURES) + "\\not-mail.eml";
+const std::string kMail = std::string(TARVISK_MAIL_FIXTURES) + "\\learn\\";
+const std::string kNotMail = std::string(TARVISK_MAIL_FIXTURES) + "\\not-mail.eml";
 
 // Runs the host in the current folder; its standard error, each line without the program's name in
 // front, as the windows give it.
@@ -36,7 +36,7 @@ ChildRun Host(const std::string& arguments) {
     return run;
 }
 
-class MailWindowsTest : public MainWindowOver<MailFiles> {
+class MailWindowsTest : public MainWindowOver<mail::MailFiles> {
   protected:
     void SetUp() override {
         MainWindowOver::SetUp();

@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "host/MailReader.h"
+#include "mail/MailReader.h"
 
-namespace tarvisk::host {
+namespace tarvisk::mail {
 
 // A message's header block as the cutter found it.
 struct HeaderBlock {
@@ -74,4 +74,4 @@ bool ReadStreamBlocks(int fd, const std::string& name, BlockSink& blocks);
 // either side ends both and is thrown here.
 bool ReadIntoSink(MailSink& sink, bool aside, const std::function<bool(BlockSink&)>& read);
 
-}  // namespace tarvisk::host
+}  // namespace tarvisk::mail

@@ -1,11 +1,11 @@
 // From values of the common shapes, shown as GMime's address list shows them.
-#include "host/PlainAddress.h"
+#include "mail/PlainAddress.h"
 
 #include <glib.h>
 
 #include <cstring>
 
-namespace tarvisk::host {
+namespace tarvisk::mail {
 
 namespace {
 
@@ -120,4 +120,4 @@ bool AppendPlainAddress(std::string_view raw, std::string& shown, bool& first) {
     return true;
 }
 
-}  // namespace tarvisk::host
+}  // namespace tarvisk::mail

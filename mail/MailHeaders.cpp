@@ -1,15 +1,15 @@
-// Turning a message's header block into the fields the host serves: the subject, the sender and the
-// date, as GMime gives them for a whole message.
+// Turning a message's header block into the fields the plug-in is served: the subject, the sender
+// and the date, as GMime gives them for a whole message.
 //
 // Building a whole GMime message costs far more than reading the mailbox: an object for every
-// header, a part for the body, a hash of names, events. The host needs three headers, so a header
-// block of the plain shape is cut into its headers here, the way GMime's parser cuts it, and only
-// Subject, From and Date are handed to GMime's own decoders, with the raw values that its parser
-// would have given them. The plain shape is: every line is either "Name:value" with a name of
-// printable bytes and no blank, or a folded line (one that begins with a blank) after such a line;
-// no zero byte; and the block ends with its blank line. Any other block (an invalid line, a blank
-// before the colon, a block cut short), and a From header that GMime cannot read whole, goes to a
-// whole GMime message, whose parser decides the cases that are hard to copy exactly.
+// header, a part for the body, a hash of names, events. Scoring and learning need three headers, so
+// a header block of the plain shape is cut into its headers here, the way GMime's parser cuts it,
+// and only Subject, From and Date are handed to GMime's own decoders, with the raw values that its
+// parser would have given them. The plain shape is: every line is either "Name:value" with a name
+// of printable bytes and no blank, or a folded line (one that begins with a blank) after such a
+// line; no zero byte; and the block ends with its blank line. Any other block (an invalid line, a
+// blank before the colon, a block cut short), and a From header that GMime cannot read whole, goes
+// to a whole GMime message, whose parser decides the cases that are hard to copy exactly.
 #include <gmime/gmime.h>
 
 #include <array>
@@ -20,11 +20,11 @@
 #include <string_view>
 #include <vector>
 
-#include "host/MailReader.h"
-#include "host/PlainAddress.h"
+#include "mail/MailReader.h"
+#include "mail/PlainAddress.h"
 #include "rules/Cp1252.h"
 
-namespace tarvisk::host {
+namespace tarvisk::mail {
 
 namespace {
 
@@ -417,4 +417,4 @@ bool ParseMessage(std::string_view bytes, MailMessage& message, bool wantDate) {
     return FromPlainHeaders(headers, wantDate, message) || whole();
 }
 
-}  // namespace tarvisk::host
+}  // namespace tarvisk::mail

@@ -14,10 +14,10 @@
 #include <thread>
 #include <vector>
 
-#include "host/MailReader.h"
+#include "mail/MailReader.h"
 #include "tests/support/TempFolder.h"
 
-namespace tarvisk::host {
+namespace tarvisk::mail {
 namespace {
 
 using ::testing::ElementsAre;
@@ -25,7 +25,7 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 namespace fs = std::filesystem;
 
-const std::string kFixtures = TARVISK_HOST_FIXTURES;
+const std::string kFixtures = TARVISK_MAIL_FIXTURES;
 
 // What reading gave: each message's subject, and "where: details" for each skip.
 struct Collected final : MailSink {
@@ -329,4 +329,4 @@ TEST_F(Mail, AStreamOfBytesWithoutEndIsCutOffAtTheHeaderLimit) {
 }
 
 }  // namespace
-}  // namespace tarvisk::host
+}  // namespace tarvisk::mail

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "host/MailReader.h"
+#include "mail/MailReader.h"
 #include "tests/support/TempFolder.h"
 
-namespace tarvisk::host {
+namespace tarvisk::mail {
 namespace {
 
 struct Subjects final : MailSink {
@@ -61,4 +61,4 @@ TEST(MailStream, CountsTheLinesAndBytesOfBodiesThatSpanManyBlocks) {
 }
 
 }  // namespace
-}  // namespace tarvisk::host
+}  // namespace tarvisk::mail

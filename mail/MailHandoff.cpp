@@ -16,9 +16,9 @@
 #include <utility>
 #include <vector>
 
-#include "host/HeaderBlocks.h"
+#include "mail/HeaderBlocks.h"
 
-namespace tarvisk::host {
+namespace tarvisk::mail {
 
 namespace {
 
@@ -361,4 +361,4 @@ bool ReadIntoSink(MailSink& sink, bool aside, const std::function<bool(BlockSink
     return read(parsing);
 }
 
-}  // namespace tarvisk::host
+}  // namespace tarvisk::mail

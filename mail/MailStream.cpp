@@ -9,9 +9,9 @@
 #include <string_view>
 #include <system_error>
 
-#include "host/HeaderBlocks.h"
+#include "mail/HeaderBlocks.h"
 
-namespace tarvisk::host {
+namespace tarvisk::mail {
 
 namespace {
 
@@ -329,4 +329,4 @@ bool ReadMailStream(int fd, const std::string& name, MailSink& sink) {
                         [&](BlockSink& blocks) { return ReadStreamBlocks(fd, name, blocks); });
 }
 
-}  // namespace tarvisk::host
+}  // namespace tarvisk::mail

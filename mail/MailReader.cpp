@@ -1,4 +1,4 @@
-#include "host/MailReader.h"
+#include "mail/MailReader.h"
 
 #include <gmime/gmime.h>
 
@@ -12,10 +12,10 @@
 #include <system_error>
 #include <vector>
 
-#include "host/HeaderBlocks.h"
+#include "mail/HeaderBlocks.h"
 #include "platform/Host.h"
 
-namespace tarvisk::host {
+namespace tarvisk::mail {
 
 namespace {
 
@@ -154,24 +154,6 @@ void InitializeMail() {
     (void)initialized;
 }
 
-std::string_view SkipReasonWords(SkipReason reason) {
-    switch (reason) {
-        case SkipReason::NotAMessage:
-            return "not a mail message";
-        case SkipReason::TooLarge:
-            return "too large";
-        case SkipReason::CutShort:
-            return "cut short";
-        case SkipReason::Unreadable:
-            return "unreadable";
-        case SkipReason::NotMail:
-            return "not mail";
-        case SkipReason::Missing:
-            return "missing";
-    }
-    return "skipped";
-}
-
 bool ReadPathBlocks(const std::string& path, BlockSink& sink) {
     std::string why;
     switch (platform::KindOf(path, why)) {
@@ -222,4 +204,4 @@ bool ReadMail(const std::string& path, MailSink& sink) {
     return ReadIntoSink(sink, !ComesAsWritten(path), [&](BlockSink& blocks) { return ReadPathBlocks(path, blocks); });
 }
 
-}  // namespace tarvisk::host
+}  // namespace tarvisk::mail

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "host/MailReader.h"
+#include "mail/MailReader.h"
 
-namespace tarvisk::host {
+namespace tarvisk::mail {
 namespace {
 
 using namespace std::string_literals;
@@ -226,4 +226,4 @@ TEST_F(MailHeaders, GiveWhatTheWholeMessageGivesForRandomBlocks) {
 }
 
 }  // namespace
-}  // namespace tarvisk::host
+}  // namespace tarvisk::mail

@@ -7,49 +7,12 @@
 // message's body is.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
 #include <string>
 #include <string_view>
 
-namespace tarvisk::host {
+#include "mail/Mail.h"
 
-struct MailMessage {
-    std::string origin;   // the file, with the message's number in an mbox
-    std::string subject;  // Windows-1252
-    std::string sender;   // Windows-1252
-    int64_t date = 0;     // the Date header in seconds since 1970 (UTC); 0 when it is missing or unreadable
-};
-
-// Why a part of the input was skipped.
-enum class SkipReason {
-    NotAMessage,  // no mail header in it
-    TooLarge,     // its header block is larger than kMaxHeaderBytes
-    CutShort,     // the next message of an mbox begins before its header block ends
-    Unreadable,   // a file or folder that cannot be opened or read
-    NotMail,      // a device, a FIFO inside a Maildir, a folder that is no Maildir
-    Missing,      // no such file or folder
-};
-
-// The reason in a few words, for the count line: "not a mail message".
-std::string_view SkipReasonWords(SkipReason reason);
-
-// The largest header block read; a larger one is skipped, never gathered until memory runs out.
-inline constexpr size_t kMaxHeaderBytes = 16 * 1024 * 1024;
-
-// Hears the messages of the inputs as they are read.
-class MailSink {
-  public:
-    virtual ~MailSink() = default;
-    // A message read whole; answers false to stop reading.
-    virtual bool Message(const MailMessage& message) = 0;
-    // Whether the messages' dates are wanted: reading them is left out for a sink that has no use
-    // for them.
-    virtual bool WantsDates() const { return true; }
-    // A part of an input, or an input, that is skipped: where it is (the path, with the byte offset
-    // and line for a part of an mbox), why, and the details in words.
-    virtual void Skipped(const std::string& where, SkipReason reason, const std::string& details) = 0;
-};
+namespace tarvisk::mail {
 
 // Sets GMime up once for the process; every function below needs it.
 void InitializeMail();
@@ -82,4 +45,4 @@ bool ParseMessage(std::string_view bytes, MailMessage& message, bool wantDate = 
 // an unusual shape; the two always give the same fields.
 bool ParseWholeMessage(std::string_view bytes, MailMessage& message);
 
-}  // namespace tarvisk::host
+}  // namespace tarvisk::mail
