@@ -73,7 +73,7 @@ const OptionInfo kOptions[] = {
      "score with the rule files in DIR instead of the plug-in, without log or dialogs\n(--explain, --stats, "
      "--check); the current rules for --learn and --import (default: beside this program)",
      kRulesModes, Store<&Options::rules>},
-    {"--max-rules", "N", "the most rules --learn proposes (default 800)", kLearnOnly,
+    {"--max-rules", "N", "the most rule lines --learn writes (default 1000)", kLearnOnly,
      [](Options& o, const std::string& v) {
          const std::optional<int32_t> count = WholeNumberOf(v);
          if (!count || *count < 0) {
