@@ -5,8 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <exception>
-#include <limits>
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <string>
@@ -110,10 +109,12 @@ std::optional<HeaderRule> ReadHeaderRule(size_t line, std::string_view text) {
     return rule;
 }
 
+// The points of a score, held to what a rule line can hold: a score far out of range is a rule
+// that blocks or allows for certain, and a line of -2147483648 points would be read as no rule.
 int32_t ScaledPoints(double score) {
     const double points = std::round(score * kPointsPerScore);
-    return static_cast<int32_t>(std::clamp(points, static_cast<double>(std::numeric_limits<int32_t>::min()),
-                                           static_cast<double>(std::numeric_limits<int32_t>::max())));
+    return static_cast<int32_t>(
+        std::clamp(points, static_cast<double>(kLeastPoints), static_cast<double>(kMostPoints)));
 }
 
 }  // namespace
@@ -151,9 +152,14 @@ void ImportSpamAssassin(ImportInput& input, Builder& builder) {
                 headers.push_back(std::move(*rule));
             }
         } else if (command == "score" && words.size() >= 3) {
-            try {
-                scores[std::string(words[1])] = std::stod(std::string(words[2]));
-            } catch (const std::exception&) {
+            // A score too large for a double reads as infinite, and its points are then held to the
+            // rule lines' bounds like any other huge score.
+            const std::string number(words[2]);
+            char* end = nullptr;
+            const double score = std::strtod(number.c_str(), &end);
+            if (end != number.c_str() && !std::isnan(score)) {
+                scores[std::string(words[1])] = score;
+            } else {
                 builder.NotConverted(lineNumber, NoteKind::Unreadable,
                                      "score " + Text(words[1]) + ": " + Quoted(words[2]) + " is no number");
             }

@@ -6,7 +6,7 @@ namespace tarvisk {
 
 namespace {
 
-constexpr uint64_t kMaxFieldValue = 2147483647;
+constexpr uint64_t kMaxFieldValue = kMostPoints;
 
 // A condition or points field: one or more digits, value at most 2147483647.
 bool ParseNumericField(std::string_view field, int32_t& value) {

@@ -39,6 +39,10 @@ inline constexpr std::string_view SenderRulesFileName{"sender.rls"};
 
 enum class RuleFile { Subject, Sender };
 
+// The points that a rule line can hold: a numeric field's largest value, with or without its "-".
+inline constexpr int32_t kMostPoints = 2147483647;
+inline constexpr int32_t kLeastPoints = -kMostPoints;
+
 // SubjectRulesFileName or SenderRulesFileName.
 constexpr std::string_view RuleFileName(RuleFile file) {
     return file == RuleFile::Subject ? SubjectRulesFileName : SenderRulesFileName;
