@@ -12,6 +12,7 @@
 #include "host/OutFolder.h"
 #include "importers/Import.h"
 #include "importers/ImportedRuleLines.h"
+#include "reports/ReportText.h"
 #include "reports/RuleCheck.h"
 #include "reports/RuleWords.h"
 #include "rules/RuleFileReader.h"
@@ -79,6 +80,10 @@ int Import(const Options& options) {
             std::fprintf(stderr, "tarvisk-host: %s\n", error.what());
             allRead = false;
             continue;
+        } catch (const importers::ImportError& error) {
+            std::fprintf(stderr, "tarvisk-host: %s: %s; nothing of it is imported\n", input.c_str(), error.what());
+            allRead = false;
+            continue;
         }
         if (!imported.format) {
             std::fprintf(stderr, "tarvisk-host: %s: not %s\n", input.c_str(),
@@ -98,10 +103,12 @@ int Import(const Options& options) {
     const std::vector<std::string> kept = WriteOutRuleFiles(options.out, lines.Subject(), lines.Sender());
     const std::string out = options.out + "/";
     std::fputs(KeptInWords(kept).c_str(), stdout);
-    std::printf("Wrote %s%s (%zu rules, %zu imported) and %s%s (%zu rules, %zu imported)\n", out.c_str(),
-                std::string(SubjectRulesFileName).c_str(), lines.Subject().size(),
-                lines.Subject().size() - existingSubject, out.c_str(), std::string(SenderRulesFileName).c_str(),
-                lines.Sender().size(), lines.Sender().size() - existingSender);
+    const auto written = [&](std::string_view name, size_t rules, size_t existing) {
+        return out + std::string(name) + " (" + reports::Counted(rules, "rule", "rules") + ", " +
+               std::to_string(rules - existing) + " imported)";
+    };
+    std::printf("Wrote %s and %s\n", written(SubjectRulesFileName, lines.Subject().size(), existingSubject).c_str(),
+                written(SenderRulesFileName, lines.Sender().size(), existingSender).c_str());
     return allRead ? kExitOk : kExitFailure;
 }
 

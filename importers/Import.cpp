@@ -277,10 +277,9 @@ std::string ImportSummary(std::string_view source, ImportFormat format, const Im
     const size_t made = result.ConvertedCount();
     std::string text = ToWindows1252(source);
     text.append(" (").append(ImportFormatName(format)).append("): ");
-    text.append(std::to_string(made)).append(made == 1 ? " rule" : " rules").append(" converted, ");
+    text.append(reports::Counted(made, "rule", "rules")).append(" converted, ");
     if (result.duplicates > 0) {
-        text.append(std::to_string(result.duplicates)).append(result.duplicates == 1 ? " duplicate" : " duplicates");
-        text.append(" left out, ");
+        text.append(reports::Counted(result.duplicates, "duplicate", "duplicates")).append(" left out, ");
     }
     text.append(std::to_string(result.notConverted)).append(" not converted\r\n");
     for (const ImportNote& note : result.notes) {

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,7 +31,8 @@ std::string_view ImportFormatName(ImportFormat format);
 
 // The format of a source from its content, whatever the file is called: the format whose own lines
 // (key="value" filter lines, SpamAssassin settings, Sieve commands) outnumber the others'; none
-// when no line belongs to any of them, or two formats have as many. head is the source's start:
+// when no line belongs to any of them, two formats have as many, or head is binary data (a NUL
+// byte, or more than one byte in a hundred a control character). head is the source's start:
 // ImportInput::Head.
 std::optional<ImportFormat> DetectImportFormat(std::string_view head);
 
@@ -114,8 +116,16 @@ class ImportInput {
     bool linesDone_ = false;
 };
 
+// A source that cannot be read as its format at all, so that none of it converts; what() names the
+// line, from 1, and the reason.
+class ImportError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
 // Converts a source (UTF-8, as these tools write) into rules handed to sink; patterns come out in
 // Windows-1252, and a character that code page lacks turns the rule into a "not converted" note.
+// Raises ImportError before any rule is handed over when the source cannot be read at all.
 ImportResult ImportRules(ImportFormat format, ImportInput& input, ImportSink& sink);
 
 // The summary of one import, each line ended with CR LF, in Windows-1252: the source's name once
@@ -128,7 +138,8 @@ inline constexpr std::string_view kImportFormatsInWords =
 
 // One source of another mail tool taken through the converter, as tarvisk-host --import and the
 // editor's Import window both take it: its format found from its first bytes, then its rules handed
-// to sink as they are made. Without a format nothing is converted. Raises what source raises.
+// to sink as they are made. Without a format nothing is converted. Raises what source raises,
+// and ImportError.
 struct ImportedSource {
     std::optional<ImportFormat> format;
     ImportResult result;

@@ -126,9 +126,26 @@ bool IsSpamAssassinLine(std::string_view line) {
                        [word](std::string_view start) { return word.substr(0, start.size()) == start; });
 }
 
+// Whether head is binary data rather than text: these tools write no NUL byte and few control
+// characters, where random bytes hold both, and a line of them may look like a brace or a tag.
+bool IsBinary(std::string_view head) {
+    size_t controls = 0;
+    for (const char c : head) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == 0) {
+            return true;
+        }
+        controls += (byte < 0x20 && std::string_view("\t\n\v\f\r").find(c) == std::string_view::npos) || byte == 0x7F;
+    }
+    return controls * 100 > head.size();
+}
+
 }  // namespace
 
 std::optional<ImportFormat> DetectImportFormat(std::string_view head) {
+    if (IsBinary(head)) {
+        return std::nullopt;
+    }
     size_t filter = 0;
     size_t settings = 0;
     size_t sieve = 0;

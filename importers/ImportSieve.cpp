@@ -65,6 +65,24 @@ std::string Describe(const Test& test) {
     return text;
 }
 
+// Notes test as not converted when its match type compares otherwise than by the text of its keys:
+// a regular expression, or the relational extension's counts and orders.
+bool NotedItsMatchType(Builder& builder, const Test& test, size_t line, const std::string& what) {
+    if (HasTag(test, ":regex")) {
+        builder.NotConverted(line, NoteKind::Expression,
+                             what + ": a :regex key is a regular expression, not a plain text or a glob");
+        return true;
+    }
+    for (const std::string_view tag : {":count", ":value", ":list"}) {
+        if (HasTag(test, tag)) {
+            builder.NotConverted(line, NoteKind::Test,
+                                 what + ": " + std::string(tag) + " compares in a way that no condition does");
+            return true;
+        }
+    }
+    return false;
+}
+
 void ConvertTest(Builder& builder, const Test& test, int32_t points) {
     const std::string what = Describe(test);
     std::vector<std::string> headers;
@@ -86,6 +104,9 @@ void ConvertTest(Builder& builder, const Test& test, int32_t points) {
         bool caseMatters = false;
         bool fits = test.tests.size() == 2;
         for (const Test& inner : test.tests) {
+            if (NotedItsMatchType(builder, inner, test.line, "allof (" + Describe(inner) + ", ...)")) {
+                return;
+            }
             std::vector<std::string> innerHeaders;
             std::vector<std::string> innerKeys;
             fits = fits && inner.name == "address" && HeadersAndKeys(inner, innerHeaders, innerKeys) &&
@@ -107,6 +128,9 @@ void ConvertTest(Builder& builder, const Test& test, int32_t points) {
                                  "allof: only a :localpart and a :domain test of \"from\" together make "
                                  "one rule");
         }
+        return;
+    }
+    if (NotedItsMatchType(builder, test, test.line, what)) {
         return;
     }
     if ((test.name != "header" && test.name != "address") || !HeadersAndKeys(test, headers, keys)) {

@@ -19,17 +19,50 @@ struct Token {
     size_t line;
 };
 
+// The text of a line from at to its LF (included, when there is one).
+std::string_view LineFrom(std::string_view text, size_t at) {
+    const size_t end = text.find('\n', at);
+    return text.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at + 1);
+}
+
+// The string of a multi-line "text:" whose lines begin at at (after the line of "text:"): every
+// line up to the one that holds only ".", where a line that begins with ".." stands for one that
+// begins with "." (a writer doubles it). False when no such line ends it.
+bool MultiLineString(std::string_view text, size_t& at, size_t& line, std::string& string) {
+    while (at < text.size()) {
+        std::string_view got = LineFrom(text, at);
+        at += got.size();
+        line += got.back() == '\n' ? 1u : 0u;
+        std::string_view content = got.substr(0, got.find_first_of("\r\n"));
+        if (content == "." && got.find_first_not_of("\r\n", 1) == std::string_view::npos) {
+            return true;
+        }
+        if (got.substr(0, 2) == "..") {
+            got.remove_prefix(1);
+        }
+        string.append(got);
+    }
+    return false;
+}
+
+[[noreturn]] void NeverClosed(size_t line, std::string_view what) {
+    throw ImportError("line " + std::to_string(line) + ": " + std::string(what) +
+                      " that begins here is never closed, so the rest of the script cannot be read");
+}
+
 std::vector<Token> Tokens(std::string_view text) {
     std::vector<Token> tokens;
     size_t line = 1;
+    size_t lastLine = 1;  // the line of the last byte that was not blank
     for (size_t at = 0; at < text.size();) {
         const char c = text[at];
-        if (c == '\n') {
-            ++line;
+        if (std::isspace(static_cast<unsigned char>(c)) != 0) {
+            line += c == '\n' ? 1u : 0u;
             ++at;
-        } else if (std::isspace(static_cast<unsigned char>(c)) != 0) {
-            ++at;
-        } else if (c == '#') {
+            continue;
+        }
+        lastLine = line;
+        if (c == '#') {
             at = std::min(text.find('\n', at), text.size());
         } else if (text.substr(at, 2) == "/*") {
             const size_t end = std::min(text.find("*/", at + 2), text.size());
@@ -45,6 +78,9 @@ std::vector<Token> Tokens(std::string_view text) {
                 line += text[at] == '\n' ? 1u : 0u;
                 token.text.push_back(text[at]);
             }
+            if (at == text.size()) {
+                NeverClosed(token.line, "the string");
+            }
             ++at;
             tokens.push_back(std::move(token));
         } else if (std::string_view("()[]{},;").find(c) != std::string_view::npos) {
@@ -57,13 +93,32 @@ std::vector<Token> Tokens(std::string_view text) {
                 ++at;
             }
             const std::string word(text.substr(start, at - start));
+            // "text:", blanks or a comment, then the line end: a multi-line string follows.
+            const size_t lineEnd = text.find_first_not_of(" \t", at);
+            const bool multiLine = import::AsciiLower(word) == "text:" &&
+                                   (lineEnd == std::string_view::npos ||
+                                    std::string_view("#\r\n").find(text[lineEnd]) != std::string_view::npos);
+            if (multiLine) {
+                Token token{Kind::String, {}, line};
+                at = std::min(text.find('\n', at), text.size());
+                if (at == text.size()) {
+                    NeverClosed(token.line, "the text: string");
+                }
+                ++at;
+                ++line;
+                if (!MultiLineString(text, at, line, token.text)) {
+                    NeverClosed(token.line, "the text: string");
+                }
+                tokens.push_back(std::move(token));
+                continue;
+            }
             const Kind kind = word.front() == ':'                                           ? Kind::Tag
                               : std::isdigit(static_cast<unsigned char>(word.front())) != 0 ? Kind::Number
                                                                                             : Kind::Word;
             tokens.push_back({kind, word, line});
         }
     }
-    tokens.push_back({Kind::End, {}, line});
+    tokens.push_back({Kind::End, {}, lastLine});
     return tokens;
 }
 

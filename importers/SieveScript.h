@@ -31,6 +31,8 @@ struct IfCommand {
 
 // The top-level if and elsif commands of a script, in order (an if inside a block only marks its
 // owner nested); false when the script cannot be read to its end, with line where reading stopped.
+// Raises ImportError for a string that is never closed: it takes in the rest of the script, so
+// that nothing read before it can be trusted either.
 bool ReadScript(std::string_view text, std::vector<IfCommand>& ifs, size_t& line);
 
 }  // namespace tarvisk::importers::sieve

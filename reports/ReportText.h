@@ -25,6 +25,11 @@ inline std::string ColumnGap(size_t used, size_t width) {
     return std::string(used < width ? width - used : 1, ' ');
 }
 
+// A count with its noun, one or many as the count says: "1 rule", "3 rules", "0 rules".
+inline std::string Counted(size_t count, std::string_view one, std::string_view many) {
+    return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
 // A number of points with its sign, "+" for a positive one: +20, -5, 0.
 inline std::string Signed(int32_t value) {
     return value > 0 ? "+" + std::to_string(value) : std::to_string(value);

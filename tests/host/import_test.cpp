@@ -122,6 +122,28 @@ TEST(ImportMode, WritesNothingWhenNothingConverts) {
     EXPECT_FALSE(std::filesystem::exists(client.PathOf("out/subject.rls.bak")));
 }
 
+TEST(ImportMode, AScriptThatCannotBeReadWritesNothing) {
+    ClientFolder client(TARVISK_HOST_PATH, TARVISK_PLUGIN_PATH);
+    client.Write("open.sieve",
+                 "if header :is \"subject\" \"a\" { discard; }\nif header :is \"subject\" \"b { discard; }\n");
+    const ProgramRun run = client.Run("--import " + client.PathOf("open.sieve") + " --out " + client.PathOf("out"));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_THAT(run.err, HasSubstr("open.sieve: line 2: the string that begins here is never closed"));
+    EXPECT_FALSE(std::filesystem::exists(client.PathOf("out")));
+}
+
+TEST(ImportMode, HugeScoresMakeRulesThatTheReadersTake) {
+    ClientFolder client(TARVISK_HOST_PATH, TARVISK_PLUGIN_PATH);
+    client.Write("prefs", "header FRIEND Subject =~ /hello/i\nscore FRIEND -1e300\n");
+    const ProgramRun run = client.Run("--import " + client.PathOf("prefs") + " --out " + client.PathOf("out"));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_THAT(run.out, HasSubstr("/subject.rls (1 rule, 1 imported) and "));
+    EXPECT_THAT(run.out, HasSubstr("/sender.rls (0 rules, 0 imported)\n"));
+    EXPECT_EQ(client.Read("out/subject.rls"), testing::RuleFile({FormatSubjectLine(1, "hello", false, "-2147483647")}));
+    const ProgramRun check = client.Run("--check --rules " + client.PathOf("out"));
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
+}
+
 TEST(ImportMode, FormatsByContentDuplicatesLeftOutAndTheAllowCautionOnce) {
     ClientFolder client(TARVISK_HOST_PATH, TARVISK_PLUGIN_PATH);
     std::filesystem::create_directory(client.PathOf("current"));

@@ -122,6 +122,29 @@ TEST(Import, SpamAssassinExpressionsAreNamedWhole) {
     }
 }
 
+TEST(Import, SpamAssassinScoresAreHeldToWhatRuleLinesHold) {
+    const struct {
+        std::string score;
+        std::string rule;  // none: not converted
+    } cases[] = {
+        {"-1e300", "Contains \"x\", case matters: -2147483647"},  // not -2147483648, which no reader takes
+        {"1e300", "Contains \"x\", case matters: 2147483647"},
+        {"-1e999", "Contains \"x\", case matters: -2147483647"},  // past a double's range
+        {"-107374182.4", "Contains \"x\", case matters: -2147483647"},
+        {"-107374182.3", "Contains \"x\", case matters: -2147483646"},
+        {"nan", ""},
+    };
+    for (const auto& c : cases) {
+        const auto [result, rules] = Import(ImportFormat::SpamAssassin, "header A Subject =~ /x/\nscore A " + c.score);
+        if (c.rule.empty()) {
+            EXPECT_THAT(NotConvertedLines(result), ElementsAre(2)) << c.score;
+            EXPECT_THAT(rules.subject, ElementsAre("Contains \"x\", case matters: 20")) << "the default score";
+        } else {
+            EXPECT_THAT(rules.subject, ElementsAre(c.rule)) << c.score;
+        }
+    }
+}
+
 TEST(Import, SieveScript) {
     const auto [result, rules] = ImportFixture("spam.sieve", ImportFormat::Sieve);
     EXPECT_THAT(rules.subject,
@@ -137,9 +160,56 @@ TEST(Import, SieveScript) {
 }
 
 TEST(Import, UnreadableSieveIsReportedNotGuessed) {
-    const auto [result, rules] = Import(ImportFormat::Sieve, "if header :contains \"subject\" \"a\" { discard;\n");
+    const auto [result, rules] = Import(ImportFormat::Sieve, "if header :contains \"subject\" \"a\" { discard;\n\n");
     EXPECT_TRUE(rules.subject.empty());
-    EXPECT_THAT(NotConvertedLines(result), ElementsAre(2));
+    EXPECT_THAT(NotConvertedLines(result), ElementsAre(1)) << "the line where the script ends, not one past it";
+
+    // A string never closed takes in the rest of the script: nothing of it converts.
+    for (const std::string unclosed : {"\"a { discard; }\n", "text:\na { discard; }\n"}) {
+        const std::string script = "if header :is \"subject\" \"x\" { discard; }\n\nif header :is \"subject\" " +
+                                   unclosed + "if size :over 1M { discard; }\n";
+        RulesInWords sink;
+        MemorySource source(script);
+        ImportInput input(source);
+        try {
+            ImportRules(ImportFormat::Sieve, input, sink);
+            ADD_FAILURE() << unclosed;
+        } catch (const ImportError& error) {
+            EXPECT_THAT(error.what(), HasSubstr("line 3: the ")) << unclosed;
+            EXPECT_THAT(error.what(), HasSubstr("never closed")) << unclosed;
+        }
+        EXPECT_TRUE(sink.subject.empty()) << unclosed;
+    }
+}
+
+TEST(Import, SieveMultiLineStringsAreRead) {
+    // Blanks and a comment after "text:"; ".." for a line that begins with "."; CR LF or LF.
+    const std::string script =
+        "if header :contains \"subject\" text: # a key\r\n..dot\r\n.\r\n{ discard; }\n"
+        "if header :is \"subject\" \"next\" { reject text:\nNo.\n..\n.\n; }\n"
+        "if header :contains \"subject\" \"after\" { discard; }\n";
+    const auto [result, rules] = Import(ImportFormat::Sieve, script);
+    EXPECT_THAT(rules.subject, ElementsAre("Contains \"after\", any case: 100"));
+    ASSERT_THAT(NotConvertedLines(result), ElementsAre(1, 5));
+    EXPECT_THAT(result.notes[0].text, HasSubstr("\".dot"));
+    EXPECT_THAT(result.notes[0].text, HasSubstr("cannot hold (a line end")) << "the key holds its line end";
+    EXPECT_THAT(result.notes[1].text, HasSubstr("neither discards")) << "reject's text is read past";
+}
+
+TEST(Import, SieveMatchTypesThatNoConditionHas) {
+    const auto [result, rules] =
+        Import(ImportFormat::Sieve,
+               "require [\"regex\", \"relational\"];\n"
+               "if header :regex \"subject\" \"^foo.*bar$\" { discard; }\n"
+               "if allof (address :localpart :regex \"from\" \"a+\", address :domain :is \"from\" \"b\") { discard; }\n"
+               "if header :count \"gt\" \"subject\" \"1\" { discard; }\n");
+    EXPECT_TRUE(rules.subject.empty());
+    EXPECT_TRUE(rules.sender.empty());
+    ASSERT_THAT(NotConvertedLines(result), ElementsAre(2, 3, 4));
+    EXPECT_THAT(result.notes[0].text, HasSubstr("a :regex key is a regular expression"));
+    EXPECT_EQ(result.notes[0].kind, NoteKind::Expression);
+    EXPECT_THAT(result.notes[1].text, HasSubstr("a :regex key is a regular expression"));
+    EXPECT_THAT(result.notes[2].text, HasSubstr(":count compares in a way that no condition does"));
 }
 
 TEST(Import, PatternsThatNoRuleLineCanHoldAreReported) {
@@ -176,10 +246,21 @@ TEST(Import, FormatFromTheContentWhateverTheName) {
              "score",
          std::nullopt},
         {"score R1 5\nif header :is \"subject\" \"x\" { discard; }\n", std::nullopt},  // as many lines of each
+        // Binary data whose lines look like a brace or a tag: a NUL, or many control bytes.
+        {std::string("{\n\0 :a\n", 7), std::nullopt},
+        {"{\n :a\x01\x02\n", std::nullopt},
+        {"{\n :a\x01" + std::string(99, 'x'), ImportFormat::Sieve},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(DetectImportFormat(c.text), c.format) << c.text;
     }
+    std::string random(100 * 1024, '\0');
+    uint32_t state = 1;
+    for (char& c : random) {
+        state = state * 1103515245u + 12345u;
+        c = static_cast<char>(state >> 24);
+    }
+    EXPECT_EQ(DetectImportFormat(random), std::nullopt) << "100 KiB of random bytes";
 }
 
 // Hands out its text a few bytes at a time, as a pipe may.
