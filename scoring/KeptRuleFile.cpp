@@ -60,14 +60,20 @@ Stage StageOf(const ConditionInfo* info, std::string_view pattern) {
 
 }  // namespace
 
-void KeptRuleFile::KeyedLines::Add(std::string_view pattern, uint32_t line) {
-    filed_.emplace_back(search_.Add(UpperCase(pattern)), line);
+void KeptRuleFile::KeyedLines::Add(std::string_view pattern, uint32_t line, size_t lineBytes) {
+    keys_.append(UpperCase(pattern.substr(0, kMostKeyBytes)));
+    keyEnds_.push_back(static_cast<uint32_t>(keys_.size()));
+    filed_.push_back(line);
+    lineBytes_ += lineBytes;
 }
 
 void KeptRuleFile::KeyedLines::Finish() {
-    search_.Finish();
+    const std::vector<uint32_t> numbers =
+        search_.Build({keys_, keyEnds_}, std::max(kLeastStates, lineBytes_ / kLineBytesPerState));
+    std::string().swap(keys_);
+    std::vector<uint32_t>().swap(keyEnds_);
     begin_.assign(search_.KeyCount() + 1, 0);
-    for (const auto& [key, line] : filed_) {
+    for (const uint32_t key : numbers) {
         ++begin_[key + 1];
     }
     for (size_t k = 1; k < begin_.size(); ++k) {
@@ -75,11 +81,10 @@ void KeptRuleFile::KeyedLines::Finish() {
     }
     lines_.resize(filed_.size());
     std::vector<uint32_t> next(begin_.begin(), begin_.end() - 1);
-    for (const auto& [key, line] : filed_) {
-        lines_[next[key]++] = line;
+    for (size_t i = 0; i < filed_.size(); ++i) {
+        lines_[next[numbers[i]]++] = filed_[i];
     }
-    filed_.clear();
-    filed_.shrink_to_fit();
+    std::vector<uint32_t>().swap(filed_);
 }
 
 void KeptRuleFile::KeyedLines::Find(std::string_view upperText, std::vector<uint32_t>& out) const {
@@ -95,12 +100,34 @@ void KeptRuleFile::KeyedLines::Find(std::string_view upperText, std::vector<uint
     }
 }
 
-uint32_t KeptRuleFile::AddLine(std::string_view line, size_t end) {
-    lines_.push_back({line, end});
+uint32_t KeptRuleFile::AddLine(std::string_view text, size_t start, size_t end, bool asRead) {
+    if (asRead) {
+        lines_.push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(end)});
+    } else {
+        lines_.push_back({kCopied | static_cast<uint32_t>(copies_.size()), static_cast<uint32_t>(end)});
+        copies_.emplace_back(text);
+    }
     return static_cast<uint32_t>(lines_.size() - 1);
 }
 
-void KeptRuleFile::AddSubjectRule(std::string_view line, size_t end) {
+KeptRuleFile::Line KeptRuleFile::LineAt(uint32_t index) const {
+    const KeptLine& kept = lines_[index];
+    if ((kept.start & kCopied) != 0) {
+        return {copies_[kept.start & ~kCopied], kept.end};
+    }
+    // The line ends with LF, CR LF, or the end of the whole file.
+    const std::string_view data = bytes_.View();
+    size_t end = kept.end;
+    if (end > kept.start && data[end - 1] == '\n') {
+        --end;
+        if (end > kept.start && data[end - 1] == '\r') {
+            --end;
+        }
+    }
+    return {data.substr(kept.start, end - kept.start), kept.end};
+}
+
+void KeptRuleFile::AddSubjectRule(std::string_view line, size_t start, size_t end, bool asRead) {
     TSubjectFormatView rule;
     if (!ParseSubjectLine(line, rule) || rule.Points == 0) {
         return;
@@ -109,15 +136,15 @@ void KeptRuleFile::AddSubjectRule(std::string_view line, size_t end) {
         case Stage::Never:
             return;
         case Stage::WherePatternOccurs:
-            subject_.Add(rule.Pattern, AddLine(line, end));
+            subject_.Add(rule.Pattern, AddLine(line, start, end, asRead), end - start);
             return;
         case Stage::Open:
-            always_.push_back(AddLine(line, end));
+            always_.push_back(AddLine(line, start, end, asRead));
             return;
     }
 }
 
-void KeptRuleFile::AddSenderRule(std::string_view line, size_t end) {
+void KeptRuleFile::AddSenderRule(std::string_view line, size_t start, size_t end, bool asRead) {
     TSenderFormatView rule;
     if (!ParseSenderLine(line, rule) || rule.Points == 0) {
         return;
@@ -127,20 +154,26 @@ void KeptRuleFile::AddSenderRule(std::string_view line, size_t end) {
     if (user == Stage::Never || domain == Stage::Never) {
         return;
     }
-    const uint32_t index = AddLine(line, end);
+    const uint32_t index = AddLine(line, start, end, asRead);
     if (user == Stage::WherePatternOccurs) {
-        user_.Add(rule.UserPattern, index);
+        user_.Add(rule.UserPattern, index, end - start);
     } else if (domain == Stage::WherePatternOccurs) {
-        domain_.Add(rule.DomainPattern, index);
+        domain_.Add(rule.DomainPattern, index, end - start);
     } else {
         always_.push_back(index);
     }
 }
 
 std::shared_ptr<const KeptRuleFile> KeptRuleFile::Build(RuleFile which, std::string bytes, bool wholeFile) {
+    if (bytes.size() >= kCopied) {
+        return nullptr;  // offsets are kept in 31 bits
+    }
     std::shared_ptr<KeptRuleFile> kept(new KeptRuleFile());
     kept->bytes_ = platform::LargeBlock(bytes);
+    std::string().swap(bytes);  // the index is built beside the kept copy alone
     const std::string_view data = kept->bytes_.View();
+    // A record for every line at the most, so that the records grow by no chain of copies.
+    kept->lines_.reserve(static_cast<size_t>(std::count(data.begin(), data.end(), '\n')) + 1);
     ReadBytes source(data, wholeFile);
     LineReader reader(source);
 
@@ -183,16 +216,11 @@ std::shared_ptr<const KeptRuleFile> KeptRuleFile::Build(RuleFile which, std::str
                 --lineEnd;
             }
         }
-        std::string_view text = line;
-        if (line.size() == lineEnd - start) {
-            text = std::string_view(data).substr(start, line.size());
-        } else {
-            text = kept->copies_.emplace_back(line);
-        }
+        const bool asRead = line.size() == lineEnd - start;
         if (which == RuleFile::Subject) {
-            kept->AddSubjectRule(text, end);
+            kept->AddSubjectRule(line, start, end, asRead);
         } else {
-            kept->AddSenderRule(text, end);
+            kept->AddSenderRule(line, start, end, asRead);
         }
         kept->linesEnd_ = end;
         start = end;

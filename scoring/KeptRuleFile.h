@@ -13,7 +13,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -41,6 +40,14 @@ class KeptRuleFile {
         size_t end;             // the offset just past its line end
     };
 
+    // Bytes of a pattern that its key keeps: a key is found wherever its pattern occurs, however
+    // long the pattern, and the evaluator decides the rest.
+    static constexpr size_t kMostKeyBytes = 64;
+    // The states that an automaton may have: one for every kLineBytesPerState bytes of the lines
+    // filed under it, and kLeastStates whatever they are; beyond, its keys are cut shorter.
+    static constexpr size_t kLineBytesPerState = 8;
+    static constexpr size_t kLeastStates = 1024;
+
     // Builds the kept file of which from bytes, the file's first bytes as read; wholeFile tells that
     // they run to the end of the file. Null when they do not hold the whole first line.
     static std::shared_ptr<const KeptRuleFile> Build(RuleFile which, std::string bytes, bool wholeFile);
@@ -56,7 +63,7 @@ class KeptRuleFile {
     // The offset just past the last complete line of the bytes.
     size_t LinesEnd() const { return linesEnd_; }
 
-    const Line& LineAt(uint32_t index) const { return lines_[index]; }
+    Line LineAt(uint32_t index) const;
 
     // The lines (indexes for LineAt, in file order) whose subject rule may hold for the subject,
     // given upper-cased.
@@ -72,33 +79,47 @@ class KeptRuleFile {
     // their evaluator then turns down. One walk over each text serves both kinds.
     class KeyedLines {
       public:
-        void Add(std::string_view pattern, uint32_t line);
+        // Files line, of lineBytes bytes, under the key of its non-empty pattern.
+        void Add(std::string_view pattern, uint32_t line, size_t lineBytes);
         void Finish();
         // Appends the lines of every key that occurs in upperText.
         void Find(std::string_view upperText, std::vector<uint32_t>& out) const;
 
       private:
         KeySearch search_;
-        std::vector<std::pair<uint32_t, uint32_t>> filed_;  // key, line; until Finish
-        std::vector<uint32_t> begin_;                       // lines of key k: lines_[begin_[k], begin_[k + 1])
+        // Until Finish: the keys, upper-cased and cut, one after the other, and each one's line.
+        std::string keys_;
+        std::vector<uint32_t> keyEnds_;
+        std::vector<uint32_t> filed_;
+        size_t lineBytes_ = 0;
+        std::vector<uint32_t> begin_;  // lines of key k: lines_[begin_[k], begin_[k + 1])
         std::vector<uint32_t> lines_;
     };
 
     KeptRuleFile() = default;
-    void AddSubjectRule(std::string_view line, size_t end);
-    void AddSenderRule(std::string_view line, size_t end);
-    uint32_t AddLine(std::string_view line, size_t end);
+    void AddSubjectRule(std::string_view line, size_t start, size_t end, bool asRead);
+    void AddSenderRule(std::string_view line, size_t start, size_t end, bool asRead);
+    // Keeps a line of the bytes from start, ending at end; asRead tells that text stands there.
+    uint32_t AddLine(std::string_view text, size_t start, size_t end, bool asRead);
     static void Merge(std::vector<uint32_t>& out, const std::vector<uint32_t>& always);
 
+    // A line as kept: where it begins and ends in the bytes; a line that lost lone CRs, and so is
+    // not in the bytes as read, has kCopied in its start and its text in copies_.
+    struct KeptLine {
+        uint32_t start;
+        uint32_t end;
+    };
+    static constexpr uint32_t kCopied = uint32_t{1} << 31;
+
     platform::LargeBlock bytes_;
-    std::deque<std::string> copies_;  // lines that lost lone CRs and so are not in bytes_ as read
+    std::vector<std::string> copies_;
     bool hasFirstLine_ = false;
     size_t firstLineEnd_ = 0;
     bool firstLineIsHeader_ = false;
     End end_ = End::Unknown;
     size_t markOffset_ = 0;
     size_t linesEnd_ = 0;
-    std::vector<Line> lines_;
+    std::vector<KeptLine> lines_;
     std::vector<uint32_t> always_;  // lines that are candidates for every message
     KeyedLines subject_;            // subject rules by pattern
     KeyedLines user_;               // sender rules by user pattern

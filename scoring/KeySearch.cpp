@@ -1,81 +1,192 @@
 #include "scoring/KeySearch.h"
 
-#include <algorithm>
+#include <numeric>
 
 namespace tarvisk {
 
-KeySearch::KeySearch(size_t mostTableEntries) : building_(1), keyOf_(1, kNone), mostTableEntries_(mostTableEntries) {}
+namespace {
 
-uint32_t KeySearch::Add(std::string_view key) {
-    uint32_t node = 0;
-    for (char c : key) {
-        const auto byte = static_cast<uint8_t>(c);
-        uint32_t child = building_[node].firstChild;
-        while (child != kNone && building_[child].byte != byte) {
-            child = building_[child].nextSibling;
-        }
-        if (child == kNone) {
-            child = static_cast<uint32_t>(building_.size());
-            BuildNode made;
-            made.byte = byte;
-            made.nextSibling = building_[node].firstChild;
-            building_.push_back(made);
-            keyOf_.push_back(kNone);
-            building_[node].firstChild = child;
-        }
-        node = child;
+size_t CommonLength(std::string_view a, std::string_view b) {
+    const size_t most = std::min(a.size(), b.size());
+    size_t n = 0;
+    while (n < most && a[n] == b[n]) {
+        ++n;
     }
-    if (keyOf_[node] == kNone) {
-        keyOf_[node] = static_cast<uint32_t>(keyCount_++);
-    }
-    return keyOf_[node];
+    return n;
 }
 
-void KeySearch::Finish() {
-    const size_t nodes = building_.size();
-    edgeBegin_.assign(nodes + 1, 0);
-    edges_.clear();
-    edges_.reserve(nodes - 1);
-    for (size_t n = 0; n < nodes; ++n) {
-        edgeBegin_[n] = static_cast<uint32_t>(edges_.size());
-        const size_t first = edges_.size();
-        for (uint32_t child = building_[n].firstChild; child != kNone; child = building_[child].nextSibling) {
-            edges_.push_back({building_[child].byte, child});
+// Sorts the keys of order[0, n), which share their first depth bytes, by their bytes as unsigned,
+// a shorter key before the longer ones it begins: a three-way radix quicksort, which looks at each
+// byte of the keys' distinguishing starts about once.
+void SortKeys(const KeySearch::Keys& keys, uint32_t* order, size_t n, size_t depth) {
+    // The byte at depth, or -1 past a key's end.
+    const auto byteAt = [&keys, &depth](uint32_t key) {
+        const std::string_view k = keys.At(key);
+        return depth < k.size() ? static_cast<int>(static_cast<uint8_t>(k[depth])) : -1;
+    };
+    while (n > 1) {
+        if (n < 16) {
+            for (size_t i = 1; i < n; ++i) {
+                for (size_t j = i; j > 0 && keys.At(order[j]).substr(depth) < keys.At(order[j - 1]).substr(depth);
+                     --j) {
+                    std::swap(order[j], order[j - 1]);
+                }
+            }
+            return;
         }
-        std::sort(edges_.begin() + static_cast<std::ptrdiff_t>(first), edges_.end(),
-                  [](const Edge& a, const Edge& b) { return a.byte < b.byte; });
+        // The middle of three for pivot, then [0, lt) below it, [lt, gt) equal, [gt, n) above.
+        int a = byteAt(order[0]);
+        int b = byteAt(order[n / 2]);
+        int c = byteAt(order[n - 1]);
+        const int pivot = std::max(std::min(a, b), std::min(std::max(a, b), c));
+        size_t lt = 0;
+        size_t gt = n;
+        for (size_t i = 0; i < gt;) {
+            const int byte = byteAt(order[i]);
+            if (byte < pivot) {
+                std::swap(order[lt++], order[i++]);
+            } else if (byte > pivot) {
+                std::swap(order[i], order[--gt]);
+            } else {
+                ++i;
+            }
+        }
+        SortKeys(keys, order, lt, depth);
+        SortKeys(keys, order + gt, n - gt, depth);
+        if (pivot < 0) {
+            return;  // the equal ones end here: they are the same key
+        }
+        order += lt;
+        n = gt - lt;
+        ++depth;
     }
-    edgeBegin_[nodes] = static_cast<uint32_t>(edges_.size());
-    building_.clear();
-    building_.shrink_to_fit();
+}
 
-    // Failure links breadth first: a node's link is the longest proper suffix of its key that is
-    // also a trie node, found from its parent's link.
-    fail_.assign(nodes, 0);
-    output_.assign(nodes, kNone);
-    rootNext_.fill(0);
-    std::vector<uint32_t> queue;
-    queue.reserve(nodes);
-    for (uint32_t e = edgeBegin_[0]; e < edgeBegin_[1]; ++e) {
-        rootNext_[edges_[e].byte] = edges_[e].child;
-        queue.push_back(edges_[e].child);
+}  // namespace
+
+std::vector<uint32_t> KeySearch::Build(const Keys& keys, size_t mostStates) {
+    const size_t count = keys.Count();
+    // Sorted, keys that share a start stand together, and so do keys equal once cut; the bytes
+    // compare as unsigned, as the edges are ordered.
+    std::vector<uint32_t> order(count);
+    std::iota(order.begin(), order.end(), 0u);
+    SortKeys(keys, order.data(), count, 0);
+    const auto cutKey = [&keys](uint32_t key, size_t cut) { return keys.At(key).substr(0, cut); };
+    // The trie's states for keys cut to cut: the root and, for each key, its prefixes that the key
+    // before it does not have.
+    const auto statesFor = [&](size_t cut) {
+        size_t states = 1;
+        std::string_view before;
+        for (const uint32_t key : order) {
+            const std::string_view now = cutKey(key, cut);
+            states += now.size() - CommonLength(before, now);
+            before = now;
+        }
+        return states;
+    };
+    size_t longest = 0;
+    for (const uint32_t key : order) {
+        longest = std::max(longest, keys.At(key).size());
     }
-    for (size_t head = 0; head < queue.size(); ++head) {
-        const uint32_t node = queue[head];
-        const uint32_t link = fail_[node];
-        output_[node] = keyOf_[link] != kNone ? link : output_[link];
-        for (uint32_t e = edgeBegin_[node]; e < edgeBegin_[node + 1]; ++e) {
-            const uint32_t child = edges_[e].child;
-            fail_[child] = Step(link, edges_[e].byte);
-            queue.push_back(child);
+    cut_ = SIZE_MAX;
+    size_t states = statesFor(cut_);
+    if (states > mostStates) {
+        // The states grow with the cut: the longest cut within the bound, one byte at the least.
+        size_t within = 1;
+        size_t beyond = longest;
+        while (beyond - within > 1) {
+            const size_t middle = within + (beyond - within) / 2;
+            (statesFor(middle) <= mostStates ? within : beyond) = middle;
+        }
+        cut_ = within;
+        states = statesFor(cut_);
+    }
+
+    // The distinct cut keys, each by one key of its own, and each key's among them.
+    std::vector<uint32_t> numbers(count);
+    std::vector<uint32_t> runKey;
+    for (size_t i = 0; i < count; ++i) {
+        if (i == 0 || cutKey(order[i], cut_) != cutKey(order[i - 1], cut_)) {
+            runKey.push_back(order[i]);
+        }
+        numbers[order[i]] = static_cast<uint32_t>(runKey.size() - 1);
+    }
+    std::vector<uint32_t>().swap(order);
+    keyCount_ = runKey.size();
+
+    // The trie a depth at a time: the keys still longer than the depth, in order, each with its
+    // state at the depth; a new state wherever the parent or the byte changes, so the states come
+    // breadth first and the children of each state in the order of their bytes.
+    label_.assign(states, 0);
+    firstChild_.assign(states + 1, 0);
+    ends_.assign(states / 64 + 1, 0);
+    std::vector<uint32_t> endOf(runKey.size());
+    std::vector<uint32_t> live(runKey.size());
+    std::iota(live.begin(), live.end(), 0u);
+    std::vector<uint32_t> at(runKey.size(), 0);
+    uint32_t next = 1;
+    for (size_t depth = 0; !live.empty(); ++depth) {
+        size_t kept = 0;
+        uint32_t lastParent = kNone;
+        uint8_t lastByte = 0;
+        uint32_t state = 0;
+        for (size_t i = 0; i < live.size(); ++i) {
+            const std::string_view key = cutKey(runKey[live[i]], cut_);
+            const auto byte = static_cast<uint8_t>(key[depth]);
+            if (at[i] != lastParent || byte != lastByte) {
+                state = next++;
+                label_[state] = byte;
+                ++firstChild_[at[i] + 1];
+                lastParent = at[i];
+                lastByte = byte;
+            }
+            if (key.size() == depth + 1) {
+                endOf[live[i]] = state;
+                SetBit(ends_, state);
+            } else {
+                live[kept] = live[i];
+                at[kept] = state;
+                ++kept;
+            }
+        }
+        live.resize(kept);
+        at.resize(kept);
+    }
+    std::vector<uint32_t>().swap(live);
+    std::vector<uint32_t>().swap(at);
+    firstChild_[0] = 1;
+    for (size_t s = 0; s < states; ++s) {
+        firstChild_[s + 1] += firstChild_[s];
+    }
+    endsBefore_.assign(ends_.size(), 0);
+    for (size_t w = 1; w < ends_.size(); ++w) {
+        endsBefore_[w] = endsBefore_[w - 1] + static_cast<uint32_t>(std::popcount(ends_[w - 1]));
+    }
+    for (uint32_t& number : numbers) {
+        number = KeyOf(endOf[number]);
+    }
+
+    // Failure links in state order, which is breadth first: a state's link is the longest proper
+    // suffix of its key that is also a state, found from its parent's link.
+    fail_.assign(states, 0);
+    reports_.assign(ends_.size(), 0);
+    rootNext_.fill(0);
+    for (uint32_t child = firstChild_[0]; child < firstChild_[1]; ++child) {
+        rootNext_[label_[child]] = child;
+        if (Ends(child)) {
+            SetBit(reports_, child);
         }
     }
-    output_[0] = kNone;
-    report_.resize(nodes);
-    for (size_t n = 0; n < nodes; ++n) {
-        report_[n] = keyOf_[n] != kNone ? static_cast<uint32_t>(n) : output_[n];
+    for (uint32_t parent = 1; parent < states; ++parent) {
+        for (uint32_t child = firstChild_[parent]; child < firstChild_[parent + 1]; ++child) {
+            fail_[child] = Step(fail_[parent], label_[child]);
+            if (Ends(child) || Reports(fail_[child])) {
+                SetBit(reports_, child);
+            }
+        }
     }
-    MakeTable(queue);
+    MakeTable();
+    return numbers;
 }
 
 const char* KeySearch::NextEndInTable(const char* begin, const char* end, uint32_t& row) const {
@@ -94,14 +205,14 @@ const char* KeySearch::NextEndInTable(const char* begin, const char* end, uint32
     return begin;
 }
 
-void KeySearch::MakeTable(const std::vector<uint32_t>& breadthFirst) {
+void KeySearch::MakeTable() {
     if (keyCount_ == 0) {
         return;
     }
     // Only bytes on trie edges tell states apart: any other byte leads every state to the root.
     std::array<bool, 256> used{};
-    for (const Edge& e : edges_) {
-        used[e.byte] = true;
+    for (size_t s = 1; s < label_.size(); ++s) {
+        used[label_[s]] = true;
     }
     uint32_t classes = 1;
     for (size_t b = 0; b < used.size(); ++b) {
@@ -113,44 +224,40 @@ void KeySearch::MakeTable(const std::vector<uint32_t>& breadthFirst) {
             classOf_[b] = static_cast<uint8_t>(classes++);
         }
     }
-    const size_t nodes = fail_.size();
-    if (nodes * classes > mostTableEntries_ || nodes * classes > size_t{UINT16_MAX} + 1) {
+    const size_t states = label_.size();
+    if (states * classes > mostTableEntries_ || states * classes > size_t{UINT16_MAX} + 1) {
         classOf_.fill(0);
         return;
     }
-    // Rows: the root first, then the other nodes that end no key, then those that report.
-    std::vector<uint32_t> rowOf(nodes);
+    // Rows: the root first, then the other states that report nothing, then those that report.
+    std::vector<uint32_t> rowOf(states);
     uint32_t next = 0;
     for (int reporting = 0; reporting < 2; ++reporting) {
         if (reporting == 1) {
             firstReportingRow_ = next;
         }
-        for (size_t n = 0; n < nodes; ++n) {
-            if ((report_[n] != kNone) == (reporting == 1)) {
-                rowOf[n] = next;
+        for (uint32_t s = 0; s < states; ++s) {
+            if (Reports(s) == (reporting == 1)) {
+                rowOf[s] = next;
                 next += classes;
                 if (reporting == 1) {
-                    nodeOfRow_.push_back(static_cast<uint32_t>(n));
+                    nodeOfRow_.push_back(s);
                 }
             }
         }
     }
     classes_ = classes;
-    // A node goes where its failure link goes, except along its own edges; the root's link is
-    // itself, and every byte off its edges leads back to it.
-    table_.assign(nodes * classes, 0);
-    const auto fillRow = [&](uint32_t node, const uint16_t* linkRow) {
-        uint16_t* const row = table_.data() + rowOf[node];
-        if (linkRow != nullptr) {
-            std::copy_n(linkRow, classes, row);
+    // A state goes where its failure link goes, except along its own edges; every byte off the
+    // root's edges leads back to it. States come breadth first, so a link's row is filled first.
+    table_.assign(states * classes, 0);
+    for (uint32_t s = 0; s < states; ++s) {
+        uint16_t* const row = table_.data() + rowOf[s];
+        if (s != 0) {
+            std::copy_n(table_.data() + rowOf[fail_[s]], classes, row);
         }
-        for (uint32_t e = edgeBegin_[node]; e < edgeBegin_[node + 1]; ++e) {
-            row[classOf_[edges_[e].byte]] = static_cast<uint16_t>(rowOf[edges_[e].child]);
+        for (uint32_t child = firstChild_[s]; child < firstChild_[s + 1]; ++child) {
+            row[classOf_[label_[child]]] = static_cast<uint16_t>(rowOf[child]);
         }
-    };
-    fillRow(0, nullptr);
-    for (const uint32_t node : breadthFirst) {
-        fillRow(node, table_.data() + rowOf[fail_[node]]);
     }
 }
 

@@ -1,13 +1,21 @@
 // Which of many keys occur in a text, found in one pass over the text (an Aho-Corasick automaton),
 // so that a message is matched against thousands of rule patterns at the cost of its own length.
 // A small automaton is walked through a full transition table, one load a byte; a large one through
-// its trie edges and failure links, whose size follows the keys' bytes.
+// its trie edges and failure links.
+//
+// The automaton is lean, since the plug-in keeps one for every rule file it reads: its states are
+// numbered breadth first, so a state's children are consecutive states and a state costs its
+// edge's byte, where its children begin and its failure link, 9 bytes and two bits. A caller may
+// bound the states: the keys are then cut to the longest length that keeps within the bound, and a
+// key is found wherever its cut form occurs.
 #pragma once
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -20,20 +28,36 @@ class KeySearch {
     // Automata of up to this many states times byte classes are walked through a full table.
     static constexpr size_t kMostTableEntries = 64 * 1024;
 
-    explicit KeySearch(size_t mostTableEntries = kMostTableEntries);
+    explicit KeySearch(size_t mostTableEntries = kMostTableEntries) : mostTableEntries_(mostTableEntries) {}
 
-    // Adds a non-empty key and answers its number; a key added before answers the same number.
-    // Only before Finish.
-    uint32_t Add(std::string_view key);
+    // The keys to build a search of, one after the other in bytes: key i is bytes[ends[i - 1],
+    // ends[i]), the first from 0; none is empty.
+    struct Keys {
+        std::string_view bytes;
+        std::span<const uint32_t> ends;
 
-    // Makes the search ready; no key can be added after it.
-    void Finish();
+        size_t Count() const { return ends.size(); }
+        std::string_view At(uint32_t key) const {
+            const uint32_t begin = key == 0 ? 0 : ends[key - 1];
+            return bytes.substr(begin, ends[key] - begin);
+        }
+    };
+
+    // Builds the search of keys, once only. When the automaton of the whole keys would have more
+    // than mostStates states, every key is cut to the longest length that keeps within them (one
+    // byte at the least). Answers each key's number: keys equal once cut share one, and the
+    // numbers run from 0 to KeyCount() - 1.
+    std::vector<uint32_t> Build(const Keys& keys, size_t mostStates = SIZE_MAX);
 
     size_t KeyCount() const { return keyCount_; }
-    // Whether Finish made the full transition table.
+    // The length that keys were cut to; SIZE_MAX when none was cut.
+    size_t CutLength() const { return cut_; }
+    size_t StateCount() const { return label_.size(); }
+    // Whether Build made the full transition table.
     bool HasTable() const { return !table_.empty(); }
 
-    // Calls found(number) for every key that occurs in text, once for each place where it ends.
+    // Calls found(number) for every key that occurs in text, once for each place where it ends,
+    // there the longest first.
     template <class Found>
     void FindIn(std::string_view text, Found found) const {
         if (keyCount_ == 0) {
@@ -45,10 +69,9 @@ class KeySearch {
         }
         uint32_t state = 0;
         for (char c : text) {
-            const auto byte = static_cast<unsigned char>(c);
-            state = Step(state, byte);
-            for (uint32_t at = report_[state]; at != kNone; at = output_[at]) {
-                found(keyOf_[at]);
+            state = Step(state, static_cast<uint8_t>(c));
+            if (Reports(state)) {
+                ReportFrom(state, found);
             }
         }
     }
@@ -59,9 +82,16 @@ class KeySearch {
         uint32_t row = 0;
         const char* const end = text.data() + text.size();
         for (const char* at = NextEndInTable(text.data(), end, row); at != end; at = NextEndInTable(at + 1, end, row)) {
-            for (uint32_t node = report_[nodeOfRow_[(row - firstReportingRow_) / classes_]]; node != kNone;
-                 node = output_[node]) {
-                found(keyOf_[node]);
+            ReportFrom(nodeOfRow_[(row - firstReportingRow_) / classes_], found);
+        }
+    }
+
+    // The keys that end at state, which reports: its own, then those down its failure links.
+    template <class Found>
+    void ReportFrom(uint32_t state, Found found) const {
+        for (; Reports(state); state = fail_[state]) {
+            if (Ends(state)) {
+                found(KeyOf(state));
             }
         }
     }
@@ -70,14 +100,19 @@ class KeySearch {
     // key ends, with row the state after it; end when no key ends before it.
     const char* NextEndInTable(const char* begin, const char* end, uint32_t& row) const;
 
-    // Builds the full table when it is small enough; breadthFirst lists the nodes below the root,
-    // each after its failure link.
-    void MakeTable(const std::vector<uint32_t>& breadthFirst);
+    // Builds the full table when it is small enough.
+    void MakeTable();
 
-    struct Edge {
-        uint8_t byte;
-        uint32_t child;
-    };
+    static bool Bit(const std::vector<uint64_t>& bits, uint32_t at) { return ((bits[at / 64] >> (at % 64)) & 1) != 0; }
+    static void SetBit(std::vector<uint64_t>& bits, uint32_t at) { bits[at / 64] |= uint64_t{1} << (at % 64); }
+    // Whether a key ends at state itself; whether one ends there or down its failure links.
+    bool Ends(uint32_t state) const { return Bit(ends_, state); }
+    bool Reports(uint32_t state) const { return Bit(reports_, state); }
+    // The number of the key that ends at state: the states that end keys, counted breadth first.
+    uint32_t KeyOf(uint32_t state) const {
+        const uint64_t below = ends_[state / 64] & ((uint64_t{1} << (state % 64)) - 1);
+        return endsBefore_[state / 64] + static_cast<uint32_t>(std::popcount(below));
+    }
 
     // The state after byte in state, following failure links where the trie has no edge.
     uint32_t Step(uint32_t state, uint8_t byte) const {
@@ -93,46 +128,41 @@ class KeySearch {
         }
     }
 
-    // The trie child of state for byte; kNone when there is none. Most nodes below the first bytes
-    // of the keys have one edge or a few, which a scan finds sooner than a binary search.
+    // The trie child of state for byte; kNone when there is none. Most states below the first bytes
+    // of the keys have one child or a few, which a scan finds sooner than a binary search.
     uint32_t Child(uint32_t state, uint8_t byte) const {
-        const Edge* at = edges_.data() + edgeBegin_[state];
-        const Edge* const end = edges_.data() + edgeBegin_[state + 1];
-        if (end - at > kScannedEdges) {
-            at = std::lower_bound(at, end, byte, [](const Edge& e, uint8_t b) { return e.byte < b; });
-            return at != end && at->byte == byte ? at->child : kNone;
+        const uint8_t* const labels = label_.data();
+        const uint32_t begin = firstChild_[state];
+        const uint32_t end = firstChild_[state + 1];
+        if (end - begin > kScannedEdges) {
+            const uint8_t* at = std::lower_bound(labels + begin, labels + end, byte);
+            return at != labels + end && *at == byte ? static_cast<uint32_t>(at - labels) : kNone;
         }
-        for (; at != end; ++at) {
-            if (at->byte == byte) {
-                return at->child;
+        for (uint32_t at = begin; at != end; ++at) {
+            if (labels[at] == byte) {
+                return at;
             }
         }
         return kNone;
     }
-    static constexpr ptrdiff_t kScannedEdges = 8;
+    static constexpr uint32_t kScannedEdges = 8;
 
-    // While keys are added: every node's children as a list through their siblings.
-    struct BuildNode {
-        uint32_t firstChild = kNone;
-        uint32_t nextSibling = kNone;
-        uint8_t byte = 0;
-    };
-    std::vector<BuildNode> building_;
-
-    // After Finish: each node's edges, sorted by byte, are edges_[edgeBegin_[n], edgeBegin_[n + 1]).
-    std::vector<uint32_t> edgeBegin_;
-    std::vector<Edge> edges_;
+    // State s's children are the states firstChild_[s] to firstChild_[s + 1] - 1, in the order of
+    // their edges' bytes, label_[c] being the byte of the edge into c.
+    std::vector<uint8_t> label_;
+    std::vector<uint32_t> firstChild_;
     std::vector<uint32_t> fail_;
-    std::vector<uint32_t> output_;  // the nearest node down the failure links that ends a key
-    std::vector<uint32_t> report_;  // the node itself when it ends a key, else its output_
-    std::vector<uint32_t> keyOf_;   // the number of the key that ends at a node, or kNone
+    std::vector<uint64_t> ends_;        // a bit a state: a key ends there
+    std::vector<uint64_t> reports_;     // a bit a state: a key ends there or down its failure links
+    std::vector<uint32_t> endsBefore_;  // the bits of ends_ set in the words before each word
     std::array<uint32_t, 256> rootNext_{};
     size_t keyCount_ = 0;
+    size_t cut_ = SIZE_MAX;
 
     // The full table, when made: bytes that no key holds share class 0, the others have a class
     // each. A state is numbered by its row's offset in table_, whose entries are the next state's;
-    // the states that end a key come last, from firstReportingRow_ on, and nodeOfRow_ gives their
-    // trie nodes in that order.
+    // the states that report come last, from firstReportingRow_ on, and nodeOfRow_ gives their
+    // trie states in that order.
     size_t mostTableEntries_;
     std::array<uint8_t, 256> classOf_{};
     uint32_t classes_ = 0;

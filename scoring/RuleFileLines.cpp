@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <new>
 #include <system_error>
 
@@ -167,6 +168,9 @@ bool KeptFileLines::Next(std::string_view& line) {
 void KeptFileLines::Close() {
     const bool wholeFile = file_->AtEnd();
     file_->Close();
+    // The reader may hold a long line as gathered; the kept file is built without it.
+    reader_.reset();
+    source_.reset();
     if (claim_.Held()) {
         // Keeping is only for speed: a call that cannot keep what it read still has its result.
         std::shared_ptr<const KeptRuleFile> built;
@@ -231,7 +235,17 @@ bool KeptFileLines::VerifiedToEnd() {
 
 void KeptFileLines::GoPlain(size_t from) {
     plain_ = true;
-    claim_.Take(file_->Path());
+    if (claim_.Take(file_->Path())) {
+        // The bytes are recorded into one block of the file's size, not a chain of ever larger ones.
+        std::error_code error;
+        const uintmax_t size = std::filesystem::file_size(file_->Path(), error);
+        if (!error && size <= kMostKeptBytes) {
+            try {
+                seen_.reserve(static_cast<size_t>(size));
+            } catch (const std::bad_alloc&) {
+            }
+        }
+    }
     std::string_view replay;
     if (kept_ != nullptr) {
         replay = kept_->Bytes().substr(from, verified_ - from);

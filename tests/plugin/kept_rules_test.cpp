@@ -9,6 +9,7 @@
 #include <string>
 
 #include "rules/RuleFormat.h"
+#include "scoring/KeptRuleFile.h"
 #include "scoring/uCheck.h"
 #include "tests/support/KeptRulesCheck.h"
 #include "tests/support/RuleFiles.h"
@@ -49,6 +50,41 @@ TEST(KeptRules, ScoreAsThePlainWalkOnRandomFilesEditsAndMessages) {
             const CallOutcome kept = ScoreInFolder(folder, subject, sender, false, CaptureDialogs);
             ASSERT_EQ(kept, plain);
         }
+    }
+}
+
+// Rules enough for their keys to be cut short (kLineBytesPerState), patterns longer than a key
+// keeps (kMostKeyBytes) that share their first bytes, and subjects that hold some of them: a key
+// cut short names more candidates, never fewer.
+TEST(KeptRules, KeysCutShortMissNoRule) {
+    std::mt19937 random(20270104);
+    const auto text = [&random](size_t most) {
+        std::string made(1 + random() % most, ' ');
+        for (char& c : made) {
+            c = "abAB"[random() % 4];
+        }
+        return made;
+    };
+    TempFolder folder;
+    std::vector<std::string> patterns;
+    std::vector<std::string> lines;
+    const std::string shared(KeptRuleFile::kMostKeyBytes, 'a');
+    for (int i = 0; i < 4000; ++i) {
+        patterns.push_back(i % 10 == 0 ? shared + text(20) : text(i % 2 == 0 ? 12 : 40));
+        lines.push_back(FormatSubjectLine(kSubjectContains + static_cast<int32_t>(random() % 5), patterns.back(),
+                                          random() % 2 == 0, std::to_string(1 + random() % 9)));
+    }
+    folder.Write("subject.rls", RuleFile(lines));
+    folder.Write("sender.rls", RuleFile({}));
+    for (int message = 0; message < 200; ++message) {
+        std::string subject = text(30);
+        for (auto k = random() % 3; k > 0; --k) {
+            subject += patterns[random() % patterns.size()] + text(5);
+        }
+        SCOPED_TRACE("subject '" + subject + "'");
+        const CallOutcome plain = ScoreInFolder(folder, subject, "a@b", true, CaptureDialogs);
+        const CallOutcome kept = ScoreInFolder(folder, subject, "a@b", false, CaptureDialogs);
+        ASSERT_EQ(kept, plain);
     }
 }
 

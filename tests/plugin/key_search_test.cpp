@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <iterator>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,16 @@ std::vector<uint32_t> PlainFinds(const std::vector<std::string>& keys, std::stri
     return finds;
 }
 
+std::vector<uint32_t> Build(KeySearch& search, const std::vector<std::string>& keys, size_t mostStates = SIZE_MAX) {
+    std::string bytes;
+    std::vector<uint32_t> ends;
+    for (const std::string& key : keys) {
+        bytes += key;
+        ends.push_back(static_cast<uint32_t>(bytes.size()));
+    }
+    return search.Build({bytes, ends}, mostStates);
+}
+
 TEST(KeySearch, FindsWhatEveryKeyAtEveryPlaceFinds) {
     std::mt19937 random(20261223);
     const std::string alphabets[] = {"ab", "abc", std::string("a\0\xFF", 3), "aAbB.-@"};
@@ -46,21 +57,32 @@ TEST(KeySearch, FindsWhatEveryKeyAtEveryPlaceFinds) {
         for (int round = 0; round < 500; ++round) {
             const std::string& alphabet = alphabets[random() % std::size(alphabets)];
             KeySearch search(mostTableEntries);
-            std::vector<std::string> keys;
+            std::vector<std::string> added;
             const size_t tries = random() % 16;
             for (size_t k = 0; k < tries; ++k) {
-                const std::string key = RandomText(random, alphabet, 6);
-                if (key.empty()) {
-                    continue;
+                if (std::string key = RandomText(random, alphabet, 6); !key.empty()) {
+                    added.push_back(std::move(key));
                 }
-                const uint32_t number = search.Add(key);
-                if (number == keys.size()) {
-                    keys.push_back(key);
-                }
-                ASSERT_EQ(keys[number], key);
             }
-            search.Finish();
-            ASSERT_EQ(search.KeyCount(), keys.size());
+            // Now and then few states are allowed, and the keys are cut: each is then found where
+            // its cut form occurs.
+            const size_t mostStates = round % 3 == 0 ? 1 + random() % 12 : SIZE_MAX;
+            const std::vector<uint32_t> numbers = Build(search, added, mostStates);
+            ASSERT_EQ(numbers.size(), added.size());
+            std::vector<std::string> keys(search.KeyCount());
+            for (size_t k = 0; k < added.size(); ++k) {
+                const std::string cut = added[k].substr(0, search.CutLength());
+                ASSERT_LT(numbers[k], keys.size());
+                ASSERT_TRUE(keys[numbers[k]].empty() || keys[numbers[k]] == cut) << "one number for one key";
+                keys[numbers[k]] = cut;
+            }
+            for (const std::string& key : keys) {
+                ASSERT_FALSE(key.empty()) << "every number stands for a key";
+            }
+            ASSERT_EQ(std::set<std::string>(keys.begin(), keys.end()).size(), keys.size());
+            if (search.CutLength() != SIZE_MAX) {
+                EXPECT_TRUE(search.StateCount() <= mostStates || search.CutLength() == 1) << "round " << round;
+            }
             ASSERT_EQ(search.HasTable(), mostTableEntries != 0 && !keys.empty());
             for (int t = 0; t < 8; ++t) {
                 // Texts may hold bytes that no key holds.
@@ -80,9 +102,12 @@ TEST(KeySearch, KeysOfEveryByteFindWithoutATable) {
     std::vector<std::string> keys;
     for (int b = 0; b < 256; ++b) {
         keys.push_back(std::string(1, static_cast<char>(b)) + "q");
-        search.Add(keys.back());
     }
-    search.Finish();
+    // Numbered breadth first, the states that end keys in the order of their bytes.
+    const std::vector<uint32_t> numbers = Build(search, keys);
+    for (uint32_t k = 0; k < keys.size(); ++k) {
+        ASSERT_EQ(numbers[k], k);
+    }
     EXPECT_FALSE(search.HasTable());
     std::string text;
     for (int b = 255; b >= 0; --b) {
