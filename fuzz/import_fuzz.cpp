@@ -1,6 +1,7 @@
 // The importers on any text: no crash, every rule they make is written as a line that the plug-in's
-// reader reads back as the same rule, and each rule is kept once. The text comes in reads of a size
-// the input chooses, so lines fall across the reader's blocks anywhere.
+// reader reads back as the same rule, each rule is kept once, and a source that cannot be read at
+// all hands over none. The text comes in reads of a size the input chooses, so lines fall across
+// the reader's blocks anywhere.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -72,7 +73,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     importers::ImportInput input(source);
     (void)importers::DetectImportFormat(input.Head());
     CheckingSink sink;
-    const importers::ImportResult result = importers::ImportRules(format, input, sink);
+    importers::ImportResult result;
+    try {
+        result = importers::ImportRules(format, input, sink);
+    } catch (const importers::ImportError&) {
+        // A source that cannot be read at all hands over no rule.
+        if (!sink.lines.Subject().empty() || !sink.lines.Sender().empty()) {
+            std::abort();
+        }
+        return 0;
+    }
     if (sink.lines.Subject().size() != result.subjectRules || sink.lines.Sender().size() != result.senderRules) {
         std::abort();
     }

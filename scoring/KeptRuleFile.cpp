@@ -68,10 +68,8 @@ void KeptRuleFile::KeyedLines::Add(std::string_view pattern, uint32_t line, size
 }
 
 void KeptRuleFile::KeyedLines::Finish() {
-    const std::vector<uint32_t> numbers =
-        search_.Build({keys_, keyEnds_}, std::max(kLeastStates, lineBytes_ / kLineBytesPerState));
-    std::string().swap(keys_);
-    std::vector<uint32_t>().swap(keyEnds_);
+    const std::vector<uint32_t> numbers = search_.Build(std::exchange(keys_, {}), std::exchange(keyEnds_, {}),
+                                                        std::max(kLeastStates, lineBytes_ / kLineBytesPerState));
     begin_.assign(search_.KeyCount() + 1, 0);
     for (const uint32_t key : numbers) {
         ++begin_[key + 1];

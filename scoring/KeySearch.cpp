@@ -1,6 +1,8 @@
 #include "scoring/KeySearch.h"
 
 #include <numeric>
+#include <span>
+#include <string_view>
 
 namespace tarvisk {
 
@@ -15,10 +17,21 @@ size_t CommonLength(std::string_view a, std::string_view b) {
     return n;
 }
 
+// Keys one after the other in bytes, as KeySearch::Build takes them.
+struct Keys {
+    std::string_view bytes;
+    std::span<const uint32_t> ends;
+
+    std::string_view At(uint32_t key) const {
+        const uint32_t begin = key == 0 ? 0 : ends[key - 1];
+        return bytes.substr(begin, ends[key] - begin);
+    }
+};
+
 // Sorts the keys of order[0, n), which share their first depth bytes, by their bytes as unsigned,
 // a shorter key before the longer ones it begins: a three-way radix quicksort, which looks at each
 // byte of the keys' distinguishing starts about once.
-void SortKeys(const KeySearch::Keys& keys, uint32_t* order, size_t n, size_t depth) {
+void SortKeys(const Keys& keys, uint32_t* order, size_t n, size_t depth) {
     // The byte at depth, or -1 past a key's end.
     const auto byteAt = [&keys, &depth](uint32_t key) {
         const std::string_view k = keys.At(key);
@@ -35,9 +48,9 @@ void SortKeys(const KeySearch::Keys& keys, uint32_t* order, size_t n, size_t dep
             return;
         }
         // The middle of three for pivot, then [0, lt) below it, [lt, gt) equal, [gt, n) above.
-        int a = byteAt(order[0]);
-        int b = byteAt(order[n / 2]);
-        int c = byteAt(order[n - 1]);
+        const int a = byteAt(order[0]);
+        const int b = byteAt(order[n / 2]);
+        const int c = byteAt(order[n - 1]);
         const int pivot = std::max(std::min(a, b), std::min(std::max(a, b), c));
         size_t lt = 0;
         size_t gt = n;
@@ -64,16 +77,18 @@ void SortKeys(const KeySearch::Keys& keys, uint32_t* order, size_t n, size_t dep
 
 }  // namespace
 
-std::vector<uint32_t> KeySearch::Build(const Keys& keys, size_t mostStates) {
-    const size_t count = keys.Count();
+std::vector<uint32_t> KeySearch::Build(std::string bytes, std::vector<uint32_t> ends, size_t mostStates) {
+    const Keys keys{bytes, ends};
+    const size_t count = ends.size();
     // Sorted, keys that share a start stand together, and so do keys equal once cut; the bytes
     // compare as unsigned, as the edges are ordered.
     std::vector<uint32_t> order(count);
     std::iota(order.begin(), order.end(), 0u);
     SortKeys(keys, order.data(), count, 0);
-    const auto cutKey = [&keys](uint32_t key, size_t cut) { return keys.At(key).substr(0, cut); };
+
     // The trie's states for keys cut to cut: the root and, for each key, its prefixes that the key
     // before it does not have.
+    const auto cutKey = [&keys](uint32_t key, size_t cut) { return keys.At(key).substr(0, cut); };
     const auto statesFor = [&](size_t cut) {
         size_t states = 1;
         std::string_view before;
@@ -100,60 +115,57 @@ std::vector<uint32_t> KeySearch::Build(const Keys& keys, size_t mostStates) {
         }
         cut_ = within;
         states = statesFor(cut_);
+        longest = cut_;
+    }
+    // What each key has in common with the key before it, cut.
+    std::vector<uint32_t> common(count, 0);
+    for (size_t i = 1; i < count; ++i) {
+        common[i] = static_cast<uint32_t>(CommonLength(cutKey(order[i - 1], cut_), cutKey(order[i], cut_)));
     }
 
-    // The distinct cut keys, each by one key of its own, and each key's among them.
-    std::vector<uint32_t> numbers(count);
-    std::vector<uint32_t> runKey;
-    for (size_t i = 0; i < count; ++i) {
-        if (i == 0 || cutKey(order[i], cut_) != cutKey(order[i - 1], cut_)) {
-            runKey.push_back(order[i]);
-        }
-        numbers[order[i]] = static_cast<uint32_t>(runKey.size() - 1);
-    }
-    std::vector<uint32_t>().swap(order);
-    keyCount_ = runKey.size();
-
-    // The trie a depth at a time: the keys still longer than the depth, in order, each with its
-    // state at the depth; a new state wherever the parent or the byte changes, so the states come
-    // breadth first and the children of each state in the order of their bytes.
+    // The trie a depth at a time, over the sorted keys: a key that is as long as the depth and has
+    // less in common with the key before it begins a new state there, whose parent is the state
+    // that the key's start one byte shorter began. States so come breadth first, the children of
+    // each in the order of their bytes, and the keys' numbers, given where they end, too.
     label_.assign(states, 0);
     firstChild_.assign(states + 1, 0);
     ends_.assign(states / 64 + 1, 0);
-    std::vector<uint32_t> endOf(runKey.size());
-    std::vector<uint32_t> live(runKey.size());
-    std::iota(live.begin(), live.end(), 0u);
-    std::vector<uint32_t> at(runKey.size(), 0);
+    std::vector<uint32_t> numbers(count);
     uint32_t next = 1;
-    for (size_t depth = 0; !live.empty(); ++depth) {
-        size_t kept = 0;
-        uint32_t lastParent = kNone;
-        uint8_t lastByte = 0;
-        uint32_t state = 0;
-        for (size_t i = 0; i < live.size(); ++i) {
-            const std::string_view key = cutKey(runKey[live[i]], cut_);
-            const auto byte = static_cast<uint8_t>(key[depth]);
-            if (at[i] != lastParent || byte != lastByte) {
-                state = next++;
-                label_[state] = byte;
-                ++firstChild_[at[i] + 1];
-                lastParent = at[i];
-                lastByte = byte;
+    uint32_t ended = 0;
+    uint32_t levelBegin = 0;  // the first state one byte up
+    for (size_t depth = 1; depth <= longest; ++depth) {
+        const uint32_t begun = next;
+        uint32_t parent = depth == 1 ? 0 : levelBegin - 1;
+        for (size_t i = 0; i < count; ++i) {
+            const std::string_view key = cutKey(order[i], cut_);
+            if (depth > 1 && key.size() >= depth - 1 && common[i] < depth - 1) {
+                ++parent;
             }
-            if (key.size() == depth + 1) {
-                endOf[live[i]] = state;
-                SetBit(ends_, state);
-            } else {
-                live[kept] = live[i];
-                at[kept] = state;
-                ++kept;
+            if (key.size() < depth) {
+                continue;
             }
+            const bool begins = common[i] < depth;
+            if (begins) {
+                label_[next] = static_cast<uint8_t>(key[depth - 1]);
+                ++firstChild_[parent + 1];
+            }
+            if (key.size() == depth) {
+                if (begins) {
+                    SetBit(ends_, next);
+                    ++ended;
+                }
+                numbers[order[i]] = ended - 1;  // a key equal to the one before shares its number
+            }
+            next += begins ? 1u : 0u;
         }
-        live.resize(kept);
-        at.resize(kept);
+        levelBegin = begun;
     }
-    std::vector<uint32_t>().swap(live);
-    std::vector<uint32_t>().swap(at);
+    keyCount_ = ended;
+    std::vector<uint32_t>().swap(common);
+    std::vector<uint32_t>().swap(order);
+    std::string().swap(bytes);
+    std::vector<uint32_t>().swap(ends);
     firstChild_[0] = 1;
     for (size_t s = 0; s < states; ++s) {
         firstChild_[s + 1] += firstChild_[s];
@@ -161,9 +173,6 @@ std::vector<uint32_t> KeySearch::Build(const Keys& keys, size_t mostStates) {
     endsBefore_.assign(ends_.size(), 0);
     for (size_t w = 1; w < ends_.size(); ++w) {
         endsBefore_[w] = endsBefore_[w - 1] + static_cast<uint32_t>(std::popcount(ends_[w - 1]));
-    }
-    for (uint32_t& number : numbers) {
-        number = KeyOf(endOf[number]);
     }
 
     // Failure links in state order, which is breadth first: a state's link is the longest proper

@@ -15,7 +15,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -30,24 +30,12 @@ class KeySearch {
 
     explicit KeySearch(size_t mostTableEntries = kMostTableEntries) : mostTableEntries_(mostTableEntries) {}
 
-    // The keys to build a search of, one after the other in bytes: key i is bytes[ends[i - 1],
-    // ends[i]), the first from 0; none is empty.
-    struct Keys {
-        std::string_view bytes;
-        std::span<const uint32_t> ends;
-
-        size_t Count() const { return ends.size(); }
-        std::string_view At(uint32_t key) const {
-            const uint32_t begin = key == 0 ? 0 : ends[key - 1];
-            return bytes.substr(begin, ends[key] - begin);
-        }
-    };
-
-    // Builds the search of keys, once only. When the automaton of the whole keys would have more
-    // than mostStates states, every key is cut to the longest length that keeps within them (one
-    // byte at the least). Answers each key's number: keys equal once cut share one, and the
-    // numbers run from 0 to KeyCount() - 1.
-    std::vector<uint32_t> Build(const Keys& keys, size_t mostStates = SIZE_MAX);
+    // Builds the search of keys, once only: key i is bytes[ends[i - 1], ends[i]) (the first from
+    // 0), none empty, and they go once the trie is made. When the automaton of the whole keys would
+    // have more than mostStates states, every key is cut to the longest length that keeps within
+    // them (one byte at the least). Answers each key's number: keys equal once cut share one, and
+    // the numbers run from 0 to KeyCount() - 1.
+    std::vector<uint32_t> Build(std::string bytes, std::vector<uint32_t> ends, size_t mostStates = SIZE_MAX);
 
     size_t KeyCount() const { return keyCount_; }
     // The length that keys were cut to; SIZE_MAX when none was cut.

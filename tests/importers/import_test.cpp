@@ -129,7 +129,8 @@ TEST(Import, SpamAssassinScoresAreHeldToWhatRuleLinesHold) {
     } cases[] = {
         {"-1e300", "Contains \"x\", case matters: -2147483647"},  // not -2147483648, which no reader takes
         {"1e300", "Contains \"x\", case matters: 2147483647"},
-        {"-1e999", "Contains \"x\", case matters: -2147483647"},  // past a double's range
+        {"-1e999", "Contains \"x\", case matters: -2147483647"},      // past a double's range
+        {"-268803888", "Contains \"x\", case matters: -2147483647"},  // as the importers fuzz target found it
         {"-107374182.4", "Contains \"x\", case matters: -2147483647"},
         {"-107374182.3", "Contains \"x\", case matters: -2147483646"},
         {"nan", ""},

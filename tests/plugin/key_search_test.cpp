@@ -47,7 +47,7 @@ std::vector<uint32_t> Build(KeySearch& search, const std::vector<std::string>& k
         bytes += key;
         ends.push_back(static_cast<uint32_t>(bytes.size()));
     }
-    return search.Build({bytes, ends}, mostStates);
+    return search.Build(std::move(bytes), std::move(ends), mostStates);
 }
 
 TEST(KeySearch, FindsWhatEveryKeyAtEveryPlaceFinds) {
