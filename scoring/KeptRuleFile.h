@@ -76,7 +76,9 @@ class KeptRuleFile {
     // upper-cased and found in the upper-cased text: where a pattern occurs in a text, its
     // upper-cased form occurs in the upper-cased text (upper-casing maps each byte on its own), so
     // rules whose case matters are found there too, with a few that differ only in case, which
-    // their evaluator then turns down. One walk over each text serves both kinds.
+    // their evaluator then turns down. One walk over each text serves both kinds. A key is the
+    // start of its pattern (kMostKeyBytes, or fewer where the automaton would pass its bound), which
+    // occurs wherever the pattern does, so a key cut short only names more candidates.
     class KeyedLines {
       public:
         // Files line, of lineBytes bytes, under the key of its non-empty pattern.
