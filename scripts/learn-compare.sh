@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Compares the learner with Debian's bogofilter, a Bayesian mail filter, on the training folders of
-# the public mail corpus (scripts/corpus.sh), in the learner's own ten folds by sender domain. Both
-# see only what the plug-in sees: each message cut to its From and Subject headers, as the learner
-# read them. bogofilter is trained afresh on each fold's training part and scores its held-out part;
-# its curve comes from one threshold over all the held-out scores. The learner's comes from
-# --max-ham-rate. Prints spam caught at the ham rates of the learner's curve (0.1, 0.2, 0.5, 1%).
+# the public mail corpus (scripts/corpus.sh), in the learner's own ten folds (the spam grouped by its
+# registered sender domain, the ham dealt out by message). Both see only what the plug-in sees: each
+# message cut to its From and Subject headers, as the learner read them. bogofilter is trained
+# afresh on each fold's training part and scores its held-out part; its curve comes from one
+# threshold over all the held-out scores. The learner's comes from --max-ham-rate, a cut on its own
+# pooled held-out scores. Prints spam caught at the ham rates of the learner's curve (0.1, 0.2, 0.5,
+# 1%) and the learner's lead as a ratio.
 # Usage: scripts/learn-compare.sh   (needs the linux build and bogofilter: apt-get install bogofilter)
 set -euo pipefail
 
@@ -54,7 +56,7 @@ sort -t $'\t' -k2,2gr "$work/scores.txt" | awk -F '\t' -v learner="$work/learner
             rates[++count] = v[1]
             learned[v[1]] = v[2]
         }
-        printf "%-16s %-22s %-22s %s\n", "ham flagged", "bogofilter", "learner", "difference"
+        printf "%-16s %-22s %-22s %-16s %s\n", "ham flagged", "bogofilter", "learner", "difference", "ratio"
         for (r = 1; r <= count; ++r) {
             limit = int(rates[r] / 100 * ham + 1e-9)
             seen = 0; caught = 0; cut = -1
@@ -62,8 +64,9 @@ sort -t $'\t' -k2,2gr "$work/scores.txt" | awk -F '\t' -v learner="$work/learner
                 if (label[i] == "ham" && ++seen > limit) { cut = score[i]; break }
             }
             for (i = 1; i <= NR; ++i) if (label[i] == "spam" && score[i] > cut) ++caught
-            printf "%-16s %3d of %d  %5.1f%%     %3d of %d  %5.1f%%     %+5.1f points\n",
+            printf "%-16s %3d of %d  %5.1f%%     %3d of %d  %5.1f%%     %+5.1f points     %.2f\n",
                 rates[r] "% (" limit ")", caught, spam, 100 * caught / spam,
-                learned[rates[r]], spam, 100 * learned[rates[r]] / spam, 100 * (learned[rates[r]] - caught) / spam
+                learned[rates[r]], spam, 100 * learned[rates[r]] / spam, 100 * (learned[rates[r]] - caught) / spam,
+                caught ? learned[rates[r]] / caught : 0
         }
     }'
