@@ -51,7 +51,7 @@ std::string ForTerminal(const std::string& summary) {
 }
 
 int Import(const Options& options) {
-    if (const std::string complaint = CheckOutFolder(options.out, options.rules); !complaint.empty()) {
+    if (const std::string complaint = CheckFolders(options.out, options.rules); !complaint.empty()) {
         std::fprintf(stderr, "tarvisk-host: %s\n", complaint.c_str());
         return kExitFailure;
     }
@@ -100,15 +100,21 @@ int Import(const Options& options) {
         std::fprintf(stderr, "tarvisk-host: no rule converted; nothing written to %s\n", options.out.c_str());
         return kExitFailure;
     }
-    const std::vector<std::string> kept = WriteOutRuleFiles(options.out, lines.Subject(), lines.Sender());
-    const std::string out = options.out + "/";
-    std::fputs(KeptInWords(kept).c_str(), stdout);
-    const auto written = [&](std::string_view name, size_t rules, size_t existing) {
-        return out + std::string(name) + " (" + reports::Counted(rules, "rule", "rules") + ", " +
-               std::to_string(rules - existing) + " imported)";
-    };
-    std::printf("Wrote %s and %s\n", written(SubjectRulesFileName, lines.Subject().size(), existingSubject).c_str(),
-                written(SenderRulesFileName, lines.Sender().size(), existingSender).c_str());
+    const RuleFilesWritten written = WriteOutRuleFiles(options.out, lines.Subject(), lines.Sender());
+    std::fputs(KeptInWords(written.kept).c_str(), stdout);
+    if (written.written) {
+        const auto counts = [](const std::string& path, size_t rules, size_t existing) {
+            return path + " (" + reports::Counted(rules, "rule", "rules") + ", " + std::to_string(rules - existing) +
+                   " imported)";
+        };
+        std::printf("Wrote %s and %s\n", counts(written.subject, lines.Subject().size(), existingSubject).c_str(),
+                    counts(written.sender, lines.Sender().size(), existingSender).c_str());
+    }
+    if (!written.error.empty()) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "tarvisk-host: %s\n", written.error.c_str());
+        return kExitFailure;
+    }
     return allRead ? kExitOk : kExitFailure;
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "host/LearnMailInput.h"
@@ -16,6 +17,7 @@
 #include "host/Progress.h"
 #include "learn/Learn.h"
 #include "learn/LearnReport.h"
+#include "rules/Cp1252.h"
 #include "rules/RuleFileReader.h"
 #include "rules/TextFile.h"
 #include "scoring/uCheck.h"
@@ -48,13 +50,15 @@ std::vector<std::string> ReadRuleLines(const std::string& path, bool& present) {
 int Learn(const Options& options) {
     const auto started = std::chrono::steady_clock::now();
     const std::string rulesFolder = options.rules ? *options.rules + "/" : HostFolder();
-    if (options.rules && !std::filesystem::is_directory(*options.rules)) {
-        std::fprintf(stderr, "tarvisk-host: --rules %s is not a folder\n", options.rules->c_str());
-        return kExitFailure;
-    }
-    if (const std::string complaint = CheckOutFolder(options.out, options.rules); !complaint.empty()) {
+    if (const std::string complaint = CheckFolders(options.out, options.rules); !complaint.empty()) {
         std::fprintf(stderr, "tarvisk-host: %s\n", complaint.c_str());
         return kExitFailure;
+    }
+    if (!options.foldsOut.empty()) {
+        if (const std::string complaint = CheckOutputFile("--folds", options.foldsOut); !complaint.empty()) {
+            std::fprintf(stderr, "tarvisk-host: %s\n", complaint.c_str());
+            return kExitFailure;
+        }
     }
 
     LearnCorpus corpus;
@@ -92,15 +96,21 @@ int Learn(const Options& options) {
     };
     const LearnResult result = learn::LearnRules(corpus, current, settings, progress);
     progressLine.Clear();
+    // What is written goes out first; the report is printed whether or not it could be.
+    std::vector<std::string> errors;
     if (!options.foldsOut.empty()) {
-        OutputFile folds(options.foldsOut);
-        folds.Write(learn::FormatFolds(corpus, result.folds));
-        folds.Close();
+        try {
+            OutputFile folds(options.foldsOut);
+            folds.Write(FromWindows1252(learn::FormatFolds(corpus, result.folds)));
+            folds.Close();
+        } catch (const std::system_error& error) {
+            errors.push_back(error.what());
+        }
     }
-
-    const std::vector<std::string> kept =
-        WriteOutRuleFiles(options.out, result.proposed.subject, result.proposed.sender);
-    const std::string out = options.out + "/";
+    const RuleFilesWritten written = WriteOutRuleFiles(options.out, result.proposed.subject, result.proposed.sender);
+    if (!written.error.empty()) {
+        errors.push_back(written.error);
+    }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
     std::printf("Learning from %zu spam and %zu ham messages%s\n", corpus.SpamCount(), corpus.HamCount(),
@@ -109,10 +119,18 @@ int Learn(const Options& options) {
                 result.current.subject.size(), result.current.sender.size(),
                 subjectPresent && senderPresent ? "" : " (a missing rule file counts as no rules)");
     std::fputs(learn::FormatLearnResult(corpus, result, settings).c_str(), stdout);
-    std::printf("\nWrote %ssubject.rls and %ssender.rls (the current rules first); learning took %.1f s\n", out.c_str(),
-                out.c_str(), seconds);
-    std::fputs(KeptInWords(kept).c_str(), stdout);
-    return skipped.empty() ? kExitOk : kExitFailure;
+    if (written.written) {
+        std::printf("\nWrote %s and %s (the current rules first); learning took %.1f s\n", written.subject.c_str(),
+                    written.sender.c_str(), seconds);
+    } else {
+        std::printf("\nNo rule file written; learning took %.1f s\n", seconds);
+    }
+    std::fputs(KeptInWords(written.kept).c_str(), stdout);
+    std::fflush(stdout);
+    for (const std::string& error : errors) {
+        std::fprintf(stderr, "tarvisk-host: %s\n", error.c_str());
+    }
+    return skipped.empty() && errors.empty() ? kExitOk : kExitFailure;
 }
 
 std::string CheckOptions(const Options& options) {

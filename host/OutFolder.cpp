@@ -1,6 +1,8 @@
 #include "host/OutFolder.h"
 
+#include <chrono>
 #include <filesystem>
+#include <iterator>
 #include <system_error>
 
 #include "platform/Host.h"
@@ -20,44 +22,50 @@ bool SameFolder(const std::string& a, const std::string& b) {
     return fs::equivalent(a.empty() ? "." : a, b.empty() ? "." : b, error);
 }
 
-// Writes path through path.tmp, which then takes its place.
-void WriteRuleFileReplacing(const std::string& path, const std::vector<std::string>& lines) {
-    const std::string temporary = path + ".tmp";
-    try {
-        WriteRuleFile(temporary, lines);
-        platform::ReplaceFile(temporary, path);
-    } catch (...) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        throw;
+// Why nothing can be made in folder, in words; empty when something can. Found by making a folder
+// there and removing it again: permissions do not tell for the superuser, nor on file systems such
+// as /proc that make nothing whatever the permissions say.
+std::string WhyNotWritable(const fs::path& folder) {
+    const fs::path probe =
+        folder / (".tarvisk-write-test-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+    std::error_code error;
+    if (!fs::create_directory(probe, error)) {
+        if (!error) {
+            return "";  // one of that name is there already: the folder was written to
+        }
+        return error == std::errc::no_such_file_or_directory ? "the system makes no files there" : error.message();
     }
+    fs::remove(probe, error);
+    return "";
 }
 
-// Keeps the file at path, when there is one, as path.bak, copied through path.bak.tmp so that an
-// older .bak stays whole until the new one is.
-bool KeepBackup(const std::string& path) {
-    std::error_code error;
-    if (!fs::exists(path, error)) {
-        return false;
-    }
-    const std::string backup = path + ".bak";
-    const std::string temporary = backup + ".tmp";
-    try {
-        if (!fs::copy_file(path, temporary, fs::copy_options::overwrite_existing, error)) {
-            throw std::system_error(error, "cannot keep " + path + " as " + backup);
-        }
-        platform::ReplaceFile(temporary, backup);
-    } catch (...) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        throw;
-    }
-    return true;
+// One rule file of the pair: where it goes, its lines, and the temporaries that stand in for it
+// and for its .bak until the pair is put in place.
+struct PendingFile {
+    std::string path;
+    const std::vector<std::string>* lines;
+    bool hadFile = false;
+    bool copied = false;  // path.bak.tmp holds the file that was there
+    std::string Temporary() const { return path + ".tmp"; }
+    std::string Backup() const { return path + ".bak"; }
+    std::string BackupTemporary() const { return Backup() + ".tmp"; }
+};
+
+void RemoveQuietly(const std::string& path) {
+    std::error_code ignored;
+    fs::remove(path, ignored);
+}
+
+std::string ReasonOf(const std::system_error& error) {
+    return error.code().message();
 }
 
 }  // namespace
 
-std::string CheckOutFolder(const std::string& out, const std::optional<std::string>& rules) {
+std::string CheckFolders(const std::string& out, const std::optional<std::string>& rules) {
+    if (std::error_code error; rules && !fs::is_directory(*rules, error)) {
+        return "--rules " + *rules + " is not a folder";
+    }
     if (SameFolder(out, HostFolder()) || (rules && SameFolder(out, *rules))) {
         return "--out " + out +
                " is where the current rules are; write to another folder and copy the files over after review";
@@ -76,27 +84,120 @@ std::string CheckOutFolder(const std::string& out, const std::optional<std::stri
         return made ? "--out " + out + " is a file, not a folder"
                     : "--out " + out + " cannot be made: " + folder.string() + " is a file";
     }
-    if (const int why = platform::FolderWriteError(folder); why != 0) {
-        return "--out " + out + " cannot be written" + (made ? "" : " (in " + folder.string() + ")") + ": " +
-               std::generic_category().message(why);
+    if (const std::string why = WhyNotWritable(folder); !why.empty()) {
+        return "--out " + out + " cannot be written" + (made ? "" : " (in " + folder.string() + ")") + ": " + why;
     }
     return "";
 }
 
-std::vector<std::string> WriteOutRuleFiles(const std::string& out,
-                                           const std::vector<std::string>& subject,
-                                           const std::vector<std::string>& sender) {
-    fs::create_directories(out);
-    const std::string folder = out.empty() || out.back() == '/' ? out : out + "/";
-    std::vector<std::string> kept;
-    for (const auto& [name, lines] : {std::pair{SubjectRulesFileName, &subject}, {SenderRulesFileName, &sender}}) {
-        const std::string path = folder + std::string(name);
-        if (KeepBackup(path)) {
-            kept.push_back(path + ".bak");
-        }
-        WriteRuleFileReplacing(path, *lines);
+std::string CheckOutputFile(std::string_view option, const std::string& path) {
+    const std::string named = std::string(option) + " " + path;
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (fs::is_directory(status)) {
+        return named + " is a folder, not a file";
     }
-    return kept;
+    if (fs::exists(status)) {
+        // A device or a pipe is written as it comes; a file is emptied and written.
+        const std::string why = fs::is_regular_file(status) ? platform::WhyNotAppendable(path) : "";
+        return why.empty() ? "" : named + " cannot be written: " + why;
+    }
+    if (error && error != std::errc::no_such_file_or_directory) {
+        return named + " cannot be used: " + error.message();
+    }
+    const fs::path folder = fs::path(path).has_parent_path() ? fs::path(path).parent_path() : fs::path(".");
+    if (!fs::is_directory(folder, error)) {
+        return named + " cannot be made: " + folder.string() +
+               (fs::exists(folder, error) ? " is a file" : " is no folder that exists");
+    }
+    if (const std::string why = WhyNotWritable(folder); !why.empty()) {
+        return named + " cannot be written (in " + folder.string() + "): " + why;
+    }
+    return "";
+}
+
+RuleFilesWritten WriteOutRuleFiles(const std::string& out,
+                                   const std::vector<std::string>& subject,
+                                   const std::vector<std::string>& sender) {
+    RuleFilesWritten done;
+    done.subject = platform::JoinPath(out, std::string(SubjectRulesFileName));
+    done.sender = platform::JoinPath(out, std::string(SenderRulesFileName));
+    PendingFile files[] = {{done.subject, &subject}, {done.sender, &sender}};
+    const std::string unchanged = "; the rule files in " + out + " are as they were";
+    const auto abandon = [&](const std::string& error) {
+        for (const PendingFile& file : files) {
+            RemoveQuietly(file.Temporary());
+            if (file.copied) {
+                RemoveQuietly(file.BackupTemporary());
+            }
+        }
+        done.error = error + unchanged;
+        return done;
+    };
+
+    // Everything is written to the end before anything is put in place.
+    std::error_code error;
+    fs::create_directories(out, error);
+    if (error) {
+        return abandon("cannot make " + out + ": " + error.message());
+    }
+    for (PendingFile& file : files) {
+        try {
+            WriteRuleFile(file.Temporary(), *file.lines);
+        } catch (const std::system_error& failure) {
+            return abandon("cannot write " + file.path + ": " + ReasonOf(failure));
+        }
+        file.hadFile = fs::exists(file.path, error);
+        if (!file.hadFile) {
+            continue;
+        }
+        if (fs::is_directory(file.Backup(), error)) {
+            return abandon("cannot keep " + file.path + " as " + file.Backup() + ": that is a folder");
+        }
+        file.copied = true;
+        if (!fs::copy_file(file.path, file.BackupTemporary(), fs::copy_options::overwrite_existing, error)) {
+            return abandon("cannot keep " + file.path + " as " + file.Backup() + ": " + error.message());
+        }
+    }
+
+    // The pair goes in place; should the second refuse, the first is put back as it was.
+    for (size_t i = 0; i < std::size(files); ++i) {
+        try {
+            platform::ReplaceFile(files[i].Temporary(), files[i].path);
+        } catch (const std::system_error& failure) {
+            for (size_t j = 0; j < i; ++j) {
+                try {
+                    if (files[j].hadFile) {
+                        platform::ReplaceFile(files[j].BackupTemporary(), files[j].path);
+                        files[j].copied = false;
+                    } else {
+                        RemoveQuietly(files[j].path);
+                    }
+                } catch (const std::system_error&) {
+                    // Left new: the error below still says that the pair was not written.
+                }
+            }
+            return abandon("cannot replace " + files[i].path + ": " + ReasonOf(failure));
+        }
+    }
+
+    done.written = true;
+
+    // The files that were there become the .bak files, replacing older ones.
+    for (const PendingFile& file : files) {
+        if (!file.copied) {
+            continue;
+        }
+        try {
+            platform::ReplaceFile(file.BackupTemporary(), file.Backup());
+            done.kept.push_back(file.Backup());
+        } catch (const std::system_error& failure) {
+            done.error += (done.error.empty() ? "" : "; ") +
+                          std::string("cannot keep the rule file that was there as ") + file.Backup() + ": " +
+                          ReasonOf(failure) + "; it is kept as " + file.BackupTemporary();
+        }
+    }
+    return done;
 }
 
 std::string KeptInWords(const std::vector<std::string>& kept) {

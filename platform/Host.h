@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstddef>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -63,10 +62,6 @@ int OpenForReading(const std::string& path, std::string& why, bool wait = false)
 // The path is in the form the plug-in opens it (Platform.h: on Windows the ANSI code page). -1 on
 // failure.
 int OpenPluginFileForReading(const std::string& path);
-
-// 0 when the folder may be written to, else the errno that says why not. The path as the C++
-// library holds it, whose narrow form is not the ANSI code page's on Windows.
-int FolderWriteError(const std::filesystem::path& folder);
 
 // Why the existing file at path cannot be opened for appending, in the system's words; empty when
 // it can. Never creates the file. The path is in the form the plug-in opens it (Platform.h: on

@@ -117,10 +117,6 @@ int OpenPluginFileForReading(const std::string& path) {
     return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
 }
 
-int FolderWriteError(const std::filesystem::path& folder) {
-    return ::access(folder.c_str(), W_OK) == 0 ? 0 : errno;
-}
-
 std::string WhyNotAppendable(const std::string& path) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
     if (fd < 0) {

@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -381,10 +380,6 @@ int OpenPluginFileForReading(const std::string& path) {
         ::CloseHandle(file);
     }
     return fd;
-}
-
-int FolderWriteError(const std::filesystem::path& folder) {
-    return ::_waccess(folder.c_str(), 2 /* write */) == 0 ? 0 : errno;
 }
 
 std::string WhyNotAppendable(const std::string& path) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "rules/RuleFormat.h"
 #include "tests/support/ClientFolder.h"
@@ -55,6 +56,11 @@ TEST(ImportMode, UnreadableOrUnknownFilesAreReportedAndTheRestWritten) {
     EXPECT_TRUE(std::filesystem::exists(client.PathOf("out/sender.rls")));
 
     EXPECT_EQ(client.Run("--import " + client.PathOf("notes.txt")).status, 2) << "--out is needed";
+    const ProgramRun noRules = client.Run("--import " + kImportFixtures + "/msgFilterRules.dat --rules " +
+                                          client.PathOf("no/such") + " --out " + client.PathOf("out2"));
+    EXPECT_EQ(noRules.status, 1);
+    EXPECT_THAT(noRules.err, HasSubstr("--rules " + client.PathOf("no/such") + " is not a folder"));
+    EXPECT_FALSE(std::filesystem::exists(client.PathOf("out2")));
     EXPECT_EQ(client.Run("--out " + client.PathOf("out")).status, 2) << "--out goes with --learn or --import";
 }
 
@@ -97,6 +103,38 @@ TEST(ImportMode, NeverWritesWhereRulesAreReadAndKeepsWhatOutHeld) {
     }
     EXPECT_EQ(names, (std::set<std::string>{"sender.rls", "sender.rls.bak", "subject.rls", "subject.rls.bak"}))
         << "no .tmp left";
+}
+
+// Both files or neither: a write that fails on the second file leaves the pair that was there,
+// no temporary and no .bak, with the summary printed and the error naming the file.
+TEST(ImportMode, AFailedWriteLeavesThePairThatWasThere) {
+    ClientFolder client(TARVISK_HOST_PATH, TARVISK_PLUGIN_PATH);
+    std::filesystem::create_directories(client.PathOf("current"));
+    std::vector<std::string> many;
+    for (int i = 0; i < 200; ++i) {
+        many.push_back(FormatSenderLine(0, "", 4, "sender" + std::to_string(i) + ".example", false, "9"));
+    }
+    client.Write("current/sender.rls", testing::RuleFile(many));  // more than the limit below
+    std::filesystem::create_directories(client.PathOf("out"));
+    client.Write("out/subject.rls", "old subject rules\n");
+    client.Write("out/sender.rls", "old sender rules\n");
+    const ProgramRun run = client.Run("--import " + kImportFixtures + "/spam.sieve --rules " +
+                                          client.PathOf("current") + " --out " + client.PathOf("out"),
+                                      testing::FileSizeLimit(4096));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_THAT(run.out, HasSubstr("spam.sieve (Sieve script): "));
+    EXPECT_THAT(run.out, Not(HasSubstr("Wrote")));
+    EXPECT_THAT(run.err, HasSubstr("cannot write " + client.PathOf("out") +
+                                   "/sender.rls: File too large; the rule "
+                                   "files in " +
+                                   client.PathOf("out") + " are as they were"));
+    EXPECT_EQ(client.Read("out/subject.rls"), "old subject rules\n");
+    EXPECT_EQ(client.Read("out/sender.rls"), "old sender rules\n");
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(client.PathOf("out"))) {
+        names.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"sender.rls", "subject.rls"})) << "no .tmp, no .bak";
 }
 
 TEST(ImportMode, WritesNothingWhenNothingConverts) {

@@ -6,9 +6,11 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "rules/RuleFormat.h"
 #include "tests/support/ClientFolder.h"
+#include "tests/support/RuleFiles.h"
 
 namespace tarvisk {
 namespace {
@@ -150,6 +152,37 @@ TEST_F(HostLearn, WritesItsFoldsAndShowsTheCurve) {
     EXPECT_EQ(spam, 12u);
 }
 
+// Both files or neither: a write that fails on the second file leaves the pair that was there,
+// no temporary and no .bak, with the report printed and the error naming the file.
+TEST_F(HostLearn, AFailedWriteLeavesThePairThatWasThereAndStillReports) {
+    std::filesystem::create_directories(client_.PathOf("mine"));
+    std::vector<std::string> many;
+    for (int i = 0; i < 200; ++i) {
+        many.push_back(FormatSenderLine(0, "", 4, "sender" + std::to_string(i) + ".example", false, "-9"));
+    }
+    client_.Write("mine/sender.rls", testing::FileWithHeader(RulesFileHeader, many));  // past the limit below
+    std::filesystem::create_directories(client_.PathOf("out"));
+    client_.Write("out/subject.rls", "old subject rules\n");
+    client_.Write("out/sender.rls", "old sender rules\n");
+    const std::string out = client_.PathOf("out");
+    const ProgramRun run = client_.Run("--learn --rules " + client_.PathOf("mine") + " --spam " + kMail +
+                                           "/spam.mbox --ham " + kMail + "/ham.mbox --out " + out,
+                                       testing::FileSizeLimit(4096));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_THAT(run.out, HasSubstr("Proposed rules:"));
+    EXPECT_THAT(run.out, HasSubstr("No rule file written"));
+    EXPECT_THAT(run.err, HasSubstr("cannot write " + out + "/sender.rls: File too large; the rule files in " + out +
+                                   " are as they were"));
+    EXPECT_EQ(client_.Read("out/subject.rls"), "old subject rules\n");
+    EXPECT_EQ(client_.Read("out/sender.rls"), "old sender rules\n");
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(out)) {
+        ++files;
+    }
+    EXPECT_EQ(files, 2u) << "no .tmp, no .bak";
+    ExpectClientUntouched();
+}
+
 TEST_F(HostLearn, RefusesOneSidedOrEmptyMailAndTheClientsOwnFolder) {
     client_.Write("empty.mbox", "");
     struct Case {
@@ -177,6 +210,13 @@ TEST_F(HostLearn, RefusesOneSidedOrEmptyMailAndTheClientsOwnFolder) {
         {"--learn" + mail + " --out " + client_.PathOf("afile/p"), 1,
          "--out " + client_.PathOf("afile/p") + " cannot be made: " + client_.PathOf("afile") + " is a file"},
         {"--learn" + mail + " --out /proc/self/p", 1, "--out /proc/self/p cannot be written"},
+        {"--learn" + mail + " --out /proc/p", 1,
+         "--out /proc/p cannot be written (in /proc): the system makes no files"},
+        // So is --folds, which is written after the learning.
+        {"--learn" + mail + " --out " + client_.PathOf("p") + " --folds /proc/f", 1,
+         "--folds /proc/f cannot be written (in /proc)"},
+        {"--learn" + mail + " --out " + client_.PathOf("p") + " --folds " + client_.PathOf(""), 1,
+         "--folds " + client_.PathOf("") + " is a folder"},
     };
     for (const Case& c : cases) {
         const ProgramRun run = Host(c.arguments);

@@ -21,6 +21,12 @@ struct ProgramRun {
     std::vector<std::string> Lines() const { return LinesOf(out); }
 };
 
+// What Run's before takes so that every file the program writes fails past bytes (a multiple of
+// 512) with "File too large", as a full disk fails a write, without the signal that would end it.
+inline std::string FileSizeLimit(size_t bytes) {
+    return "trap '' XFSZ; ulimit -f " + std::to_string(bytes / 512) + ";";
+}
+
 class ClientFolder : public TempFolder {
   public:
     // Copies the program at programPath into the folder under its own name, and the plug-in at
