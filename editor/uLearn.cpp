@@ -78,8 +78,7 @@ void Learn(mail::MailSource& mail,
     text += "Learning from " + std::to_string(corpus.SpamCount()) + " spam and " + std::to_string(corpus.HamCount()) +
             " ham messages" +
             (tallies.skipped.empty() ? "" : " (" + std::to_string(tallies.skipped.size()) + " skipped)") + "\n";
-    text += "Current rules in the tables: " + std::to_string(result.current.subject.size()) + " subject, " +
-            std::to_string(result.current.sender.size()) + " sender\n\n";
+    text += learn::FormatCurrentRules("the tables", result) + "\n\n";
     text += learn::FormatLearnResult(corpus, result, settings);
     outcome.report = WindowText(text);
     outcome.subjectRules = RulesAfter<TSubjectFormat>(

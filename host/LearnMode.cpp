@@ -1,11 +1,13 @@
 #include "host/Modes.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +19,7 @@
 #include "host/Progress.h"
 #include "learn/Learn.h"
 #include "learn/LearnReport.h"
+#include "reports/ReportText.h"
 #include "rules/Cp1252.h"
 #include "rules/RuleFileReader.h"
 #include "rules/TextFile.h"
@@ -32,8 +35,8 @@ using learn::SearchSettings;
 
 namespace {
 
-// The rule lines after the header of one file; none when the file is missing. The first line is
-// taken for the header whatever it holds, as the plug-in does.
+// The rule lines after the header of one file, as they stand, empty lines left out; none when the
+// file is missing. The first line is taken for the header whatever it holds, as the plug-in does.
 std::vector<std::string> ReadRuleLines(const std::string& path, bool& present) {
     present = std::filesystem::is_regular_file(path);
     if (!present) {
@@ -44,7 +47,29 @@ std::vector<std::string> ReadRuleLines(const std::string& path, bool& present) {
         std::fprintf(stderr, "tarvisk-host: %s: line 1 is not the header; its rules are read all the same\n",
                      path.c_str());
     }
-    return {content.AfterFirstLine().begin(), content.AfterFirstLine().end()};
+    std::vector<std::string> lines;
+    std::copy_if(content.AfterFirstLine().begin(), content.AfterFirstLine().end(), std::back_inserter(lines),
+                 [](const std::string& line) { return !line.empty(); });
+    return lines;
+}
+
+// What the proposal carries over of the current lines that the readers reject: "; 11 subject lines
+// that the readers reject are carried over as they stand", or nothing when there are none.
+std::string CarriedInWords(const RuleLines& rejected) {
+    const size_t lines = rejected.subject.size() + rejected.sender.size();
+    if (lines == 0) {
+        return "";
+    }
+    std::string words = "; ";
+    if (!rejected.subject.empty()) {
+        words += reports::Counted(rejected.subject.size(), "subject line", "subject lines");
+    }
+    if (!rejected.sender.empty()) {
+        words += (rejected.subject.empty() ? "" : " and ") +
+                 reports::Counted(rejected.sender.size(), "sender line", "sender lines");
+    }
+    return words + (lines == 1 ? " that the readers reject is carried over as it stands"
+                               : " that the readers reject are carried over as they stand");
 }
 
 int Learn(const Options& options) {
@@ -115,8 +140,8 @@ int Learn(const Options& options) {
 
     std::printf("Learning from %zu spam and %zu ham messages%s\n", corpus.SpamCount(), corpus.HamCount(),
                 skipped.empty() ? "" : (" (" + std::to_string(skipped.size()) + " skipped)").c_str());
-    std::printf("Current rules in %s: %zu subject, %zu sender%s\n\n", rulesFolder.empty() ? "." : rulesFolder.c_str(),
-                result.current.subject.size(), result.current.sender.size(),
+    std::printf("%s%s%s\n\n", learn::FormatCurrentRules(rulesFolder.empty() ? "." : rulesFolder, result).c_str(),
+                CarriedInWords(result.rejected).c_str(),
                 subjectPresent && senderPresent ? "" : " (a missing rule file counts as no rules)");
     std::fputs(learn::FormatLearnResult(corpus, result, settings).c_str(), stdout);
     if (written.written) {

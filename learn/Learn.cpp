@@ -17,14 +17,14 @@ constexpr uint32_t kFoldSeed = 7;
 constexpr double kLaterShare = 0.3;  // the later mail held out to see how rules carry forward in time
 
 template <class Parse>
-std::vector<std::string> Accepted(const std::vector<std::string>& lines, Parse parse) {
-    std::vector<std::string> accepted;
+std::vector<std::string> Rejected(const std::vector<std::string>& lines, Parse parse) {
+    std::vector<std::string> rejected;
     for (const std::string& line : lines) {
-        if (parse(line)) {
-            accepted.push_back(line);
+        if (!parse(line)) {
+            rejected.push_back(line);
         }
     }
-    return accepted;
+    return rejected;
 }
 
 // What each learned line that added points to no message holds on, by its own condition.
@@ -67,11 +67,12 @@ LearnResult LearnRules(const LearnCorpus& corpus,
                        const SearchSettings& settings,
                        const LearnProgress& progress) {
     LearnResult result;
-    result.current.subject = Accepted(current.subject, [](const std::string& line) {
+    result.current = current;
+    result.rejected.subject = Rejected(current.subject, [](const std::string& line) {
         TSubjectFormat r;
         return ParseSubjectLine(line, r);
     });
-    result.current.sender = Accepted(current.sender, [](const std::string& line) {
+    result.rejected.sender = Rejected(current.sender, [](const std::string& line) {
         TSenderFormat r;
         return ParseSenderLine(line, r);
     });

@@ -29,8 +29,9 @@ struct LearnTable {
 };
 
 struct LearnResult {
-    RuleLines current;   // the current rule lines that the readers accept, in file order
+    RuleLines current;   // the current rule lines, in file order, those the readers reject among them
     RuleLines proposed;  // current, then the learned rules
+    RuleLines rejected;  // the lines of current that the readers reject, carried over as they stand
     Measurement before;  // current on the mail
     Measurement after;   // proposed on the mail
     HeldOn heldOn;       // what each learned rule of proposed holds on
@@ -41,10 +42,11 @@ struct LearnResult {
 };
 
 // Learns from corpus, which holds spam and ham, on top of the current rule lines (lines[0] is line
-// 2 of its file; lines the readers do not accept are left out of the proposal, as the plug-in
-// ignores them anyway), with settings' threshold, rule cap and ham limit. The learned rules follow
-// the current ones in the layout of learn/LearnRuleSet.h. Progress is told now and
-// then, on the calling thread; an exception it raises (a cancel) ends the learning and is passed on.
+// 2 of its file; lines the readers reject count for nothing but are carried into the proposal as
+// they stand, so that a rule the user may still mend is not lost), with settings' threshold, rule
+// cap and ham limit. The learned rules follow the current ones in the layout of
+// learn/LearnRuleSet.h. Progress is told now and then, on the calling thread; an exception it
+// raises (a cancel) ends the learning and is passed on.
 LearnResult LearnRules(const LearnCorpus& corpus,
                        const RuleLines& current,
                        const SearchSettings& settings,

@@ -95,6 +95,12 @@ std::string FormatLearnTable(const LearnTable& table) {
     return text;
 }
 
+std::string FormatCurrentRules(const std::string& where, const LearnResult& result) {
+    return "Current rules in " + where + ": " +
+           std::to_string(result.current.subject.size() - result.rejected.subject.size()) + " subject, " +
+           std::to_string(result.current.sender.size() - result.rejected.sender.size()) + " sender";
+}
+
 std::string FormatLearnResult(const LearnCorpus& corpus, const LearnResult& result, const SearchSettings& settings) {
     const std::string threshold = std::to_string(settings.threshold);
     std::string text = FormatFalsePositives(

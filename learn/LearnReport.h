@@ -31,6 +31,10 @@ std::string FormatRuleHits(const Measurement& measurement,
 
 std::string FormatLearnTable(const LearnTable& table);
 
+// "Current rules in WHERE: 11 subject, 0 sender": the lines of result.current that the readers
+// accept. No line end.
+std::string FormatCurrentRules(const std::string& where, const LearnResult& result);
+
 // The whole report of one learning: the current rules' false positives and hits, the table, the
 // proposed rules with their hits, and the proposal's false positives.
 std::string FormatLearnResult(const LearnCorpus& corpus, const LearnResult& result, const SearchSettings& settings);

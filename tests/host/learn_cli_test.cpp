@@ -111,6 +111,26 @@ TEST_F(HostLearn, ListsTheHamThatTheCurrentRulesFlagFirst) {
     ExpectClientUntouched();
 }
 
+// The current lines that the readers reject go into the proposal byte for byte, where they stood,
+// and the report counts them; an empty line is left out, as --import leaves it.
+TEST_F(HostLearn, CarriesTheCurrentLinesThatTheReadersRejectAsTheyStand) {
+    std::filesystem::create_directory(client_.PathOf("mine"));
+    const std::string free = FormatSubjectLine(kSubjectContainsWord, "free", false, "100");
+    const std::string broken = FormatSubjectLine(kSubjectContains, "caf\xE9", false, "ten");
+    client_.Write("mine/subject.rls", testing::RuleFile({broken, "", free, "no rule \x84\xC5"}));
+    client_.Write("mine/sender.rls", testing::RuleFile({"x"}));
+    const ProgramRun run = Host("--learn --rules " + client_.PathOf("mine") + " --spam " + kMail + "/spam.mbox --ham " +
+                                kMail + "/ham.mbox --out " + client_.PathOf("proposal"));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_THAT(run.out, HasSubstr(": 1 subject, 0 sender; 2 subject lines and 1 sender line that the readers reject "
+                                   "are carried over as they stand\n"));
+    EXPECT_THAT(run.out, HasSubstr("+100  subject.rls line 3  ContainsWord \"free\""))
+        << "numbered as in the file written";
+    EXPECT_THAT(client_.Read("proposal/subject.rls"),
+                StartsWith(testing::RuleFile({broken, free, "no rule \x84\xC5"})));
+    EXPECT_THAT(client_.Read("proposal/sender.rls"), StartsWith(testing::RuleFile({"x"})));
+}
+
 // Another filter is judged in the learner's folds from this file: every message once, in the order
 // read, all the spam of one registered domain in one fold, the ham dealt by message. The report
 // shows the trade at each ham rate.

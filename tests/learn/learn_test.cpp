@@ -712,10 +712,12 @@ TEST(Learn, WritesTheCurrentRulesFirstAndNoLineTwice) {
     SearchSettings settings;
     settings.maxRules = 12;
     const LearnResult result = LearnRules(corpus, current, settings);
-    ASSERT_GE(result.proposed.subject.size(), 2u);
+    ASSERT_GE(result.proposed.subject.size(), 3u);
     EXPECT_EQ(result.proposed.subject[0], current.subject[0]);
-    EXPECT_EQ(result.proposed.subject[1], FormatSubjectLine(kSubjectEndsWith, "", false, "-25"));
-    const size_t learned = result.proposed.subject.size() + result.proposed.sender.size() - 1;
+    EXPECT_EQ(result.proposed.subject[1], "not a rule") << "carried over as it stands";
+    EXPECT_EQ(result.rejected.subject, std::vector<std::string>{"not a rule"});
+    EXPECT_EQ(result.proposed.subject[2], FormatSubjectLine(kSubjectEndsWith, "", false, "-25"));
+    const size_t learned = result.proposed.subject.size() + result.proposed.sender.size() - current.subject.size();
     EXPECT_LE(learned, settings.maxRules);
     EXPECT_GT(result.after.outcome.spamCaught, 30u);
     EXPECT_EQ(result.after.outcome.hamFlagged, 0u);
