@@ -12,6 +12,7 @@
 #include "generated/TarviskVersion.h"
 #include "host/CommandLine.h"
 #include "host/Modes.h"
+#include "mail/MailReader.h"
 #include "platform/Host.h"
 
 namespace {
@@ -22,8 +23,8 @@ bool OutputWritten() {
     if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) {
         return true;
     }
-    std::fprintf(stderr, "tarvisk-host: cannot write the output: %s\n",
-                 errno != 0 ? std::strerror(errno) : "write error");
+    const int why = tarvisk::platform::OutputWriteError() != 0 ? tarvisk::platform::OutputWriteError() : errno;
+    std::fprintf(stderr, "tarvisk-host: cannot write the output: %s\n", why != 0 ? std::strerror(why) : "write error");
     return false;
 }
 
@@ -41,6 +42,9 @@ int Run(const tarvisk::host::Options& options) {
 
 int main(int argc, char** argv) {
     using namespace tarvisk::host;
+    // GMime's start leaves SIGPIPE ignored (GLib's sockets want it so); it comes first, so that the
+    // console's setting of it holds and a reader that goes away ends the run.
+    tarvisk::mail::InitializeMail();
     tarvisk::platform::StartConsole();
     const std::vector<std::string> arguments = tarvisk::platform::ProgramArguments(argc, argv);
     std::vector<const char*> words;

@@ -24,6 +24,10 @@ std::string ProgramFolder();
 // on a fresh line. Output written before the program ends reaches the console.
 void StartConsole();
 
+// Why the first write to standard output that failed did, as an errno; 0 when none failed or the
+// system does not keep it (Windows: errno then).
+int OutputWriteError();
+
 // Whether the standard stream fd (0, 1 or 2) was a terminal or console when the program started.
 bool IsTerminal(int fd);
 

@@ -22,6 +22,28 @@ namespace fs = std::filesystem;
 namespace {
 
 bool terminal[3] = {};
+int outputError = 0;
+
+// Writes standard output's bytes to its file descriptor, keeping the reason of the first write that
+// fails: the C library's stream keeps only that it failed, and errno is long overwritten by the
+// time the program asks.
+ssize_t WriteStandardOutput(void*, const char* bytes, size_t size) {
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(STDOUT_FILENO, bytes + done, size - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            if (outputError == 0) {
+                outputError = n < 0 ? errno : EIO;
+            }
+            break;  // fewer bytes than asked marks the stream as failed
+        }
+        done += static_cast<size_t>(n);
+    }
+    return static_cast<ssize_t>(done);
+}
 
 }  // namespace
 
@@ -45,6 +67,16 @@ void StartConsole() {
     // A reader that goes away (tarvisk-host big.mbox | head) ends the run at once, even when the
     // caller left SIGPIPE ignored.
     std::signal(SIGPIPE, SIG_DFL);
+    cookie_io_functions_t functions{};
+    functions.write = WriteStandardOutput;
+    if (std::FILE* out = ::fopencookie(nullptr, "w", functions); out != nullptr) {
+        std::setvbuf(out, nullptr, terminal[1] ? _IOLBF : _IOFBF, BUFSIZ);
+        stdout = out;
+    }
+}
+
+int OutputWriteError() {
+    return outputError;
 }
 
 bool IsTerminal(int fd) {

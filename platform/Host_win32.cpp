@@ -264,6 +264,10 @@ void StartConsole() {
     std::atexit(EndConsole);
 }
 
+int OutputWriteError() {
+    return 0;
+}
+
 bool IsTerminal(int fd) {
     return fd >= 0 && fd < 3 && terminal[fd];
 }

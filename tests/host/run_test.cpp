@@ -89,8 +89,11 @@ TEST_F(HostRun, SaysOnceWhenTheLogCannotBeWritten) {
 }
 
 TEST_F(HostRun, ReportsOutputThatCannotBeWritten) {
+    // big.mbox fills the output's buffer many times over, so that the write that fails comes long
+    // before the end; its reason is kept all the same.
+    client_.Write("big.mbox", Mbox(3000));
     for (const std::string& arguments :
-         {client_.PathOf("three.mbox"), std::string("--help"), std::string("--version")}) {
+         {client_.PathOf("three.mbox"), client_.PathOf("big.mbox"), std::string("--help"), std::string("--version")}) {
         const ProgramRun full = client_.Run(arguments + " >/dev/full");
         EXPECT_EQ(full.status, 1) << arguments;
         EXPECT_THAT(full.err, HasSubstr("cannot write the output: No space left on device")) << arguments;
@@ -107,6 +110,7 @@ TEST_F(HostRun, StopsPromptlyWhenTheReaderGoesAway) {
     const ProgramRun run = client_.Run(client_.PathOf("big.mbox") + " | head -1", "trap '' PIPE;");
     EXPECT_THAT(run.out, HasSubstr("Quorvantis"));
     EXPECT_LT(LogLines(), kMessages / 5) << "the host went on scoring after head had gone";
+    EXPECT_EQ(run.err, "") << "ended by the signal, with nothing to say";
 }
 
 TEST_F(HostRun, ShowsProgressOnlyOnATerminal) {
