@@ -74,11 +74,35 @@ bool ReadListedFiles(std::vector<Listed>& files, BlockSink& sink) {
     return true;
 }
 
+// A file name that ends in ".eml", in any case.
+bool IsEmlName(const std::string& name) {
+    constexpr std::string_view kEnding = ".eml";
+    if (name.size() <= kEnding.size() || name.front() == '.') {
+        return false;
+    }
+    for (size_t i = 0; i < kEnding.size(); ++i) {
+        const char c = name[name.size() - kEnding.size() + i];
+        if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != kEnding[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A Maildir: the messages of its new/ and cur/, and the .eml files saved beside them, all by name.
 bool ReadMaildir(const std::string& path, BlockSink& sink) {
     std::vector<Listed> files;
+    std::vector<platform::FolderEntry> own;
+    std::string why;
+    if (platform::ListFolder(path, own, why)) {
+        for (const platform::FolderEntry& entry : own) {
+            if (IsEmlName(entry.name)) {
+                files.push_back({platform::JoinPath(path, entry.name), entry.regular});
+            }
+        }
+    }
     for (const char* sub : {"new", "cur"}) {
         const std::string folder = platform::JoinPath(path, sub);
-        std::string why;
         const platform::FileKind kind = platform::KindOf(folder, why);
         if (kind == platform::FileKind::Missing) {
             continue;
@@ -100,21 +124,6 @@ bool ReadMaildir(const std::string& path, BlockSink& sink) {
         }
     }
     return ReadListedFiles(files, sink);
-}
-
-// A file name that ends in ".eml", in any case.
-bool IsEmlName(const std::string& name) {
-    constexpr std::string_view kEnding = ".eml";
-    if (name.size() <= kEnding.size() || name.front() == '.') {
-        return false;
-    }
-    for (size_t i = 0; i < kEnding.size(); ++i) {
-        const char c = name[name.size() - kEnding.size() + i];
-        if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != kEnding[i]) {
-            return false;
-        }
-    }
-    return true;
 }
 
 // A folder that is not a Maildir: its .eml files, by name, as the mail client saves messages;
@@ -165,9 +174,15 @@ bool ReadPathBlocks(const std::string& path, BlockSink& sink) {
             return true;
         case platform::FileKind::Folder: {
             std::string ignored;
+            const platform::FileKind cur = platform::KindOf(platform::JoinPath(path, "cur"), ignored);
+            const platform::FileKind fresh = platform::KindOf(platform::JoinPath(path, "new"), ignored);
+            // Neither can be looked at when the folder itself cannot be read: it is read as a folder
+            // of .eml files then, which says so once, of itself.
+            std::vector<platform::FolderEntry> entries;
+            const bool unseen = cur == platform::FileKind::Unreadable && fresh == platform::FileKind::Unreadable &&
+                                !platform::ListFolder(path, entries, ignored);
             const bool maildir =
-                platform::KindOf(platform::JoinPath(path, "cur"), ignored) != platform::FileKind::Missing ||
-                platform::KindOf(platform::JoinPath(path, "new"), ignored) != platform::FileKind::Missing;
+                !unseen && (cur != platform::FileKind::Missing || fresh != platform::FileKind::Missing);
             return maildir ? ReadMaildir(path, sink) : ReadEmlFolder(path, sink);
         }
         case platform::FileKind::Pipe: {

@@ -1,6 +1,7 @@
 // tarvisk-host as a user runs it: copied with the plug-in into a client folder that holds the rules.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -139,6 +140,24 @@ TEST_F(HostCli, ScoresEveryGoodInputOfAMixedListAndCountsTheRest) {
     EXPECT_THAT(run.out, HasSubstr("3 messages scored, 3 skipped (1 not a mail message, 1 not mail, 1 missing)\n"));
     EXPECT_THAT(run.err, HasSubstr("skipped " + kFixtures + "/no-such.mbox: no such file or folder\n"));
     EXPECT_THAT(run.err, HasSubstr("skipped /dev/zero: a device or socket, not mail\n"));
+}
+
+// A folder that cannot be read is one input skipped, named as itself: not taken for a Maildir whose
+// new/ and cur/ cannot be looked at. Root reads any folder, so as root the host runs without the
+// capabilities that let it.
+TEST_F(HostCli, AnUnreadableFolderIsSkippedOnceAsItself) {
+    std::filesystem::create_directory(client_.PathOf("saved"));
+    client_.Write("saved/a.eml", "Subject: x\n\n");
+    std::filesystem::permissions(client_.PathOf("saved"), std::filesystem::perms::none);
+    const std::string withoutRoot = ::geteuid() == 0 ? "setpriv --bounding-set=-dac_override,-dac_read_search" : "";
+    const ProgramRun run = client_.Run(client_.PathOf("saved"), withoutRoot);
+    std::filesystem::permissions(client_.PathOf("saved"), std::filesystem::perms::owner_all);
+    if (run.err.find("setpriv") != std::string::npos) {
+        GTEST_SKIP() << "no setpriv here: " << run.err;
+    }
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "tarvisk-host: skipped " + client_.PathOf("saved") + ": cannot be read: Permission denied\n");
+    EXPECT_THAT(run.out, HasSubstr("0 messages scored, 1 skipped (1 unreadable)\n"));
 }
 
 }  // namespace

@@ -269,6 +269,14 @@ TEST_F(Mail, ReadsAMaildirInNameOrder) {
     EXPECT_THAT(Read(folder_.Folder()).subjects, ElementsAre("second", "first"));
 }
 
+// Messages saved beside a Maildir's new/ and cur/ are mail too, even when those hold none.
+TEST_F(Mail, ReadsTheEmlFilesBesideAMaildir) {
+    fs::create_directory(folder_.PathOf("cur"));
+    folder_.Write("a.eml", Message("saved"));
+    folder_.Write("notes.txt", "shopping list\n");
+    EXPECT_THAT(Read(folder_.Folder()).subjects, ElementsAre("saved"));
+}
+
 // Messages saved from a mail client: the folder's .eml files by name, nothing else in it.
 TEST_F(Mail, ReadsAFolderOfEmlFilesInNameOrder) {
     folder_.Write("b.EML", Message("second"));
