@@ -64,9 +64,7 @@ void AppendWalk(std::string& text, std::string_view scorer, int32_t sum, const W
         text += ", stopped at " + std::to_string(SpamScoreLimit) + " after line ";
         text += std::to_string(walk.linesRead);
     } else {
-        text += ", read to the end (";
-        text += std::to_string(walk.linesRead);
-        text += " lines)";
+        text += ", read to the end (" + reports::Counted(walk.linesRead, "line", "lines") + ")";
     }
     text += '\n';
 }

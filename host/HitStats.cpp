@@ -95,8 +95,8 @@ std::string FormatStatsTable(const HitStats& stats, std::string_view scored) {
         dead += rule.added == 0 ? 1 : 0;
     }
     text += std::string(scored) + ", " + std::to_string(stats.MessagesReached()) + " at or above " +
-            std::to_string(stats.Threshold()) + "; " + std::to_string(dead) + " of " + std::to_string(sorted.size()) +
-            " rules never added points\n";
+            std::to_string(stats.Threshold()) + "; " + std::to_string(dead) + " of " +
+            reports::Counted(sorted.size(), "rule", "rules") + " never added points\n";
     return text;
 }
 

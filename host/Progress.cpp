@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/Host.h"
+#include "reports/ReportText.h"
 
 namespace tarvisk::host {
 
@@ -56,9 +57,8 @@ void Progress::Done(const std::string& origin) {
     const std::string shownOrigin =
         origin.size() > kOriginShown ? "..." + origin.substr(origin.size() - kOriginShown + 3) : origin;
     char rate[64];
-    std::snprintf(rate, sizeof rate, "%zu messages, %.0f a second, ", done_,
-                  seconds > 0 ? static_cast<double>(done_) / seconds : 0.0);
-    line_.Show(rate + shownOrigin);
+    std::snprintf(rate, sizeof rate, ", %.0f a second, ", seconds > 0 ? static_cast<double>(done_) / seconds : 0.0);
+    line_.Show(reports::Counted(done_, "message", "messages") + rate + shownOrigin);
 }
 
 }  // namespace tarvisk::host

@@ -101,6 +101,9 @@ TEST(Explain, ShowsEachRuleItsSumsAndWhereScoringStopped) {
                                     "  sender 8, read to the end (2 lines)\n"
                                     "  total 78\n"));
     EXPECT_EQ(client.Read("Tarvisk.log"), "x@shop.biz\r\nx . shop.biz\r\n");
+    client.Write("sender.rls", RuleFile({}));
+    EXPECT_THAT(client.Run("--explain --subject 'cheap' --sender 'x@shop.biz'").out,
+                HasSubstr("  sender 0, read to the end (1 line)\n"));
 
     std::filesystem::remove(client.PathOf("sender.rls"));
     const ProgramRun missing = client.Run("--explain --subject 'cheap' --sender 'Shop <x@shop.biz>'");
