@@ -16,10 +16,12 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "mail/EncodedWords.h"
 #include "mail/MailReader.h"
 #include "mail/PlainAddress.h"
 #include "rules/Cp1252.h"
@@ -61,30 +63,41 @@ class GText {
 };
 
 // One address as the client shows it: the decoded display name and the address in angle
-// brackets, or the bare address when there is no name.
-std::string ShowAddress(InternetAddress* address) {
+// brackets, or the bare address when there is no name. found is set when it holds an address, one
+// with an "@" in it.
+std::string ShowAddress(InternetAddress* address, bool& found) {
     if (INTERNET_ADDRESS_IS_MAILBOX(address)) {
         const char* name = internet_address_get_name(address);
         const char* addr = internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(address));
         const std::string bare = addr != nullptr ? addr : "";
+        found = found || bare.find('@') != std::string::npos;
         if (name == nullptr || *name == '\0') {
             return bare;
         }
         return std::string(name) + " <" + bare + ">";
     }
     GText text(internet_address_to_string(address, nullptr, FALSE));
-    return text.get() != nullptr ? text.get() : "";
+    const std::string shown = text.get() != nullptr ? text.get() : "";
+    found = found || shown.find('@') != std::string::npos;
+    return shown;
 }
 
-// Appends the addresses of list to shown, each after a comma but the first of all.
-void ShowAddresses(InternetAddressList* list, std::string& shown, bool& first) {
+// The addresses of a sender as shown so far, and whether any of them is an address.
+struct ShownSender {
+    std::string text;
+    bool first = true;
+    bool found = false;
+};
+
+// Appends the addresses of list to sender, each after a comma but the first of all.
+void ShowAddresses(InternetAddressList* list, ShownSender& sender) {
     const int count = list != nullptr ? internet_address_list_length(list) : 0;
     for (int i = 0; i < count; ++i) {
-        if (!first) {
-            shown += ", ";
+        if (!sender.first) {
+            sender.text += ", ";
         }
-        first = false;
-        shown += ShowAddress(internet_address_list_get_address(list, i));
+        sender.first = false;
+        sender.text += ShowAddress(internet_address_list_get_address(list, i), sender.found);
     }
 }
 
@@ -337,18 +350,44 @@ std::string DecodedValue(std::string_view raw) {
     return decoded.get() != nullptr ? decoded.get() : "";
 }
 
+// Whether text holds an address between its last "<" and the ">" after it, where the plug-in cuts
+// the sender's address out.
+bool HoldsAngledAddress(std::string_view text) {
+    const size_t open = text.rfind('<');
+    const size_t close = open == std::string_view::npos ? open : text.find('>', open);
+    return close != std::string_view::npos && text.substr(open, close - open).find('@') != std::string_view::npos;
+}
+
+// The sender as it is handed over. Where the address parse found no address (a ";" or another
+// byte that GMime's address parser stops at, in the display name: "Sales; Team <e@casino.top>"
+// reads as the address "Sales") but a From header holds one between "<" and ">", the first such
+// header's text, decoded, as it stands: the plug-in cuts the address from it, so that no display
+// name can hide the address from the sender rules.
+template <class RawFromValues>
+std::string HandedSender(const ShownSender& shown, const RawFromValues& rawFromValues) {
+    if (!shown.found) {
+        for (const std::string_view raw : rawFromValues) {
+            std::string text = DecodedValue(raw);
+            if (HoldsAngledAddress(text)) {
+                return ToWindows1252(text);
+            }
+        }
+    }
+    return ToWindows1252(shown.text);
+}
+
 // The fields of a plain block; false when a From header parses to no address list, where GMime's
 // message keeps whatever addresses came before the fault, which its public parser does not give, and
 // for a block of more From headers than PlainHeaders holds.
 bool FromPlainHeaders(const PlainHeaders& headers, bool wantDate, MailMessage& out) {
-    std::string sender;
-    bool first = true;
+    ShownSender sender;
     if (headers.tooManyFrom) {
         return false;
     }
-    for (size_t i = 0; i < headers.fromCount; ++i) {
-        const std::string_view raw = headers.from[i];
-        if (AppendPlainAddress(raw, sender, first)) {
+    const std::span<const std::string_view> from(headers.from.data(), headers.fromCount);
+    for (const std::string_view raw : from) {
+        if (AppendPlainAddress(raw, sender.text, sender.first)) {
+            sender.found = true;
             continue;
         }
         if (!DecodesToItself(raw)) {
@@ -358,9 +397,9 @@ bool FromPlainHeaders(const PlainHeaders& headers, bool wantDate, MailMessage& o
         if (!list) {
             return false;
         }
-        ShowAddresses(list.get(), sender, first);
+        ShowAddresses(list.get(), sender);
     }
-    out.sender = ToWindows1252(sender);
+    out.sender = HandedSender(sender, from);
     out.subject = headers.hasSubject ? ToWindows1252(DecodedValue(headers.subject)) : std::string();
     out.date = 0;
     if (wantDate && headers.hasDate) {
@@ -376,34 +415,68 @@ bool FromPlainHeaders(const PlainHeaders& headers, bool wantDate, MailMessage& o
 // A message is worth scoring when GMime found at least one header in it.
 bool FromGMime(GMimeMessage* message, MailMessage& out) {
     GMimeHeaderList* headers = g_mime_object_get_header_list(GMIME_OBJECT(message));
-    if (headers == nullptr || g_mime_header_list_get_count(headers) == 0) {
+    const int count = headers != nullptr ? g_mime_header_list_get_count(headers) : 0;
+    if (count == 0) {
         return false;
     }
     const char* subject = g_mime_message_get_subject(message);
     out.subject = ToWindows1252(subject != nullptr ? subject : "");
-    std::string sender;
-    bool first = true;
-    ShowAddresses(g_mime_message_get_from(message), sender, first);
-    out.sender = ToWindows1252(sender);
+    ShownSender sender;
+    ShowAddresses(g_mime_message_get_from(message), sender);
+    std::vector<std::string_view> from;
+    if (!sender.found) {
+        for (int i = 0; i < count; ++i) {
+            GMimeHeader* header = g_mime_header_list_get_header_at(headers, i);
+            const char* raw = g_mime_header_get_raw_value(header);
+            if (g_ascii_strcasecmp(g_mime_header_get_name(header), "From") == 0 && raw != nullptr) {
+                from.emplace_back(raw);
+            }
+        }
+    }
+    out.sender = HandedSender(sender, from);
     GDateTime* date = g_mime_message_get_date(message);
     out.date = date != nullptr ? g_date_time_to_unix(date) : 0;
     return true;
 }
 
-}  // namespace
-
-bool ParseWholeMessage(std::string_view bytes, MailMessage& message) {
+// A whole GMime message of bytes, or null when its parser makes none.
+GMimeMessage* ConstructMessage(std::string_view bytes) {
     // GMime keeps a pointer into the bytes while it parses, and writes nothing to them.
     Ref<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size()));
     Ref<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
     g_mime_parser_set_format(parser.get(), GMIME_FORMAT_MESSAGE);
-    Ref<GMimeMessage> parsed(g_mime_parser_construct_message(parser.get(), nullptr));
+    return g_mime_parser_construct_message(parser.get(), nullptr);
+}
+
+// ParseWholeMessage on bytes whose encoded words are joined already.
+bool ParseJoinedWhole(std::string_view bytes, MailMessage& message) {
+    GMimeMessage* constructed = ConstructMessage(bytes);
+    if (constructed == nullptr && !bytes.empty() && bytes.back() != '\n') {
+        // GMime's parser makes nothing of a header that the input ends inside a field name
+        // ("X-Trunc", with no colon and no line end); with the line ended, the header is read as it
+        // stands, as one that ends inside a value is.
+        std::string ended(bytes);
+        ended += '\n';
+        constructed = ConstructMessage(ended);
+    }
+    Ref<GMimeMessage> parsed(constructed);
     return parsed && FromGMime(parsed.get(), message);
 }
 
+}  // namespace
+
+bool ParseWholeMessage(std::string_view bytes, MailMessage& message) {
+    std::string joined;
+    return ParseJoinedWhole(JoinEncodedWords(bytes, joined) ? std::string_view(joined) : bytes, message);
+}
+
 bool ParseMessage(std::string_view bytes, MailMessage& message, bool wantDate) {
+    std::string joined;
+    if (JoinEncodedWords(bytes, joined)) {
+        bytes = joined;
+    }
     const auto whole = [&] {
-        const bool parsed = ParseWholeMessage(bytes, message);
+        const bool parsed = ParseJoinedWhole(bytes, message);
         message.date = wantDate ? message.date : 0;
         return parsed;
     };

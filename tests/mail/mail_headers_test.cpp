@@ -96,6 +96,83 @@ TEST_F(MailHeaders, GiveWhatTheWholeMessageGivesForEveryShapeOfBlock) {
     }
 }
 
+// Each encoded word is decoded by itself, and the blanks between adjacent ones go; the bytes of one
+// charset are joined before conversion only, so that a character split across two words comes out
+// whole. Expected texts are Windows-1252.
+TEST_F(MailHeaders, DecodeEachEncodedWordByItself) {
+    struct Case {
+        const char* what;
+        const char* raw;
+        const char* decoded;
+    } cases[] = {
+        {"padded base64 words", "=?utf-8?B?SGk=?= =?utf-8?B?IHZpYWdyYQ==?=", "Hi viagra"},
+        {"an unpadded word", "=?utf-8?B?SGk?=", "Hi"},
+        {"unpadded words", "=?utf-8?B?SGk?= =?utf-8?B?IHZpYWdyYQ?=", "Hi viagra"},
+        {"Q words", "=?iso-8859-1?Q?Caf=E9?= =?iso-8859-1?q?_gratis?=", "Caf\xE9 gratis"},
+        {"a Q word cut after its =", "=?utf-8?Q?a=?= =?utf-8?Q?b?=", "a=b"},
+        {"a character split across B words", "=?utf-8?B?ww==?= =?utf-8?B?qQ==?=", "\xE9"},
+        {"a character split across Q words", "=?utf-8?Q?=E2=82?= =?utf-8?Q?=AC_?= =?utf-8?Q?5?=", "\x80 5"},
+        {"a character split across a B and a Q word", "=?utf-8?B?ww==?=\t=?utf-8?Q?=A9?=", "\xE9"},
+        {"one charset in two spellings and a language", "=?UTF-8?B?SGk=?= =?utf-8*en?b?IHRoZXJl?=", "Hi there"},
+        {"mixed charsets", "=?iso-8859-1?Q?Caf=E9?= =?utf-8?B?IMOp?= =?koi8-r?B?8NLJ18XU?=", "Caf\xE9 \xE9??????"},
+        {"no joining across another charset", "=?utf-8?B?ww==?= =?us-ascii?Q?x?= =?utf-8?B?qQ==?=", "?x?"},
+        {"folded between the words", "=?utf-8?B?SGk=?=\r\n =?utf-8?B?IHZpYWdyYQ==?=", "Hi viagra"},
+        {"an empty word",
+         "=?utf-8?B?"
+         "?= =?utf-8?B?SGk=?=",
+         "Hi"},
+        {"text around the words keeps its blanks", "Fwd =?utf-8?B?SGk=?= =?utf-8?B?IHZp?= agra", "Fwd Hi vi agra"},
+        {"words glued to text", "x=?utf-8?B?SGk=?==?utf-8?B?IHZp?=y", "xHi viy"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string block = "Subject: "s + c.raw + "\nFrom: " + c.raw + " <a@example.org>\n\n";
+        const Fields fields = Quick(block);
+        EXPECT_EQ(fields.subject, c.decoded);
+        EXPECT_EQ(fields.sender, c.decoded + " <a@example.org>"s);
+        EXPECT_EQ(fields, Whole(block));
+    }
+    // The sender of the example, whose display name lost "Smith".
+    EXPECT_EQ(Quick("From: =?utf-8?B?Qm9iIA==?= =?utf-8?B?U21pdGg=?= <a@example.org>\n\n").sender,
+              "Bob Smith <a@example.org>");
+}
+
+// Where GMime's address parser finds no address in the From header (it stops at a ";" in the
+// display name) but the header holds one between "<" and ">", the header's decoded text is handed
+// over as it stands, and the plug-in cuts the address from its last "<".
+TEST_F(MailHeaders, HandOverTheFromTextWhereTheParseFindsNoAddress) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Sales; Team <e@casino.top>", "Sales; Team <e@casino.top>"},
+        {"=?utf-8?Q?A;B?= <e@casino.top>", "A;B <e@casino.top>"},
+        {"Sales;\r\n Team\t<e@casino.top>", "Sales; Team\t<e@casino.top>"},
+        {"=?utf-8?Q?Caf=C3=A9;?= <e@casino.top> (x)", "Caf\xE9; <e@casino.top> (x)"},
+        // an address found, or none in angle brackets: as GMime shows it
+        {"\"Sales; Team\" <e@casino.top>", "Sales; Team <e@casino.top>"},
+        {"Sales; Team", "Sales"},
+        {"Sales; Team <nobody>", "Sales"},
+    };
+    for (const auto& [raw, sender] : cases) {
+        SCOPED_TRACE(raw);
+        const std::string block = "Subject: s\nFrom: "s + raw + "\n\n";
+        EXPECT_EQ(Quick(block).sender, sender);
+        EXPECT_EQ(Quick(block), Whole(block));
+        // also where the header is read as a whole message: the block cut short
+        const std::string cut = "From: "s + raw + "\nSubject: s";
+        EXPECT_EQ(Quick(cut).sender, sender);
+    }
+}
+
+// A header that the input ends inside a field name is read as it stands, as one that ends inside a
+// value is.
+TEST_F(MailHeaders, ReadAHeaderCutInsideAFieldName) {
+    for (const std::string block : {"Subject: x\nFrom: a@example.org\nX-Trunc", "Subject: x\nFrom: a@example.org\nX",
+                                    "Subject: x\r\nFrom: a@example.org\r\nX-Trunc: v"}) {
+        SCOPED_TRACE(block);
+        EXPECT_EQ(Quick(block), (Fields{true, "x", "a@example.org", 0}));
+        EXPECT_EQ(Quick(block), Whole(block));
+    }
+}
+
 // From values of the common shapes, which are shown without GMime's address list, and of shapes next
 // to them, which are not: every display name, blank and address below, in every arrangement.
 TEST_F(MailHeaders, ShowTheSenderAsTheWholeMessageDoesForEveryNameAndAddress) {
