@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "mail/HeaderBlocks.h"
 
@@ -52,6 +53,12 @@ bool IsPostmark(std::string_view line) {
 }
 
 namespace {
+
+// Whether line is a postmark line escaped by an mbox writer: one or more ">" before it.
+bool IsEscapedPostmark(std::string_view line) {
+    const size_t marks = line.find_first_not_of('>');
+    return marks != 0 && marks != std::string_view::npos && IsPostmark(line.substr(marks));
+}
 
 class MessageCutter {
   public:
@@ -127,6 +134,9 @@ class MessageCutter {
     // cuts, is left to Segment, as is a block that would pass the header limit. Answers the bytes
     // taken; bytes begin at a line start.
     size_t TakeHeaderLines(std::string_view bytes) {
+        if (firstOfHeader_) {
+            return 0;  // LineEnded looks at it
+        }
         size_t at = 0;
         size_t lines = 0;
         for (;;) {
@@ -195,29 +205,38 @@ class MessageCutter {
     void LineEnded() {
         const std::string_view line = lineStart_;
         const bool blank = lineLength_ <= 2 && (line == "\n" || line == "\r\n" || line.empty());
+        const bool firstOfHeader = std::exchange(firstOfHeader_, false);
         if (mode_ == Mode::Unknown) {
             mode_ = line.starts_with("From ") ? Mode::Mbox : Mode::Single;
             if (mode_ == Mode::Mbox) {
                 block_.bytes.clear();  // the postmark line is the mbox's, not the message's
+                firstOfHeader_ = true;
                 return;
             }
         } else if (mode_ == Mode::Mbox && IsPostmark(line)) {
             if (!overflow_) {
                 block_.bytes.resize(headerAtLineStart_);
             }
-            cutShortAt_ = inHeader_ && headerAtLineStart_ > 0 ? lineNumber_ : 0;
-            Finish();
+            if (inMessage_) {
+                cutShortAt_ = inHeader_ && headerAtLineStart_ > 0 ? lineNumber_ : 0;
+                Finish();
+            }
             if (!done_) {
                 Begin();
             }
             return;
         }
+        if (firstOfHeader && mode_ == Mode::Mbox && !overflow_ &&
+            IsEscapedPostmark(std::string_view(block_.bytes).substr(headerAtLineStart_))) {
+            // What an mbox writer leaves of a message that itself began with a postmark line: mail
+            // readers pass over it, and the header follows.
+            block_.bytes.resize(headerAtLineStart_);
+            return;
+        }
         if (inHeader_ && blank) {
-            inHeader_ = false;
-            if (mode_ == Mode::Single) {
-                Finish();
-                return;
-            }
+            // The header is whole: the message is handed on now, not when the next one begins, so
+            // that a message that comes down a pipe is scored as soon as its header has come.
+            Finish();
         }
     }
 
@@ -225,6 +244,7 @@ class MessageCutter {
     void Begin() {
         inMessage_ = true;
         inHeader_ = true;
+        firstOfHeader_ = true;
         overflow_ = false;
         block_.bytes.clear();
         messageOffset_ = lineOffset_;
@@ -283,6 +303,7 @@ class MessageCutter {
     // The message at hand; the stream's first bytes are one until its first line tells otherwise.
     bool inMessage_ = true;
     bool inHeader_ = true;
+    bool firstOfHeader_ = false;  // the current line is the first of an mbox message's header
     bool overflow_ = false;
     size_t cutShortAt_ = 0;  // the line of the postmark that came while its header was still open
     HeaderBlock& block_;     // its bytes are the header block so far

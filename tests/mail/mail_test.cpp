@@ -6,9 +6,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -57,6 +60,15 @@ class Mail : public ::testing::Test {
 
 std::string Message(const std::string& subject, const std::string& body = "Body.\n") {
     return "From: a@example.org\nSubject: " + subject + "\n\n" + body;
+}
+
+// Writes all of bytes to the open file descriptor fd.
+void WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        ASSERT_GT(n, 0);
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
 }
 
 const std::string kPostmark = "From a@example.org  Thu Aug 22 13:17:22 2002\n";
@@ -149,6 +161,21 @@ TEST_F(Mail, ReadsAnMboxToItsEndWhateverLiesInside) {
          {"after"},
          {"m #1 (byte 0, line 1): its header is larger than 16 MiB"}},
         {"one message without a postmark", Message("single", "\n" + kPostmark + "Subject: not read\n"), {"single"}, {}},
+        // what an mbox writer leaves of messages that themselves began with a postmark line
+        {"an escaped postmark line first in each message",
+         kPostmark + ">From ilug-admin@linux.ie  Tue Aug  6 11:51:02 2002\n" + Message("one") + "\n" + kPostmark +
+             ">>From a@b Mon Dec 22 08:00:00 2026\r\n" + Message("two"),
+         {"one", "two"},
+         {}},
+        {"an escaped line that is no postmark",
+         kPostmark + ">From the desk\n" + Message("one") + "\n" + kPostmark +
+             Message(">From a@b Mon Dec 22 08:00:00 2026"),
+         {">From a@b Mon Dec 22 08:00:00 2026"},
+         {"m #1 (byte 0, line 1): no mail header in it"}},
+        {"a header cut inside a field name at the end",
+         kPostmark + "Subject: cut\nFrom: a@example.org\nX-Trunc",
+         {"cut"},
+         {}},
         {"an empty file", "", {}, {"m: no mail header in it"}},
     };
     for (const Case& c : cases) {
@@ -318,6 +345,41 @@ TEST_F(Mail, RefusesWhatIsNoMailAndReadsAPipeAsItComes) {
     const Collected piped = Read(fifo);
     writer.join();
     EXPECT_THAT(piped.subjects, ElementsAre("piped", "too"));
+}
+
+// From a pipe, a message of an mbox is handed on once its header has come, while the writer waits
+// for it before writing more.
+TEST_F(Mail, HandsOnAMessageFromAPipeAsSoonAsItsHeaderHasCome) {
+    struct Heard final : MailSink {
+        bool Message(const MailMessage& message) override {
+            const std::lock_guard hold(lock);
+            subjects.push_back(message.subject);
+            changed.notify_all();
+            return true;
+        }
+        void Skipped(const std::string&, SkipReason, const std::string& details) override { ADD_FAILURE() << details; }
+        std::mutex lock;
+        std::condition_variable changed;
+        std::vector<std::string> subjects;
+    } heard;
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    bool heardBeforeMore = false;
+    std::thread writer([&] {
+        WriteAll(fds[1], kPostmark + Message("first", "the body, not yet ended\n"));
+        {
+            std::unique_lock hold(heard.lock);
+            heardBeforeMore =
+                heard.changed.wait_for(hold, std::chrono::seconds(20), [&] { return !heard.subjects.empty(); });
+        }
+        WriteAll(fds[1], "more body\n\n" + kPostmark + Message("second"));
+        ::close(fds[1]);
+    });
+    EXPECT_TRUE(ReadMailStream(fds[0], "pipe", heard));
+    writer.join();
+    ::close(fds[0]);
+    EXPECT_TRUE(heardBeforeMore);
+    EXPECT_THAT(heard.subjects, ElementsAre("first", "second"));
 }
 
 TEST_F(Mail, AStreamOfBytesWithoutEndIsCutOffAtTheHeaderLimit) {
