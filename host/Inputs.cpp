@@ -29,15 +29,18 @@ bool ReadStandardInput(mail::BlockSink& sink) {
 
 }  // namespace
 
+bool AnyComesAsWritten(const std::vector<std::string>& inputs) {
+    return std::any_of(inputs.begin(), inputs.end(), [](const std::string& input) {
+        return input == "-" ? mail::ComesAsWritten(STDIN_FILENO) : mail::ComesAsWritten(input);
+    });
+}
+
 bool ReadMailInputs(const std::vector<std::string>& inputs, mail::MailSink& sink) {
     mail::InitializeMail();
     // Files and folders are read ahead of the scoring in a thread of their own, all in one; an input
     // that comes as it is written is read with the scoring, so that each message is scored as soon
     // as its header has come.
-    const bool aside = std::none_of(inputs.begin(), inputs.end(), [](const std::string& input) {
-        return input == "-" ? mail::ComesAsWritten(STDIN_FILENO) : mail::ComesAsWritten(input);
-    });
-    return mail::ReadIntoSink(sink, aside, [&](mail::BlockSink& blocks) {
+    return mail::ReadIntoSink(sink, !AnyComesAsWritten(inputs), [&](mail::BlockSink& blocks) {
         for (const std::string& input : inputs) {
             if (!(input == "-" ? ReadStandardInput(blocks) : mail::ReadPathBlocks(input, blocks))) {
                 return false;

@@ -10,6 +10,11 @@
 
 namespace tarvisk::host {
 
+// Whether any of the named inputs comes as it is written (a pipe, a terminal; "-" is standard
+// input): the inputs are then read with the scoring, and each message is scored, and its row shown,
+// as soon as its header has come.
+bool AnyComesAsWritten(const std::vector<std::string>& inputs);
+
 // Reads every message of the named inputs into sink, in order, telling it of every part that is
 // skipped; false when the sink asked to stop.
 bool ReadMailInputs(const std::vector<std::string>& inputs, mail::MailSink& sink);

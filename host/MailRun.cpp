@@ -19,7 +19,9 @@ namespace {
 
 class ScoringSink final : public mail::MailSink {
   public:
-    ScoringSink(const PluginClient* plugin, MailReporter& reporter) : plugin_(plugin), reporter_(reporter) {
+    // rowByRow: the mail comes as it is written, and each message's row goes out with it.
+    ScoringSink(const PluginClient* plugin, MailReporter& reporter, bool rowByRow)
+        : plugin_(plugin), reporter_(reporter), rowByRow_(rowByRow) {
         if (plugin_ != nullptr) {
             logWatch_ = std::make_unique<LogWatch>(HostFolder());
             ruleWatch_ = std::make_unique<RuleWatch>(HostFolder());
@@ -48,6 +50,9 @@ class ScoringSink final : public mail::MailSink {
             }
         }
         progress_.Done(message.origin);
+        if (rowByRow_) {
+            std::fflush(stdout);
+        }
         if (std::ferror(stdout) != 0) {
             outputError_ = errno;
             return false;  // nobody reads what comes next
@@ -84,6 +89,7 @@ class ScoringSink final : public mail::MailSink {
 
     const PluginClient* plugin_;
     MailReporter& reporter_;
+    bool rowByRow_;
     std::unique_ptr<LogWatch> logWatch_;
     std::unique_ptr<RuleWatch> ruleWatch_;
     PluginDialogs dialogs_;
@@ -100,7 +106,7 @@ int ScoreMail(const Options& options, MailReporter& reporter) {
         plugin.emplace(options.plugin);
     }
     reporter.Started(plugin ? &*plugin : nullptr);
-    ScoringSink sink(plugin ? &*plugin : nullptr, reporter);
+    ScoringSink sink(plugin ? &*plugin : nullptr, reporter, AnyComesAsWritten(options.inputs));
     ReadInputs(options, sink);
     const int runStatus = sink.Finish();
     if (sink.OutputError() != 0) {

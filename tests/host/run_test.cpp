@@ -113,6 +113,22 @@ TEST_F(HostRun, StopsPromptlyWhenTheReaderGoesAway) {
     EXPECT_EQ(run.err, "") << "ended by the signal, with nothing to say";
 }
 
+// From a pipe each message's row goes out as soon as its header has come: the writer waits for the
+// first row (20 s at most) before it writes the next message.
+TEST_F(HostRun, ShowsTheRowOfAMessageFromAPipeBeforeTheNextComes) {
+    client_.Write("one.mbox", Mbox(1));
+    const std::string rows = client_.PathOf("rows");
+    const std::string writer = "{ cat " + client_.PathOf("one.mbox") + "; i=0; until grep -q 'offre 0' " + rows +
+                               " || [ $i -ge 400 ]; do sleep 0.05; i=$((i+1)); done; grep -c offre " + rows + " >" +
+                               client_.PathOf("seen") +
+                               "; printf 'From a@b.fr Mon Dec 22 08:00:00 2026\\nSubject: offre "
+                               "next\\n\\n'; } |";
+    const ProgramRun run = client_.Run("- >" + rows, writer);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(client_.Read("seen"), "1\n");
+    EXPECT_THAT(client_.Read("rows"), HasSubstr("offre next"));
+}
+
 TEST_F(HostRun, ShowsProgressOnlyOnATerminal) {
     // Mail that keeps coming for longer than the half second before the first redraw, however fast
     // the host reads: a pipe that pauses between two mailboxes.
