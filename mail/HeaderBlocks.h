@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "mail/MailReader.h"
 
@@ -66,6 +67,10 @@ bool ReadPathBlocks(const std::string& path, BlockSink& blocks);
 
 // Reads an mbox or a single message from the open file descriptor fd, named name in reports.
 bool ReadStreamBlocks(int fd, const std::string& name, BlockSink& blocks);
+
+// Cuts bytes as ReadStreamBlocks cuts a stream that gives them in reads of readSize bytes (at least
+// 1), for the fuzz target, which tries every place where a read can end.
+bool ReadBytesBlocks(std::string_view bytes, size_t readSize, const std::string& name, BlockSink& blocks);
 
 // Runs read and gives sink its messages, each header block parsed, and its skips, in the order read
 // found them. With aside set, read runs in a thread of its own, a few dozen messages ahead of the

@@ -2,6 +2,7 @@
 // or one message. Only the header block of the message at hand is kept; bodies pass by unread.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -343,6 +344,18 @@ bool ReadStreamBlocks(int fd, const std::string& name, BlockSink& sink) {
             return cutter.End();
         }
     }
+}
+
+bool ReadBytesBlocks(std::string_view bytes, size_t readSize, const std::string& name, BlockSink& sink) {
+    MessageCutter cutter(name, sink, sink.Room());
+    while (!bytes.empty()) {
+        const size_t n = std::min(readSize, bytes.size());
+        if (!cutter.Feed(bytes.substr(0, n))) {
+            break;
+        }
+        bytes.remove_prefix(n);
+    }
+    return cutter.End();
 }
 
 bool ReadMailStream(int fd, const std::string& name, MailSink& sink) {
