@@ -36,7 +36,7 @@ int Run(const Options& options) {
 extern const ModeInfo kCheckMode{
     "--check",
     "--check",
-    "report every line of the rule files that is ignored or can never add points;\n"
+    "report every line of the rule files that is ignored or can never add points; "
     "exit status 1 when there is one",
     CheckOptions,
     Run,

@@ -70,7 +70,7 @@ const OptionInfo kOptions[] = {
     {"--out", "DIR", "where --learn and --import write their subject.rls and sender.rls", kOutModes,
      Store<&Options::out>},
     {"--rules", "DIR",
-     "score with the rule files in DIR instead of the plug-in, without log or dialogs\n(--explain, --stats, "
+     "score with the rule files in DIR instead of the plug-in, without log or dialogs (--explain, --stats, "
      "--check); the current rules for --learn and --import (default: beside this program)",
      kRulesModes, Store<&Options::rules>},
     {"--max-rules", "N", "the most rule lines --learn writes (default 1000)", kLearnOnly,
@@ -83,7 +83,7 @@ const OptionInfo kOptions[] = {
          return std::string();
      }},
     {"--max-ham-rate", "PCT",
-     "the share of ham that the proposed rules may flag in folds by sender\ndomain (default 0.2)", kLearnOnly,
+     "the share of ham that the proposed rules may flag in folds by sender domain (default 0.2)", kLearnOnly,
      [](Options& o, const std::string& v) {
          const std::optional<double> share = FractionOfPercent(v);
          if (!share) {
@@ -93,7 +93,7 @@ const OptionInfo kOptions[] = {
          return std::string();
      }},
     {"--folds", "FILE",
-     "write to FILE the fold by sender domain of every message --learn reads,\nwith its kind, subject and "
+     "write to FILE the fold by sender domain of every message --learn reads, with its kind, subject and "
      "sender (for judging other filters in the same folds)",
      kLearnOnly, Store<&Options::foldsOut>},
     {"--csv", "", "write the statistics as CSV", kStatsOnly, Set<&Options::csv>},
@@ -133,6 +133,40 @@ std::string ModeOptionsInWords() {
     return words;
 }
 
+constexpr size_t kTextWidth = 80;   // the width --help keeps to, a terminal's
+constexpr size_t kHelpColumn = 22;  // where the options' help begins
+
+// The words of text as lines of at most kTextWidth bytes, the first after first and the others
+// after rest, each ended with a line feed. Blanks and line feeds alike part the words, but never
+// inside brackets, so that "[--rules DIR]" stays on one line; a word too long for a line has one of
+// its own.
+std::string Wrapped(std::string_view text, const std::string& first, const std::string& rest) {
+    std::string lines;
+    std::string line = first;
+    bool empty = true;
+    for (size_t at = 0; at < text.size();) {
+        if (text[at] == ' ' || text[at] == '\n') {
+            ++at;
+            continue;
+        }
+        size_t end = at;
+        for (int depth = 0; end < text.size() && (depth > 0 || (text[end] != ' ' && text[end] != '\n')); ++end) {
+            depth += text[end] == '[' ? 1 : text[end] == ']' ? -1 : 0;
+        }
+        const std::string_view word = text.substr(at, end - at);
+        if (!empty && line.size() + 1 + word.size() > kTextWidth) {
+            lines += line + "\n";
+            line = rest;
+            empty = true;
+        }
+        line += empty ? "" : " ";
+        line += word;
+        empty = false;
+        at = end;
+    }
+    return lines + line + "\n";
+}
+
 CommandLine Error(std::string text) {
     CommandLine line;
     line.action = CommandLine::Action::UsageError;
@@ -161,17 +195,22 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments) {
             optionsEnded = true;
             continue;
         }
-        if (arg == "--help" || arg == "-h") {
+        const size_t equals = arg.find('=');
+        const std::string name = arg.substr(0, equals);
+        const bool isHelp = name == "--help" || name == "-h";
+        const ModeInfo* mode = FindMode(name);
+        if ((isHelp || name == "--version" || mode != nullptr) && equals != std::string::npos) {
+            return Error(name + " takes no value");
+        }
+        if (isHelp) {
             line.action = CommandLine::Action::Help;
             return line;
         }
-        if (arg == "--version") {
+        if (name == "--version") {
             line.action = CommandLine::Action::Version;
             return line;
         }
-        const size_t equals = arg.find('=');
-        const std::string name = arg.substr(0, equals);
-        if (const ModeInfo* mode = FindMode(name); mode != nullptr && equals == std::string::npos) {
+        if (mode != nullptr) {
             if (options.mode != nullptr && options.mode != mode) {
                 return Error(ModeOptionsInWords() + " go one at a time");
             }
@@ -219,22 +258,24 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments) {
 }
 
 std::string UsageText() {
-    std::string text = "usage:";
+    std::string text;
+    bool first = true;
     for (const ModeInfo* mode : Modes()) {
-        text += (text == "usage:" ? " " : "       ") + std::string("tarvisk-host ") + std::string(mode->usage) + "\n";
-    }
-    text +=
-        "Scores mail through a Tarvisk plug-in. INPUT is an .eml file, an mbox file, a Maildir folder, or -\n"
-        "for standard input (an mbox or one message).\n";
-    const auto row = [&text](std::string_view left, std::string_view help) {
-        constexpr size_t kHelpColumn = 20;
-        std::string cell = "  " + std::string(left);
-        cell += reports::ColumnGap(cell.size(), kHelpColumn);
-        for (size_t start = 0, end = 0; start < help.size(); start = end + 1) {
-            end = std::min(help.find('\n', start), help.size());
-            text += cell + std::string(help.substr(start, end - start)) + "\n";
-            cell.assign(kHelpColumn, ' ');
+        for (size_t start = 0, end = 0; start < mode->usage.size(); start = end + 1) {
+            end = std::min(mode->usage.find('\n', start), mode->usage.size());
+            text += Wrapped(mode->usage.substr(start, end - start),
+                            std::string(first ? "usage: " : "       ") + "tarvisk-host ", std::string(24, ' '));
+            first = false;
         }
+    }
+    text += Wrapped(
+        "Scores mail through a Tarvisk plug-in. INPUT is an .eml file, an mbox file, a Maildir folder, a folder "
+        "of .eml files, a named pipe, or - for standard input (an mbox or one message).",
+        "", "");
+    const auto row = [&text](std::string_view left, std::string_view help) {
+        std::string cell = "  " + std::string(left);
+        cell += reports::ColumnGap(cell.size() + 1, kHelpColumn) + " ";  // two blanks at the least
+        text += Wrapped(help, cell, std::string(kHelpColumn, ' '));
     };
     for (const ModeInfo* mode : Modes()) {
         if (!mode->option.empty()) {
@@ -247,10 +288,12 @@ std::string UsageText() {
     }
     row("-h, --help", "show this text");
     row("--version", "show the program's version");
-    text +=
-        "The plug-in reads subject.rls and sender.rls beside this program and logs to Tarvisk.log there.\n"
-        "Exit status: 0 when everything was read and scored, 1 when something was skipped or failed,\n"
-        "2 for a command line that makes no sense.\n";
+    text += Wrapped("The plug-in reads subject.rls and sender.rls beside this program and logs to Tarvisk.log there.",
+                    "", "");
+    text += Wrapped(
+        "Exit status: 0 when everything was read and scored, 1 when something was skipped or failed, 2 for a "
+        "command line that makes no sense.",
+        "", "");
     return text;
 }
 

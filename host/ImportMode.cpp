@@ -136,7 +136,7 @@ std::string CheckOptions(const Options& options) {
 extern const ModeInfo kImportMode{
     "--import",
     "--import FILE... --out DIR [--rules DIR]",
-    "convert Thunderbird filters (msgFilterRules.dat), SpamAssassin user_prefs and\n"
+    "convert Thunderbird filters (msgFilterRules.dat), SpamAssassin user_prefs and "
     "Sieve scripts into rules; write them to --out DIR after the rules of --rules DIR",
     CheckOptions,
     Import,

@@ -178,9 +178,10 @@ std::string CheckOptions(const Options& options) {
 
 extern const ModeInfo kLearnMode{
     "--learn",
-    "--learn --spam PATH... --ham PATH... --out DIR [--rules DIR] [--threshold N] [--max-rules N]",
-    "measure the rules on mail sorted into spam and ham, propose rules learned\n"
-    "from it, and write the current rules and the proposed ones to --out DIR",
+    "--learn --spam PATH... --ham PATH... --out DIR [--rules DIR] [--threshold N] [--max-rules N] "
+    "[--max-ham-rate PCT] [--folds FILE]",
+    "measure the rules on mail sorted into spam and ham, propose rules learned from it, and write the "
+    "current rules and the proposed ones to --out DIR",
     CheckOptions,
     Learn,
 };

@@ -12,8 +12,8 @@ namespace tarvisk::host {
 
 struct ModeInfo {
     std::string_view option;  // the option that picks the mode; empty for the plain scoring mode
-    std::string_view usage;   // the synopsis line for it, after "tarvisk-host "
-    std::string_view help;    // what it does, for --help
+    std::string_view usage;   // its synopsis lines, each after "tarvisk-host ", parted by line feeds
+    std::string_view help;    // what it does, for --help, which wraps it
     // The complaint about the options that do not go with this mode, or an empty text.
     std::string (*checkOptions)(const Options& options);
     // Does the work and answers the exit status.

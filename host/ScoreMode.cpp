@@ -59,7 +59,7 @@ class ScoreTable final : public MailReporter {
 extern const ModeInfo kScoreMode{
     "",
     "[OPTIONS] INPUT...\n"
-    "       tarvisk-host [OPTIONS] --subject TEXT --sender TEXT",
+    "[OPTIONS] --subject TEXT --sender TEXT",
     "score each message through the plug-in",
     NeedsMail,
     ScoreMailInto<ScoreTable>,

@@ -37,7 +37,7 @@ class StatsReport final : public ExplainingReporter {
 extern const ModeInfo kStatsMode{
     "--stats",
     "--stats [--csv] [OPTIONS] INPUT...",
-    "per rule, how many messages it added points to and how many of those\n"
+    "per rule, how many messages it added points to and how many of those "
     "reached the threshold (default 100); --csv writes the same as CSV",
     NeedsMail,
     ScoreMailInto<StatsReport>,

@@ -13,6 +13,7 @@
 namespace tarvisk {
 namespace {
 
+using ::testing::ContainsRegex;
 using ::testing::HasSubstr;
 using ::testing::Not;
 using testing::ProgramRun;
@@ -84,6 +85,8 @@ TEST_F(HostCli, FailsClearlyOnBadInput) {
         {"unknown short option", "-x x.mbox", 2, "unknown option -x"},
         {"missing value", "--subject x --threshold", 2, "--threshold needs a value"},
         {"value for an option that takes none", "--csv=yes --stats x", 2, "--csv takes no value"},
+        {"value for a mode", "--stats=1 x", 2, "--stats takes no value"},
+        {"value for --help", "--help=all", 2, "--help takes no value"},
         {"rules for plain scoring", "--rules . --subject x", 2,
          "--rules goes with --explain, --stats, --check, --learn or --import"},
     };
@@ -102,6 +105,22 @@ TEST_F(HostCli, BehavesLikeACommandLineTool) {
     EXPECT_THAT(help.out, HasSubstr("usage: tarvisk-host [OPTIONS] INPUT..."));
     EXPECT_THAT(help.out, HasSubstr("--rules DIR"));
     EXPECT_EQ(help.err, "");
+    // Within a terminal's 80 columns, each option's help two blanks at the least after its name,
+    // every option of --learn in its usage, every kind of input named.
+    for (const std::string& line : help.Lines()) {
+        EXPECT_LE(line.size(), 80u) << line;
+        if (line.starts_with("  --") || line.starts_with("  -h")) {
+            EXPECT_NE(line.find("  ", 2), std::string::npos) << line;
+        }
+    }
+    EXPECT_THAT(help.out, HasSubstr("  --max-ham-rate PCT  the share"));
+    const size_t learn = help.out.find("tarvisk-host --learn");
+    const std::string learnUsage = help.out.substr(learn, help.out.find("tarvisk-host --import") - learn);
+    for (const char* option :
+         {"[--rules DIR]", "[--threshold N]", "[--max-rules N]", "[--max-ham-rate PCT]", "[--folds FILE]"}) {
+        EXPECT_THAT(learnUsage, HasSubstr(option));
+    }
+    EXPECT_THAT(help.out, ContainsRegex("a folder[ \n]of .eml files, a named pipe, or -"));
     EXPECT_EQ(Host("-h --frobnicate").out, help.out) << "help wins over what follows";
 
     const ProgramRun version = Host("--version");
