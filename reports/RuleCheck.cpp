@@ -338,10 +338,16 @@ FileCheck CheckRuleFile(RuleFile file, const std::string& folder) {
     const std::string path = folder + std::string(RuleFileName(file));
     FileCheck check{file, path, 0, 0, {}};
     if (!platform::FileExists(path)) {
+        // Missing only when nothing is there: a folder above it that is a file, or that cannot be
+        // looked into, is said as the system says it.
         std::error_code error;
+        const std::filesystem::file_status status = std::filesystem::status(std::filesystem::path(path), error);
         check.findings.push_back(
-            {0, std::filesystem::is_directory(std::filesystem::path(path), error)
+            {0, std::filesystem::is_directory(status)
                     ? "a folder, not a file: the plug-in takes it for missing, warns and scores every message 0"
+                : error && error != std::errc::no_such_file_or_directory
+                    ? "cannot open " + path + ": " + error.message() +
+                          ": the plug-in takes it for missing, warns and scores every message 0"
                     : "missing: the plug-in warns and scores every message 0"});
         return check;
     }

@@ -124,6 +124,12 @@ TEST(Check, FileLevelProblemsAndCleanFiles) {
                                "  a folder, not a file: the plug-in takes it for missing, warns and scores every "
                                "message 0\n"
                                "2 problems\n");
+
+    // --rules naming a file: each rule file is below a file, which the system says, as --stats does.
+    const ProgramRun file = client.Run("--check --rules " + client.PathOf("Tarvisk.TBP"));
+    EXPECT_EQ(file.status, 1);
+    EXPECT_THAT(file.out, HasSubstr("  cannot open " + client.PathOf("Tarvisk.TBP") +
+                                    "/subject.rls: Not a directory: the plug-in takes it for missing"));
 }
 
 }  // namespace
