@@ -136,8 +136,11 @@ TEST_F(HostLearn, CarriesTheCurrentLinesThatTheReadersRejectAsTheyStand) {
 // shows the trade at each ham rate.
 TEST_F(HostLearn, WritesItsFoldsAndShowsTheCurve) {
     const std::string folds = client_.PathOf("folds.tsv");
-    const ProgramRun run = Host("--learn --spam " + kMail + "/spam.mbox --ham " + kMail + "/ham.mbox --out " +
-                                client_.PathOf("proposal") + " --folds " + folds);
+    client_.Write("cafe.eml",
+                  "Subject: =?utf-8?Q?Caf=C3=A9?= at noon\nFrom: =?utf-8?Q?Zo=C3=AB?= <zoe@example.org>\n\n");
+    const ProgramRun run =
+        Host("--learn --spam " + kMail + "/spam.mbox --ham " + kMail + "/ham.mbox " + client_.PathOf("cafe.eml") +
+             " --out " + client_.PathOf("proposal") + " --folds " + folds);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_THAT(run.out, ContainsRegex("as --max-ham-rate chooses:\n.*\n  0.1 .*\n  0.2 .*\n  0.5 .*\n  1 "));
 
@@ -168,8 +171,9 @@ TEST_F(HostLearn, WritesItsFoldsAndShowsTheCurve) {
         }
         ++lines;
     }
-    EXPECT_EQ(lines, 24u);
+    EXPECT_EQ(lines, 25u);
     EXPECT_EQ(spam, 12u);
+    EXPECT_THAT(text, HasSubstr("\tham\tCaf\xC3\xA9 at noon\tZo\xC3\xAB <zoe@example.org>\n")) << "UTF-8, as all else";
 }
 
 // Both files or neither: a write that fails on the second file leaves the pair that was there,
