@@ -6,9 +6,9 @@
 
 #include "editor/MailRead.h"
 #include "editor/Rows.h"
-#include "host/OptionValues.h"
 #include "learn/Learn.h"
 #include "learn/LearnReport.h"
+#include "reports/OptionValues.h"
 #include "rules/Cp1252.h"
 
 namespace tarvisk::editor {
@@ -109,7 +109,7 @@ void TfrmLearn::btnLearnRunClick() {
                 "folders of saved messages.");
             return;
         }
-        const std::optional<double> hamShare = host::FractionOfPercent(c_.txtLearnHamShare.Text());
+        const std::optional<double> hamShare = reports::FractionOfPercent(c_.txtLearnHamShare.Text());
         if (!hamShare) {
             c_.txtLearnReport.SetText("The share of ham that may be flagged is a percentage from 0 to 100, not \"" +
                                       c_.txtLearnHamShare.Text() + "\".");

@@ -6,9 +6,9 @@
 
 #include "editor/MailRead.h"
 #include "editor/Rows.h"
-#include "host/Explain.h"
-#include "host/HitStats.h"
-#include "host/OptionValues.h"
+#include "reports/Explain.h"
+#include "reports/HitStats.h"
+#include "reports/OptionValues.h"
 #include "rules/Cp1252.h"
 #include "rules/RuleFormat.h"
 #include "scoring/uCheck.h"
@@ -64,7 +64,7 @@ void TfrmStats::btnStatsRunClick() {
         // The work gets its own copy of the rows as Save writes them; the tables stay free to change.
         std::vector<std::string> subjectLines = SubjectTableLines(gridAsunto_);
         std::vector<std::string> senderLines = SenderTableLines(gridSender_);
-        const std::optional<int32_t> thresholdOf = host::WholeNumberOf(c_.txtStatsThreshold.Text());
+        const std::optional<int32_t> thresholdOf = reports::WholeNumberOf(c_.txtStatsThreshold.Text());
         if (!thresholdOf) {
             c_.txtStatsStatus.SetText("The threshold is a whole number, not \"" + c_.txtStatsThreshold.Text() + "\".");
             return;
@@ -73,23 +73,23 @@ void TfrmStats::btnStatsRunClick() {
         pending_ = {};
         work_.Start([=, &report = pending_, &mail = mail_, subject = std::move(subjectLines),
                      sender = std::move(senderLines)](WorkProgress& progress) {
-            host::HitStats stats(subject, sender, threshold);
+            reports::HitStats stats(subject, sender, threshold);
             // Each line's rule read once for all the messages, as --stats reads its held files.
             const ReadRuleLines subjectRead(RuleFile::Subject, subject);
             const ReadRuleLines senderRead(RuleFile::Sender, sender);
             const RuleSource subjectRules = RuleSource::FromReadLines(subjectRead);
             const RuleSource senderRules = RuleSource::FromReadLines(senderRead);
             MailTallies tallies;
-            ReadInputs(mail, paths, "scoring", MailDates::LeftOut, progress, tallies,
-                       [&](const mail::MailMessage& message) {
-                           const host::Explanation explanation = host::ExplainMessage(
-                               subjectRules, senderRules, message.subject, message.sender, host::HitDetail::PlaceOnly);
-                           stats.Count(explanation, explanation.total);
-                       });
+            ReadInputs(
+                mail, paths, "scoring", MailDates::LeftOut, progress, tallies, [&](const mail::MailMessage& message) {
+                    const reports::Explanation explanation = reports::ExplainMessage(
+                        subjectRules, senderRules, message.subject, message.sender, reports::HitDetail::PlaceOnly);
+                    stats.Count(explanation, explanation.total);
+                });
             report.status = SkippedText(tallies);
-            report.lines = WindowLines(host::FormatStatsTable(stats, CountInWords(tallies, "scored")));
+            report.lines = WindowLines(reports::FormatStatsTable(stats, CountInWords(tallies, "scored")));
             report.rowOfLine.assign(report.lines.size(), {RuleFile::Subject, 0});
-            const std::vector<host::RuleStats> sorted = stats.Sorted();
+            const std::vector<reports::RuleStats> sorted = stats.Sorted();
             for (size_t i = 0; i < sorted.size() && i + 1 < report.lines.size(); ++i) {
                 report.rowOfLine[i + 1] = {sorted[i].file, RowOfLine(sorted[i].line)};
             }

@@ -6,6 +6,7 @@
 
 #include "host/MailRun.h"
 #include "host/Modes.h"
+#include "host/RulesFolder.h"
 #include "reports/RuleCheck.h"
 
 namespace tarvisk::host {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "host/Modes.h"
-#include "host/OptionValues.h"
+#include "reports/OptionValues.h"
 #include "reports/ReportText.h"
 
 namespace tarvisk::host {
@@ -48,7 +48,7 @@ const OptionInfo kOptions[] = {
      "mark and count the messages scoring N or more",
      {},
      [](Options& o, const std::string& v) {
-         const std::optional<int32_t> threshold = WholeNumberOf(v);
+         const std::optional<int32_t> threshold = reports::WholeNumberOf(v);
          if (!threshold) {
              return "--threshold needs a whole number, not \"" + v + "\"";
          }
@@ -75,7 +75,7 @@ const OptionInfo kOptions[] = {
      kRulesModes, Store<&Options::rules>},
     {"--max-rules", "N", "the most rule lines --learn writes (default 1000)", kLearnOnly,
      [](Options& o, const std::string& v) {
-         const std::optional<int32_t> count = WholeNumberOf(v);
+         const std::optional<int32_t> count = reports::WholeNumberOf(v);
          if (!count || *count < 0) {
              return "--max-rules needs a whole number of 0 or more, not \"" + v + "\"";
          }
@@ -85,7 +85,7 @@ const OptionInfo kOptions[] = {
     {"--max-ham-rate", "PCT",
      "the share of ham that the proposed rules may flag in folds by sender domain (default 0.2)", kLearnOnly,
      [](Options& o, const std::string& v) {
-         const std::optional<double> share = FractionOfPercent(v);
+         const std::optional<double> share = reports::FractionOfPercent(v);
          if (!share) {
              return "--max-ham-rate needs a percentage, not \"" + v + "\"";
          }

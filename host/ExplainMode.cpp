@@ -13,7 +13,9 @@ namespace {
 class ExplanationReport final : public ExplainingReporter {
   public:
     explicit ExplanationReport(const Options& options)
-        : ExplainingReporter(options, HitDetail::InWords), threshold_(options.threshold), count_(options.threshold) {}
+        : ExplainingReporter(options, reports::HitDetail::InWords),
+          threshold_(options.threshold),
+          count_(options.threshold) {}
 
     int Finished(const MailTally& tally) override {
         std::puts(("\n" + count_.CountLine(tally)).c_str());
@@ -24,10 +26,10 @@ class ExplanationReport final : public ExplainingReporter {
     void Explained(size_t number,
                    const mail::MailMessage& message,
                    int32_t score,
-                   const Explanation& explanation) override {
+                   const reports::Explanation& explanation) override {
         count_.Count(score);
-        const std::string text =
-            FormatExplanation(number, message.origin, message.subject, message.sender, explanation, threshold_);
+        const std::string text = reports::FormatExplanation(number, message.origin, message.subject, message.sender,
+                                                            explanation, threshold_);
         std::fputc('\n', stdout);
         std::fwrite(text.data(), 1, text.size(), stdout);
     }

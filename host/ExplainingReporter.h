@@ -6,8 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "host/Explain.h"
 #include "host/MailRun.h"
+#include "host/RulesFolder.h"
+#include "reports/Explain.h"
 
 namespace tarvisk::host {
 
@@ -15,7 +16,7 @@ class ExplainingReporter : public MailReporter {
   public:
     // Explains with the rule files of options: those of --rules, or those beside this program, each
     // hit noted as detail says; the report begins with a banner unless told otherwise.
-    ExplainingReporter(const Options& options, HitDetail detail, bool banner = true)
+    ExplainingReporter(const Options& options, reports::HitDetail detail, bool banner = true)
         : folder_(RulesFolder(options)), detail_(detail), banner_(banner) {}
 
     // The banner: the plug-in's name and version, or the folder of --rules, whose files are then
@@ -31,9 +32,9 @@ class ExplainingReporter : public MailReporter {
     }
 
     std::string Scored(size_t number, const mail::MailMessage& message, std::optional<PluginScore> pluginScore) final {
-        const Explanation explanation =
-            held_ ? ExplainMessage(held_->Subject(), held_->Sender(), message.subject, message.sender, detail_)
-                  : ExplainMessage(folder_, message.subject, message.sender, detail_);
+        const reports::Explanation explanation =
+            held_ ? reports::ExplainMessage(held_->Subject(), held_->Sender(), message.subject, message.sender, detail_)
+                  : reports::ExplainMessage(folder_, message.subject, message.sender, detail_);
         const int32_t score = pluginScore ? pluginScore->value : explanation.total;
         // A log that cannot be written is told once for the run; otherwise only a rule file that
         // changed between the two scorings makes them differ.
@@ -56,16 +57,16 @@ class ExplainingReporter : public MailReporter {
     virtual void Explained(size_t number,
                            const mail::MailMessage& message,
                            int32_t score,
-                           const Explanation& explanation) = 0;
+                           const reports::Explanation& explanation) = 0;
 
     // Whether every explanation so far came to the plug-in's score.
     bool Agreed() const { return agreed_; }
 
   private:
     std::string folder_;
-    HitDetail detail_;
+    reports::HitDetail detail_;
     bool banner_;
-    std::optional<HeldRules> held_;
+    std::optional<reports::HeldRules> held_;
     bool agreed_ = true;
 };
 

@@ -3,41 +3,24 @@
 // converted and what was not.
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "host/Modes.h"
 #include "host/OutFolder.h"
+#include "host/RulesFolder.h"
 #include "importers/Import.h"
 #include "importers/ImportedRuleLines.h"
 #include "reports/ReportText.h"
 #include "reports/RuleCheck.h"
 #include "reports/RuleWords.h"
-#include "rules/RuleFileReader.h"
 #include "rules/RuleFormat.h"
 #include "rules/TextFile.h"
 
 namespace tarvisk::host {
 
 namespace {
-
-// The rule lines of a file of --rules DIR after its header, as they stand; none for a missing file.
-std::vector<std::string> ExistingLines(const std::string& path) {
-    std::error_code error;
-    if (!std::filesystem::exists(path, error)) {
-        return {};
-    }
-    const RuleFileContent content = ReadRuleFileAt(path);
-    if (content.HasFirstLine() && !content.FirstLineIsHeader()) {
-        throw std::runtime_error(path + " does not begin with the rule files' header");
-    }
-    std::vector<std::string> rules;
-    std::copy_if(content.AfterFirstLine().begin(), content.AfterFirstLine().end(), std::back_inserter(rules),
-                 [](const std::string& line) { return !line.empty(); });
-    return rules;
-}
 
 // The summary in UTF-8 with LF line ends, for the terminal.
 std::string ForTerminal(const std::string& summary) {
@@ -57,11 +40,11 @@ int Import(const Options& options) {
     }
     importers::ImportedRuleLines lines;
     if (options.rules) {
-        const std::string folder = *options.rules + "/";
-        for (std::string& line : ExistingLines(folder + std::string(SubjectRulesFileName))) {
+        CurrentRules current = ReadCurrentRules(RulesFolder(options));
+        for (std::string& line : current.lines.subject) {
             lines.AddExistingSubject(std::move(line));
         }
-        for (std::string& line : ExistingLines(folder + std::string(SenderRulesFileName))) {
+        for (std::string& line : current.lines.sender) {
             lines.AddExistingSender(std::move(line));
         }
     }

@@ -1,12 +1,12 @@
+// --learn: rules learned from mail sorted into spam and ham, measured beside the current rules and
+// written after them as the two rule files of --out DIR.
 #include "host/Modes.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <filesystem>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -17,6 +17,7 @@
 #include "host/LearnMailInput.h"
 #include "host/OutFolder.h"
 #include "host/Progress.h"
+#include "host/RulesFolder.h"
 #include "learn/Learn.h"
 #include "learn/LearnReport.h"
 #include "reports/ReportText.h"
@@ -24,7 +25,6 @@
 #include "rules/RuleFileReader.h"
 #include "rules/TextFile.h"
 #include "scoring/uCheck.h"
-#include "scoring/uCheckings.h"
 
 namespace tarvisk::host {
 
@@ -34,24 +34,6 @@ using learn::LearnResult;
 using learn::SearchSettings;
 
 namespace {
-
-// The rule lines after the header of one file, as they stand, empty lines left out; none when the
-// file is missing. The first line is taken for the header whatever it holds, as the plug-in does.
-std::vector<std::string> ReadRuleLines(const std::string& path, bool& present) {
-    present = std::filesystem::is_regular_file(path);
-    if (!present) {
-        return {};
-    }
-    const RuleFileContent content = ReadRuleFileAt(path);
-    if (content.HasFirstLine() && !content.FirstLineIsHeader()) {
-        std::fprintf(stderr, "tarvisk-host: %s: line 1 is not the header; its rules are read all the same\n",
-                     path.c_str());
-    }
-    std::vector<std::string> lines;
-    std::copy_if(content.AfterFirstLine().begin(), content.AfterFirstLine().end(), std::back_inserter(lines),
-                 [](const std::string& line) { return !line.empty(); });
-    return lines;
-}
 
 // What the proposal carries over of the current lines that the readers reject: "; 11 subject lines
 // that the readers reject are carried over as they stand", or nothing when there are none.
@@ -74,7 +56,7 @@ std::string CarriedInWords(const RuleLines& rejected) {
 
 int Learn(const Options& options) {
     const auto started = std::chrono::steady_clock::now();
-    const std::string rulesFolder = options.rules ? *options.rules + "/" : HostFolder();
+    const std::string rulesFolder = RulesFolder(options);
     if (const std::string complaint = CheckFolders(options.out, options.rules); !complaint.empty()) {
         std::fprintf(stderr, "tarvisk-host: %s\n", complaint.c_str());
         return kExitFailure;
@@ -85,6 +67,7 @@ int Learn(const Options& options) {
             return kExitFailure;
         }
     }
+    const CurrentRules current = ReadCurrentRules(rulesFolder);
 
     LearnCorpus corpus;
     std::vector<std::string> skipped;
@@ -102,11 +85,6 @@ int Learn(const Options& options) {
         return kExitFailure;
     }
 
-    bool subjectPresent = false;
-    bool senderPresent = false;
-    RuleLines current;
-    current.subject = ReadRuleLines(rulesFolder + std::string(SubjectRulesFileName), subjectPresent);
-    current.sender = ReadRuleLines(rulesFolder + std::string(SenderRulesFileName), senderPresent);
     SearchSettings settings;
     settings.threshold = options.threshold.value_or(SpamScoreLimit);
     settings.maxRules = options.maxRules.value_or(settings.maxRules);
@@ -119,7 +97,7 @@ int Learn(const Options& options) {
                               std::to_string(total));
         }
     };
-    const LearnResult result = learn::LearnRules(corpus, current, settings, progress);
+    const LearnResult result = learn::LearnRules(corpus, current.lines, settings, progress);
     progressLine.Clear();
     // What is written goes out first; the report is printed whether or not it could be.
     std::vector<std::string> errors;
@@ -142,7 +120,7 @@ int Learn(const Options& options) {
                 skipped.empty() ? "" : (" (" + std::to_string(skipped.size()) + " skipped)").c_str());
     std::printf("%s%s%s\n\n", learn::FormatCurrentRules(rulesFolder.empty() ? "." : rulesFolder, result).c_str(),
                 CarriedInWords(result.rejected).c_str(),
-                subjectPresent && senderPresent ? "" : " (a missing rule file counts as no rules)");
+                current.subjectPresent && current.senderPresent ? "" : " (a missing rule file counts as no rules)");
     std::fputs(learn::FormatLearnResult(corpus, result, settings).c_str(), stdout);
     if (written.written) {
         std::printf("\nWrote %s and %s (the current rules first); learning took %.1f s\n", written.subject.c_str(),

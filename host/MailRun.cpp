@@ -134,12 +134,4 @@ std::string ScoredInWords(const MailTally& tally) {
     return reports::CountedInWords(tally.scored, "scored", unscored, skippedFor);
 }
 
-std::string RulesFolder(const Options& options) {
-    if (!options.rules) {
-        return HostFolder();
-    }
-    const std::string& folder = *options.rules;
-    return folder.empty() ? "./" : folder.back() == '/' ? folder : folder + "/";
-}
-
 }  // namespace tarvisk::host

@@ -90,8 +90,4 @@ int ScoreMailInto(const Options& options) {
     return ScoreMail(options, report);
 }
 
-// The folder of --rules, ending with a path separator, or the folder beside this program where the
-// plug-in reads its rules.
-std::string RulesFolder(const Options& options);
-
 }  // namespace tarvisk::host

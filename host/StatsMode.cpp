@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "host/ExplainingReporter.h"
-#include "host/HitStats.h"
 #include "host/Modes.h"
+#include "reports/HitStats.h"
 #include "scoring/uCheck.h"
 
 namespace tarvisk::host {
@@ -14,22 +14,24 @@ namespace {
 class StatsReport final : public ExplainingReporter {
   public:
     explicit StatsReport(const Options& options)
-        : ExplainingReporter(options, HitDetail::PlaceOnly, !options.csv),
+        : ExplainingReporter(options, reports::HitDetail::PlaceOnly, !options.csv),
           csv_(options.csv),
           stats_(Folder(), options.threshold.value_or(SpamScoreLimit)) {}
 
     int Finished(const MailTally& tally) override {
-        std::fputs((csv_ ? FormatStatsCsv(stats_) : FormatStatsTable(stats_, ScoredInWords(tally))).c_str(), stdout);
+        std::fputs(
+            (csv_ ? reports::FormatStatsCsv(stats_) : reports::FormatStatsTable(stats_, ScoredInWords(tally))).c_str(),
+            stdout);
         return Agreed() ? kExitOk : kExitFailure;
     }
 
   private:
-    void Explained(size_t, const mail::MailMessage&, int32_t score, const Explanation& explanation) override {
+    void Explained(size_t, const mail::MailMessage&, int32_t score, const reports::Explanation& explanation) override {
         stats_.Count(explanation, score);
     }
 
     bool csv_;
-    HitStats stats_;
+    reports::HitStats stats_;
 };
 
 }  // namespace

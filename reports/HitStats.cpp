@@ -1,4 +1,4 @@
-#include "host/HitStats.h"
+#include "reports/HitStats.h"
 
 #include <algorithm>
 #include <system_error>
@@ -9,11 +9,7 @@
 #include "rules/RuleFileReader.h"
 #include "rules/RuleFormat.h"
 
-namespace tarvisk::host {
-
-using reports::Padded;
-using reports::Shown;
-using reports::Signed;
+namespace tarvisk::reports {
 
 namespace {
 
@@ -91,7 +87,7 @@ std::string FormatStatsTable(const HitStats& stats, std::string_view scored) {
         const std::string place = std::string(RuleFileName(rule.file)) + " line " + std::to_string(rule.line);
         text += Padded(std::to_string(rule.added), 6) + Padded(std::to_string(rule.reached), 8) +
                 Padded(std::to_string(rule.added - rule.reached), 7) + Padded(std::to_string(rule.points), 8) + "  " +
-                place + reports::ColumnGap(place.size(), 22) + Shown(rule.words) + "\n";
+                place + ColumnGap(place.size(), 22) + Shown(rule.words) + "\n";
         dead += rule.added == 0 ? 1 : 0;
     }
     text += std::string(scored) + ", " + std::to_string(stats.MessagesReached()) + " at or above " +
@@ -110,4 +106,4 @@ std::string FormatStatsCsv(const HitStats& stats) {
     return text;
 }
 
-}  // namespace tarvisk::host
+}  // namespace tarvisk::reports

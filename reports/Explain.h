@@ -12,7 +12,7 @@
 #include "rules/RuleFormat.h"
 #include "scoring/uCheck.h"
 
-namespace tarvisk::host {
+namespace tarvisk::reports {
 
 // Where a scorer's walk through its rule file ended.
 struct WalkEnd {
@@ -85,4 +85,4 @@ std::string FormatExplanation(size_t number,
                               const Explanation& explanation,
                               std::optional<int32_t> threshold);
 
-}  // namespace tarvisk::host
+}  // namespace tarvisk::reports

@@ -1,4 +1,4 @@
-#include "host/Explain.h"
+#include "reports/Explain.h"
 
 #include <exception>
 
@@ -7,15 +7,7 @@
 #include "scoring/RuleFileLines.h"
 #include "scoring/uCheck.h"
 
-namespace tarvisk::host {
-
-using reports::AppendShown;
-using reports::ColumnGap;
-using reports::Padded;
-using reports::SenderRuleInWords;
-using reports::Shown;
-using reports::Signed;
-using reports::SubjectRuleInWords;
+namespace tarvisk::reports {
 
 namespace {
 
@@ -203,4 +195,4 @@ std::string FormatExplanation(size_t number,
     return text;
 }
 
-}  // namespace tarvisk::host
+}  // namespace tarvisk::reports

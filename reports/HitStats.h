@@ -8,12 +8,12 @@
 #include <string_view>
 #include <vector>
 
-#include "host/Explain.h"
+#include "reports/Explain.h"
 #include "reports/RuleTallies.h"
 
-namespace tarvisk::host {
+namespace tarvisk::reports {
 
-struct RuleStats : reports::RuleRow {
+struct RuleStats : RuleRow {
     size_t added = 0;    // messages the rule added points to
     size_t reached = 0;  // of those, the messages whose total reached the threshold
 };
@@ -42,7 +42,7 @@ class HitStats {
 
   private:
     int32_t threshold_;
-    reports::RuleTallies<RuleStats> rules_;  // subject rules, then sender rules, each in file order
+    RuleTallies<RuleStats> rules_;  // subject rules, then sender rules, each in file order
     size_t messagesReached_ = 0;
 };
 
@@ -53,4 +53,4 @@ std::string FormatStatsTable(const HitStats& stats, std::string_view scored);
 // The statistics as CSV with a header row: file, line, rule, points, added, reached_threshold.
 std::string FormatStatsCsv(const HitStats& stats);
 
-}  // namespace tarvisk::host
+}  // namespace tarvisk::reports

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-namespace tarvisk::host {
+namespace tarvisk::reports {
 
 // A whole number that fits 32 bits, as --threshold and --max-rules take it; none for any other text.
 inline std::optional<int32_t> WholeNumberOf(const std::string& text) {
@@ -31,4 +31,4 @@ inline std::optional<double> FractionOfPercent(const std::string& text) {
     return percent / 100;
 }
 
-}  // namespace tarvisk::host
+}  // namespace tarvisk::reports

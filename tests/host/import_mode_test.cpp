@@ -44,6 +44,19 @@ TEST(ImportMode, WritesTheExistingRulesThenTheImportedOnes) {
     EXPECT_FALSE(client.HasLog());
 }
 
+TEST(ImportMode, ReadsTheCurrentRulesAsLearnDoesUnderAWrongFirstLine) {
+    ClientFolder client(TARVISK_HOST_PATH, TARVISK_PLUGIN_PATH);
+    std::filesystem::create_directory(client.PathOf("current"));
+    const std::string existing = FormatSenderLine(4, "ana", 4, "example.org", false, "-50");
+    testing::WriteWholeFile(client.PathOf("current/sender.rls"), "# an older header\r\n\r\n" + existing + "\r\n");
+    const ProgramRun run = client.Run("--import " + kImportFixtures + "/user_prefs --rules " +
+                                      client.PathOf("current") + " --out " + client.PathOf("out"));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_THAT(run.err, HasSubstr("sender.rls: line 1 is not the header; its rules are read all the same"));
+    EXPECT_EQ(testing::ReadWholeFile(client.PathOf("out/sender.rls")).rfind(testing::RuleFile({existing}), 0), 0u)
+        << "the header written, the rule kept first, the empty line left out";
+}
+
 TEST(ImportMode, UnreadableOrUnknownFilesAreReportedAndTheRestWritten) {
     ClientFolder client(TARVISK_HOST_PATH, TARVISK_PLUGIN_PATH);
     testing::WriteWholeFile(client.PathOf("notes.txt"), "nothing to import");
