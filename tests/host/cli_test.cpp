@@ -152,6 +152,24 @@ TEST_F(HostCli, BehavesLikeACommandLineTool) {
     EXPECT_THAT(mbox.err, HasSubstr("skipped standard input #2 (byte 89, line 7): no mail header in it"));
 }
 
+TEST_F(HostCli, RefusesModesThatDoNotGoTogether) {
+    struct Case {
+        const char* arguments;
+        const char* message;
+    } cases[] = {
+        {"--explain --stats --subject x", "go one at a time"},
+        {"--csv --subject x", "--csv goes with --stats"},
+        {"--check --subject x", "--check reads the rule files only"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const ProgramRun run = Host(c.arguments);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_THAT(run.err, HasSubstr(c.message));
+        EXPECT_THAT(run.out, Not(HasSubstr("scored")));
+    }
+}
+
 TEST_F(HostCli, ScoresEveryGoodInputOfAMixedListAndCountsTheRest) {
     const ProgramRun run =
         Host(kFixtures + "/encoded.eml " + kFixtures + "/no-such.mbox /dev/zero " + kFixtures + "/three.mbox");

@@ -18,7 +18,6 @@ namespace {
 
 using testing::ClientFolder;
 using ::testing::HasSubstr;
-using ::testing::Not;
 using testing::ProgramRun;
 using testing::RuleFile;
 
@@ -201,25 +200,6 @@ TEST(Stats, CountsEachRuleDeadAndNoisyFirst) {
               "sender.rls,2,\"user No Condition, domain EndsWith \"\".com\"\", any case\",5,2,0\r\n"
               "subject.rls,2,\"Contains \"\"first\"\", any case\",60,1,0\r\n"
               "subject.rls,6,\"Contains \"\"irst\"\", any case\",-1,1,0\r\n");
-}
-
-TEST(Modes, RefuseWhatDoesNotGoTogether) {
-    ClientFolder client(TARVISK_HOST_PATH, TARVISK_PLUGIN_PATH);
-    struct Case {
-        const char* arguments;
-        const char* message;
-    } cases[] = {
-        {"--explain --stats --subject x", "go one at a time"},
-        {"--csv --subject x", "--csv goes with --stats"},
-        {"--check --subject x", "--check reads the rule files only"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.arguments);
-        const ProgramRun run = client.Run(c.arguments);
-        EXPECT_EQ(run.status, 2);
-        EXPECT_THAT(run.err, HasSubstr(c.message));
-        EXPECT_THAT(run.out, Not(HasSubstr("scored")));
-    }
 }
 
 }  // namespace

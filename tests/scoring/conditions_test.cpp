@@ -12,48 +12,25 @@ namespace {
 
 constexpr int32_t kPoints = 7;
 
-// Runs the evaluator of a sender condition number (the table that holds all fifteen).
+// A row's answer as the real tables give it: the sender table's (all fifteen), as the points of a
+// rule of that condition, and where a subject condition has the same name, the subject table's,
+// which must agree and hand back the rule's points unchanged.
 int32_t Evaluate(int32_t condition,
                  bool caseMatters,
                  std::string_view text,
                  std::string_view pattern,
                  int32_t points = kPoints) {
     const std::string upper = UpperCase(text);
-    switch (condition) {
-        case kSenderContains:
-            return Contains(caseMatters, text, upper, pattern, points);
-        case kSenderContainsWord:
-            return ContainsWord(caseMatters, text, upper, pattern, points);
-        case kSenderNotContains:
-            return notContains(caseMatters, text, upper, pattern, points);
-        case kSenderEquals:
-            return Equals(caseMatters, text, upper, pattern, points);
-        case kSenderNotEquals:
-            return notEquals(caseMatters, text, upper, pattern, points);
-        case kSenderStartsWith:
-            return StartsWith(caseMatters, text, upper, pattern, points);
-        case kSenderNotStartsWith:
-            return notStartsWith(caseMatters, text, upper, pattern, points);
-        case kSenderStartsWithNumber:
-            return StartsWithNumber(text, points);
-        case kSenderEndsWith:
-            return EndsWith(caseMatters, text, upper, pattern, points);
-        case kSenderNotEndsWith:
-            return notEndsWith(caseMatters, text, upper, pattern, points);
-        case kSenderIsBlank:
-            return IsBlank(text, points);
-        case kSenderIsNotBlank:
-            return IsNotBlank(text, points);
-        case kSenderIsMostlyNumbers:
-            return IsMostlyNumbers(text, points);
-        case kSenderIsNumeric:
-            return IsNumeric(text, points);
-        case kSenderIsUpperCase:
-            return IsUpperCase(text, upper, points);
-        default:
-            ADD_FAILURE() << "no evaluator " << condition;
-            return -1;
+    const int32_t value = SenderConditionHolds(condition, caseMatters, text, upper, pattern) ? points : 0;
+    std::string name;
+    SenderConditionName(condition, name);
+    for (const ConditionInfo& info : kSubjectConditions) {
+        if (info.name == name) {
+            EXPECT_EQ(SubjectConditionValue(info.number, caseMatters, text, upper, pattern, points), value)
+                << "subject " << name;
+        }
     }
+    return value;
 }
 
 // Swaps the case of a to z and A to Z only.
@@ -70,17 +47,13 @@ std::string SwapAsciiCase(std::string_view text) {
 }
 
 bool TakesPattern(int32_t condition) {
-    switch (condition) {
-        case kSenderStartsWithNumber:
-        case kSenderIsBlank:
-        case kSenderIsNotBlank:
-        case kSenderIsMostlyNumbers:
-        case kSenderIsNumeric:
-        case kSenderIsUpperCase:
-            return false;
-        default:
-            return true;
+    for (const ConditionInfo& info : kSenderConditions) {
+        if (info.number == condition) {
+            return info.takesPattern;
+        }
     }
+    ADD_FAILURE() << "no sender condition " << condition;
+    return false;
 }
 
 enum Case { kIgnore, kMatters };
