@@ -1,6 +1,4 @@
 // The plain scoring mode: one row per message, score, sender and subject, and a count line.
-#include <glib.h>
-
 #include <cstdio>
 #include <string>
 
@@ -23,8 +21,7 @@ void PrintRow(const std::string& mark,
               const std::string& subject) {
     std::string line = mark;
     line.append(score.size() < 6 ? 6 - score.size() : 0, ' ').append(score).append("  ").append(sender);
-    const auto width = static_cast<size_t>(g_utf8_strlen(sender.c_str(), -1));
-    line.append(reports::ColumnGap(width, kSenderColumn)).append(subject);
+    line.append(reports::ColumnGap(reports::Utf8Width(sender), kSenderColumn)).append(subject);
     std::puts(line.c_str());
 }
 

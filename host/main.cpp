@@ -1,6 +1,8 @@
-// tarvisk-host: stands in for the mail client. Loads a Tarvisk plug-in by path, serves each
-// message's subject and sender through the client's field callback, and reports on the scores in
-// the mode that the command line picks (host/Modes.h); --help lists them.
+// tarvisk-host: stands in for the mail client, and is the rules' toolbox. The modes that score mail
+// through the plug-in load it by path and serve each message's subject and sender through the
+// client's field callback; the others (--check, --learn, --import, and --explain and --stats with
+// --rules) score with the plug-in's own code or none, without loading it. The command line picks
+// the mode (host/Modes.h); --help lists them.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>

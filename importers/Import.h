@@ -12,13 +12,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "importers/ImportInput.h"
 #include "rules/RuleFormat.h"
 #include "rules/TextFile.h"
 
@@ -82,38 +82,6 @@ struct ImportResult {
     size_t notConverted = 0;
 
     size_t ConvertedCount() const { return subjectRules + senderRules; }
-};
-
-// The source to import, read as it comes from a byte source.
-class ImportInput {
-  public:
-    explicit ImportInput(ByteSource& source) : source_(source) {}
-
-    // The source's first bytes (kHeadSize, or all when it is shorter), valid until the next call;
-    // asked before the first line, so that NextLine and Rest still begin at the start.
-    std::string_view Head();
-    // The next line, without its LF and a CR before it, valid until the next call; false after
-    // the last (the text after the last LF, empty when the source ends with one). Raises what the
-    // source raises.
-    bool NextLine(std::string_view& line);
-    // Every byte not yet handed out as a line.
-    std::string Rest();
-
-    static constexpr size_t kHeadSize = 64 * 1024;
-
-  private:
-    // Reads one more block onto the end of the buffer; false at the end of the source.
-    bool ReadMore();
-    // Drops the lines handed out from the buffer, then reads more; searched is where the search for
-    // the line's end goes on.
-    bool ReadMoreKeepingLine(size_t& searched);
-
-    ByteSource& source_;
-    std::unique_ptr<char[]> block_;
-    std::string buffer_;
-    size_t at_ = 0;  // where the next line begins in buffer_
-    bool sourceDone_ = false;
-    bool linesDone_ = false;
 };
 
 // A source that cannot be read as its format at all, so that none of it converts; what() names the

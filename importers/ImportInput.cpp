@@ -1,9 +1,9 @@
+#include "importers/ImportInput.h"
+
 #include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
-
-#include "importers/Import.h"
 
 namespace tarvisk::importers {
 

@@ -19,6 +19,16 @@ inline std::string Padded(std::string text, size_t width) {
     return text;
 }
 
+// The columns that a UTF-8 text takes on a terminal, one for each character: every byte but those
+// that continue a sequence.
+inline size_t Utf8Width(std::string_view utf8) {
+    size_t width = 0;
+    for (const char c : utf8) {
+        width += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    }
+    return width;
+}
+
 // The blanks after a column's used bytes that bring it to width, and one when it is that wide
 // already, so that the next column never touches it.
 inline std::string ColumnGap(size_t used, size_t width) {
