@@ -1,7 +1,5 @@
 #include "learn/Learn.h"
 
-#include <algorithm>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -29,33 +27,42 @@ std::vector<std::string> Rejected(const std::vector<std::string>& lines, Parse p
 
 // What each learned line that added points to no message holds on, by its own condition.
 HeldOn HeldOnOf(const LearnCorpus& corpus, const Measurement& after, const RuleLines& proposed, const RuleLines& current) {
-    HeldOn heldOn;
+    struct Idle {
+        RuleFile file;
+        size_t line;
+        TSubjectFormat subject;
+        TSenderFormat sender;
+    };
+    std::vector<Idle> idle;
     for (const RuleTally& rule : after.rules) {
         const bool subject = rule.file == RuleFile::Subject;
         const size_t first = (subject ? current.subject.size() : current.sender.size()) + 2;
         if (rule.line < first || rule.spamHits + rule.hamHits != 0) {
             continue;
         }
+        Idle entry{rule.file, rule.line, {}, {}};
         const std::string& line = (subject ? proposed.subject : proposed.sender)[rule.line - 2];
-        TSubjectFormat s;
-        TSenderFormat r;
-        if (subject ? !ParseSubjectLine(line, s) : !ParseSenderLine(line, r)) {
-            continue;
+        if (subject ? ParseSubjectLine(line, entry.subject) : ParseSenderLine(line, entry.sender)) {
+            idle.push_back(std::move(entry));
         }
-        std::pair<size_t, size_t> counts;
-        for (const LabelledMail& message : corpus.mail) {
-            bool holds = false;
-            if (subject) {
-                const PreparedSubject text = PrepareSubject(message.subject);
-                holds = SubjectRuleValue(s, text.text, text.upper) != 0;
-            } else {
-                holds = SenderRuleValue(r, PrepareSender(message.sender).Parts()) != 0;
-            }
+    }
+    HeldOn heldOn;
+    for (const Idle& rule : idle) {
+        heldOn[{rule.file, rule.line}] = {0, 0};
+    }
+    for (size_t m = 0; m < corpus.mail.size() && !idle.empty(); ++m) {
+        const LabelledMail& message = corpus.mail[m];
+        const PreparedSubject subject = PrepareSubject(message.subject);
+        const PreparedSender sender = PrepareSender(message.sender);
+        for (const Idle& rule : idle) {
+            const bool holds = rule.file == RuleFile::Subject
+                                   ? SubjectRuleValue(rule.subject, subject.text, subject.upper) != 0
+                                   : SenderRuleValue(rule.sender, sender.Parts()) != 0;
             if (holds) {
+                auto& counts = heldOn[{rule.file, rule.line}];
                 ++(message.spam ? counts.first : counts.second);
             }
         }
-        heldOn[{rule.file, rule.line}] = counts;
     }
     return heldOn;
 }
