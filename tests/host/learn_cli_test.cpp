@@ -119,11 +119,16 @@ TEST_F(HostLearn, CarriesTheCurrentLinesThatTheReadersRejectAsTheyStand) {
     const std::string broken = FormatSubjectLine(kSubjectContains, "caf\xE9", false, "ten");
     client_.Write("mine/subject.rls", testing::RuleFile({broken, "", free, "no rule \x84\xC5"}));
     client_.Write("mine/sender.rls", testing::RuleFile({"x"}));
-    const ProgramRun run = Host("--learn --rules " + client_.PathOf("mine") + " --spam " + kMail + "/spam.mbox --ham " +
-                                kMail + "/ham.mbox --out " + client_.PathOf("proposal"));
+    // Folders named with a slash at their end are named so, with no second one.
+    const std::string mine = client_.PathOf("mine") + "/";
+    const std::string out = client_.PathOf("proposal") + "/";
+    const ProgramRun run =
+        Host("--learn --rules " + mine + " --spam " + kMail + "/spam.mbox --ham " + kMail + "/ham.mbox --out " + out);
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_THAT(run.out, HasSubstr(": 1 subject, 0 sender; 2 subject lines and 1 sender line that the readers reject "
+    EXPECT_THAT(run.out, HasSubstr("Current rules in " + mine +
+                                   ": 1 subject, 0 sender; 2 subject lines and 1 sender line that the readers reject "
                                    "are carried over as they stand\n"));
+    EXPECT_THAT(run.out, HasSubstr("\nWrote " + out + "subject.rls and " + out + "sender.rls "));
     EXPECT_THAT(run.out, HasSubstr("+100  subject.rls line 3  ContainsWord \"free\""))
         << "numbered as in the file written";
     EXPECT_THAT(client_.Read("proposal/subject.rls"),
