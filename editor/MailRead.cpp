@@ -82,11 +82,7 @@ void ReadInputs(mail::MailSource& source,
 }
 
 std::string CountInWords(const MailTallies& tallies, std::string_view done) {
-    std::vector<std::pair<std::string, size_t>> skippedFor;
-    for (const auto& [reason, count] : tallies.skippedFor) {
-        skippedFor.emplace_back(mail::SkipReasonWords(reason), count);
-    }
-    return reports::CountedInWords(tallies.read, done, "", skippedFor);
+    return reports::CountedInWords(tallies.read, done, "", mail::SkipCountsInWords(tallies.skippedFor));
 }
 
 }  // namespace tarvisk::editor

@@ -4,10 +4,8 @@
 
 #include <cstddef>
 #include <functional>
-#include <map>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "editor/BackgroundWork.h"
@@ -21,9 +19,9 @@ std::vector<std::string> InputPaths(std::string_view text);
 
 // What reading the inputs came to.
 struct MailTallies {
-    size_t read = 0;                                // messages handed on
-    std::vector<std::string> skipped;               // "where: details", in the order met
-    std::map<mail::SkipReason, size_t> skippedFor;  // a count by reason
+    size_t read = 0;                   // messages handed on
+    std::vector<std::string> skipped;  // "where: details", in the order met
+    mail::SkipCounts skippedFor;       // a count by reason
 };
 
 // Whether the work has a use for the messages' dates (mail::MailSink::WantsDates).

@@ -127,11 +127,7 @@ std::string ScoredInWords(const MailTally& tally) {
         }
         unscored += ")";
     }
-    std::vector<std::pair<std::string, size_t>> skippedFor;
-    for (const auto& [reason, count] : tally.skippedFor) {
-        skippedFor.emplace_back(mail::SkipReasonWords(reason), count);
-    }
-    return reports::CountedInWords(tally.scored, "scored", unscored, skippedFor);
+    return reports::CountedInWords(tally.scored, "scored", unscored, mail::SkipCountsInWords(tally.skippedFor));
 }
 
 }  // namespace tarvisk::host

@@ -20,7 +20,7 @@ namespace tarvisk::host {
 struct MailTally {
     size_t scored = 0;
     size_t skipped = 0;
-    std::map<mail::SkipReason, size_t> skippedFor;
+    mail::SkipCounts skippedFor;
     // Messages scored 0 because a rule file could not be read, by what went wrong.
     size_t unscored = 0;
     std::map<std::string, size_t> unscoredFor;

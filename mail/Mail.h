@@ -5,8 +5,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace tarvisk::mail {
 
@@ -44,6 +47,18 @@ constexpr std::string_view SkipReasonWords(SkipReason reason) {
             return "missing";
     }
     return "skipped";
+}
+
+// How many parts of the inputs were skipped for each reason.
+using SkipCounts = std::map<SkipReason, size_t>;
+
+// The counts in words, in the reasons' order, for a count line: ("not a mail message", 2), ...
+inline std::vector<std::pair<std::string, size_t>> SkipCountsInWords(const SkipCounts& counts) {
+    std::vector<std::pair<std::string, size_t>> words;
+    for (const auto& [reason, count] : counts) {
+        words.emplace_back(SkipReasonWords(reason), count);
+    }
+    return words;
 }
 
 // The largest header block read; a larger one is skipped, never gathered until memory runs out.
