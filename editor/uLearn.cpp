@@ -6,6 +6,7 @@
 
 #include "editor/MailRead.h"
 #include "editor/Rows.h"
+#include "editor/WindowWork.h"
 #include "learn/Learn.h"
 #include "learn/LearnReport.h"
 #include "reports/OptionValues.h"
@@ -89,6 +90,20 @@ void Learn(mail::MailSource& mail,
         [](const std::string& line, TSenderFormat& rule) { return ParseSenderLine(line, rule); });
 }
 
+WorkControls WorkOf(const TfrmLearnControls& c) {
+    return {c.btnLearnRun, c.btnLearnCancel, c.prgLearn, c.txtLearnStatus};
+}
+
+// The stage of the work and how far it has come: "reading spam 120...".
+std::string ProgressText(const WorkState& state) {
+    std::string status = state.stage.empty() ? "starting" : state.stage;
+    status += " " + std::to_string(state.done);
+    if (state.total != 0) {
+        status += " of " + std::to_string(state.total);
+    }
+    return status + "...";
+}
+
 }  // namespace
 
 TfrmLearn::TfrmLearn(const TfrmLearnControls& controls, mail::MailSource& mail) : c_(controls), mail_(mail) {
@@ -123,11 +138,8 @@ void TfrmLearn::btnLearnRunClick() {
         work_.Start([=, &outcome = pending_, &mail = mail_, current = std::move(current)](WorkProgress& progress) {
             Learn(mail, spam, ham, current, settings, progress, outcome);
         });
-        c_.btnLearnRun.SetEnabled(false);
-        c_.btnLearnCancel.SetEnabled(true);
         c_.btnLearnAdd.SetEnabled(false);
-        c_.prgLearn.SetProgress(0, 0);
-        c_.txtLearnStatus.SetText("Reading the mail...");
+        ShowWorkStarted(WorkOf(c_), "Reading the mail...");
     } catch (const std::exception& error) {
         c_.application.ShowError(error.what());
     }
@@ -139,38 +151,17 @@ void TfrmLearn::btnLearnCancelClick() {
 
 bool TfrmLearn::Tick() {
     try {
-        const WorkState state = work_.State();
-        if (!state.running) {
-            return false;
-        }
-        if (!work_.Finish()) {
-            c_.prgLearn.SetProgress(state.done, state.total);
-            std::string status = state.stage.empty() ? "starting" : state.stage;
-            status += " " + std::to_string(state.done);
-            if (state.total != 0) {
-                status += " of " + std::to_string(state.total);
-            }
-            c_.txtLearnStatus.SetText(status + "...");
-            return true;
-        }
-        c_.btnLearnRun.SetEnabled(true);
-        c_.btnLearnCancel.SetEnabled(false);
-        LearnOutcome outcome = std::exchange(pending_, {});
-        c_.prgLearn.SetProgress(work_.WasCancelled() || !work_.Error().empty() ? 0 : 1, 1);
-        if (work_.WasCancelled()) {
-            c_.txtLearnStatus.SetText("Cancelled; the tables are as they were.");
-        } else if (!work_.Error().empty()) {
-            c_.txtLearnStatus.SetText("Learning failed: " + work_.Error());
-        } else {
-            shown_ = std::move(outcome);
-            c_.txtLearnReport.SetText(shown_.report);
-            const size_t proposed = shown_.subjectRules.size() + shown_.senderRules.size();
-            c_.txtLearnStatus.SetText(proposed == 0
-                                          ? "Done; no rules proposed."
-                                          : "Done; " + std::to_string(proposed) +
-                                                " rules proposed. Add proposed rules puts them in the tables.");
-            c_.btnLearnAdd.SetEnabled(proposed != 0);
-        }
+        return TickWork(
+            work_, WorkOf(c_), ProgressText, {"Cancelled; the tables are as they were.", "Learning failed: "}, [this] {
+                shown_ = std::exchange(pending_, {});
+                c_.txtLearnReport.SetText(shown_.report);
+                const size_t proposed = shown_.subjectRules.size() + shown_.senderRules.size();
+                c_.txtLearnStatus.SetText(proposed == 0
+                                              ? "Done; no rules proposed."
+                                              : "Done; " + std::to_string(proposed) +
+                                                    " rules proposed. Add proposed rules puts them in the tables.");
+                c_.btnLearnAdd.SetEnabled(proposed != 0);
+            });
     } catch (const std::exception& error) {
         c_.application.ShowError(error.what());
     }

@@ -6,6 +6,7 @@
 
 #include "editor/MailRead.h"
 #include "editor/Rows.h"
+#include "editor/WindowWork.h"
 #include "reports/Explain.h"
 #include "reports/HitStats.h"
 #include "reports/OptionValues.h"
@@ -38,6 +39,10 @@ std::string SkippedText(const MailTallies& tallies) {
         text += "skipped " + ToWindows1252(skip) + "\r\n";
     }
     return text;
+}
+
+WorkControls WorkOf(const TfrmStatsControls& c) {
+    return {c.btnStatsRun, c.btnStatsCancel, c.prgStats, c.txtStatsStatus};
 }
 
 }  // namespace
@@ -94,10 +99,7 @@ void TfrmStats::btnStatsRunClick() {
                 report.rowOfLine[i + 1] = {sorted[i].file, RowOfLine(sorted[i].line)};
             }
         });
-        c_.btnStatsRun.SetEnabled(false);
-        c_.btnStatsCancel.SetEnabled(true);
-        c_.prgStats.SetProgress(0, 0);
-        c_.txtStatsStatus.SetText("Scoring...");
+        ShowWorkStarted(WorkOf(c_), "Scoring...");
     } catch (const std::exception& error) {
         c_.application.ShowError(error.what());
     }
@@ -109,28 +111,10 @@ void TfrmStats::btnStatsCancelClick() {
 
 bool TfrmStats::Tick() {
     try {
-        const WorkState state = work_.State();
-        if (!state.running) {
-            return false;
-        }
-        if (!work_.Finish()) {
-            c_.prgStats.SetProgress(state.done, state.total);
-            c_.txtStatsStatus.SetText(std::to_string(state.done) + " messages scored...");
-            return true;
-        }
-        c_.btnStatsRun.SetEnabled(true);
-        c_.btnStatsCancel.SetEnabled(false);
-        const StatsReport report = std::exchange(pending_, {});
-        if (work_.WasCancelled()) {
-            c_.prgStats.SetProgress(0, 1);
-            c_.txtStatsStatus.SetText("Cancelled; nothing was counted.");
-        } else if (!work_.Error().empty()) {
-            c_.prgStats.SetProgress(0, 1);
-            c_.txtStatsStatus.SetText("Scoring failed: " + work_.Error());
-        } else {
-            c_.prgStats.SetProgress(1, 1);
-            Show(report);
-        }
+        return TickWork(
+            work_, WorkOf(c_),
+            [](const WorkState& state) { return std::to_string(state.done) + " messages scored..."; },
+            {"Cancelled; nothing was counted.", "Scoring failed: "}, [this] { Show(std::exchange(pending_, {})); });
     } catch (const std::exception& error) {
         c_.application.ShowError(error.what());
     }

@@ -3,11 +3,10 @@
 #pragma once
 
 #include <memory>
-#include <string>
-#include <vector>
 
 #include "editor/Controls.h"
 #include "editor/uRuleCheck.h"
+#include "editor/win32/FindingList.h"
 #include "editor/win32/Grid.h"
 #include "editor/win32/ToolWindow.h"
 #include "editor/win32/Win32.h"
@@ -24,18 +23,6 @@ enum CheckControlId : int {
 
 inline constexpr const char* kCheckWindowClass = "TfrmCheck";
 inline constexpr const char* kCheckWindowCaption = "Check";
-
-// A list box of single-line items, scrolled sideways for the long ones.
-class FindingList final : public ListBox {
-  public:
-    FindingList(HWND parent, int id, const RECT& bounds, HFONT font);
-    HWND Handle() const { return hwnd_; }
-    void SetItems(const std::vector<std::string>& items) override;
-    int32_t ItemIndex() const override;
-
-  private:
-    HWND hwnd_;
-};
 
 class CheckDialog final : public ToolWindow {
   public:

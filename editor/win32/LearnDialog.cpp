@@ -63,10 +63,7 @@ void LearnDialog::Open() {
 void LearnDialog::OnButton(int id) {
     switch (id) {
         case kIdBtnLearnRun:
-            form_->btnLearnRunClick();
-            if (form_->Running()) {
-                WatchWork();
-            }
+            RunWork(*form_, &TfrmLearn::btnLearnRunClick);
             break;
         case kIdBtnLearnCancel:
             form_->btnLearnCancelClick();

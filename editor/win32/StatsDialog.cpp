@@ -58,10 +58,7 @@ void StatsDialog::Open() {
 void StatsDialog::OnButton(int id) {
     switch (id) {
         case kIdBtnStatsRun:
-            form_->btnStatsRunClick();
-            if (form_->Running()) {
-                WatchWork();
-            }
+            RunWork(*form_, &TfrmStats::btnStatsRunClick);
             break;
         case kIdBtnStatsCancel:
             form_->btnStatsCancelClick();

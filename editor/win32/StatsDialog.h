@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "editor/uStats.h"
-#include "editor/win32/CheckDialog.h"
 #include "editor/win32/EditBox.h"
+#include "editor/win32/FindingList.h"
 #include "editor/win32/Grid.h"
 #include "editor/win32/ToolWindow.h"
 #include "editor/win32/Win32.h"

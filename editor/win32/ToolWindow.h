@@ -37,6 +37,16 @@ class ToolWindow {
     virtual void OnHidden() {}
     // Starts the window's timer, which calls OnTimer every so often until it answers false.
     void WatchWork();
+    // Run pressed in a window whose logic form runs its work off the window's thread (Learn,
+    // Statistics): run starts the work, and the timer watches it while it runs; OnTimer then
+    // answers form's Tick.
+    template <typename Form>
+    void RunWork(Form& form, void (Form::*run)()) {
+        (form.*run)();
+        if (form.Running()) {
+            WatchWork();
+        }
+    }
     // The window's timer went off (windows whose work runs off their thread look at it so); false
     // stops the timer.
     virtual bool OnTimer() { return false; }
