@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "editor/FileStore.h"
+#include "editor/MemoryControls.h"
 #include "editor/uMain.h"
 #include "platform/Platform.h"
 #include "rules/RuleFormat.h"
 #include "rules/TextFile.h"
-#include "tests/editor/FakeControls.h"
 
 namespace tarvisk::editor {
 namespace {
@@ -125,7 +125,7 @@ void BM_EditorLoad(benchmark::State& state) {
     Measure(
         state, folder,
         [&] {
-            testing::FakeWindow window;
+            MemoryWindow window;
             TfrmMain form(window.Controls(), files);
             form.FormCreate();
             benchmark::DoNotOptimize(window.gridSender.RowCount());
@@ -144,7 +144,7 @@ void BM_ReadSameBytes(benchmark::State& state) {
 void BM_EditorSave(benchmark::State& state) {
     RuleFolder folder(state.range(0));
     LocalFileStore files;
-    testing::FakeWindow window;
+    MemoryWindow window;
     TfrmMain form(window.Controls(), files);
     form.FormCreate();
     Measure(

@@ -11,15 +11,11 @@
 #include <string>
 #include <thread>
 
-#include "editor/uLearn.h"
-#include "editor/uStats.h"
-#include "tests/editor/FakeControls.h"
-#include "tests/editor/FakeMail.h"
+#include "editor/MemoryToolWindows.h"
 
 namespace {
 
 using namespace tarvisk::editor;
-using namespace tarvisk::editor::testing;
 using Clock = std::chrono::steady_clock;
 
 // Messages made on the fly: spam with a few words from many domains, ham from a few senders.
@@ -87,57 +83,47 @@ double Run(Form& form, Clock::duration cancelAfter, Cancel cancel, double& cance
 int main(int argc, char** argv) {
     const size_t messages = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 100000;
     MadeMail mail(messages);
-    FakeWindow w;
+    MemoryWindow w;
     w.gridAsunto.Fill({{"Contains", "cruise", "N", "15"}, {"ContainsWord", "free", "N", "40"}});
     w.gridSender.Fill({{"No Condition", "", "EndsWith", ".top", "N", "30"}});
-    FakeApplication application;
-    FakeRowSelector rows;
-    FakeEdit inputs, threshold, status, spam, ham, share, report;
-    FakeListBox list;
-    FakeProgress progress;
-    FakeButton run, cancel, add;
     std::printf("%zu messages; peak at start %ld KiB\n", messages, PeakKiB());
 
     for (const bool cancelHalfWay : {false, true}) {
-        TfrmStats stats({application, rows, inputs, threshold, list, status, progress, run, cancel}, w.gridAsunto,
-                        w.gridSender, mail);
-        inputs.text = "spam\r\nham";
-        threshold.text = "100";
+        MemoryStatsWindow stats(w, mail);
+        stats.inputs.text = "spam\r\nham";
         const auto start = Clock::now();
-        stats.btnStatsRunClick();
+        stats.form.btnStatsRunClick();
         double cancelMs = 0;
         const double longest = Run(
-            stats, cancelHalfWay ? std::chrono::milliseconds(50) : std::chrono::hours(1),
-            [&] { stats.btnStatsCancelClick(); }, cancelMs);
+            stats.form, cancelHalfWay ? std::chrono::milliseconds(50) : std::chrono::hours(1),
+            [&] { stats.form.btnStatsCancelClick(); }, cancelMs);
         std::printf("statistics%s: %.2f s, longest tick %.2f ms, %s; peak %ld KiB\n", cancelHalfWay ? " cancelled" : "",
                     std::chrono::duration<double>(Clock::now() - start).count(), longest,
                     cancelHalfWay ? ("cancel took " + std::to_string(cancelMs) + " ms").c_str()
-                                  : (list.items.empty() ? "" : list.items.back().c_str()),
+                                  : (stats.list.items.empty() ? "" : stats.list.items.back().c_str()),
                     PeakKiB());
     }
     for (const int cancelAt : {0, 2, 6, 9}) {
         const bool cancelHalfWay = cancelAt != 0;
-        TfrmLearn learn(
-            {application, spam, ham, share, report, status, progress, run, cancel, add, w.gridAsunto, w.gridSender},
-            mail);
-        spam.text = "spam";
-        ham.text = "ham";
-        share.text = "0.2";
+        MemoryLearnWindow learn(w, mail);
+        learn.spam.text = "spam";
+        learn.ham.text = "ham";
+        learn.share.text = "0.2";
         const auto start = Clock::now();
-        learn.btnLearnRunClick();
+        learn.form.btnLearnRunClick();
         double cancelMs = 0;
         std::string stage;
         const double longest = Run(
-            learn, cancelHalfWay ? std::chrono::seconds(cancelAt) : std::chrono::hours(1),
+            learn.form, cancelHalfWay ? std::chrono::seconds(cancelAt) : std::chrono::hours(1),
             [&] {
-                stage = status.text;
-                learn.btnLearnCancelClick();
+                stage = learn.status.text;
+                learn.form.btnLearnCancelClick();
             },
             cancelMs);
         std::printf("learning%s: %.2f s, longest tick %.2f ms, %s; peak %ld KiB\n", cancelHalfWay ? " cancelled" : "",
                     std::chrono::duration<double>(Clock::now() - start).count(), longest,
                     cancelHalfWay ? ("cancel took " + std::to_string(cancelMs) + " ms while " + stage).c_str()
-                                  : status.text.c_str(),
+                                  : learn.status.text.c_str(),
                     PeakKiB());
     }
     return 0;

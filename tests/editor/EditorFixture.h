@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "editor/MemoryControls.h"
 #include "editor/uMain.h"
 #include "rules/RuleFormat.h"
-#include "tests/editor/FakeControls.h"
 #include "tests/editor/FaultyFileStore.h"
 #include "tests/support/RuleFiles.h"
 #include "tests/support/TempFolder.h"
@@ -52,7 +52,7 @@ class EditorTest : public ::testing::Test {
     }
     // After a save that failed on file: the files as above, and one error that names file and says
     // why.
-    static void ExpectFailedSave(const FakeWindow& window,
+    static void ExpectFailedSave(const MemoryWindow& window,
                                  const std::string& subjectAfter,
                                  const std::string& senderAfter,
                                  std::string_view file,
@@ -64,7 +64,7 @@ class EditorTest : public ::testing::Test {
         EXPECT_NE(error.find(reason), std::string::npos) << error;
     }
 
-    FakeWindow w_;
+    MemoryWindow w_;
     FaultyFileStore files_;
     TfrmMain form_{w_.Controls(), files_};
 

@@ -1,15 +1,11 @@
 // Mail for the Learn and Statistics windows' logic without a mail library: inputs by name, each a
-// list of messages or a reason it cannot be read, and one input that never ends; and ticking those
-// windows' logic as their timer does.
+// list of messages or a reason it cannot be read, and one input that never ends.
 #pragma once
 
-#include <chrono>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "editor/uMain.h"
 #include "mail/Mail.h"
 
 namespace tarvisk::editor::testing {
@@ -64,22 +60,5 @@ inline FakeMail SortedMail(size_t each, const std::string& spamName = "spam.mbox
     }
     return mail;
 }
-
-// Ticks form as the window's timer does until its work has ended; the time it took.
-template <typename Form>
-std::chrono::milliseconds TickToEnd(Form& form) {
-    const auto start = std::chrono::steady_clock::now();
-    while (form.Tick() && std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-}
-
-// Records the rows that a window selects in the main window.
-class FakeRowSelector final : public RowSelector {
-  public:
-    void SelectRow(tarvisk::RuleFile file, int32_t row) override { selected.emplace_back(file, row); }
-    std::vector<std::pair<tarvisk::RuleFile, int32_t>> selected;
-};
 
 }  // namespace tarvisk::editor::testing

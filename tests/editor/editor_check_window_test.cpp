@@ -24,7 +24,7 @@ class CheckWindowTest : public EditorTest {
                                         form_.DroppedAtLoad(RuleFile::Subject), form_.DroppedAtLoad(RuleFile::Sender));
         return *check_;
     }
-    FakeListBox list_;
+    MemoryListBox list_;
     std::unique_ptr<TfrmCheck> check_;
 };
 
@@ -85,7 +85,7 @@ TEST_F(CheckWindowTest, AWrongHeaderNamesItsCauseInTheWarningAndInCheck) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        FakeWindow window;
+        MemoryWindow window;
         TfrmMain form(window.Controls(), files_);
         WriteFile("subject.rls", c.bytes);
         WriteFile("sender.rls", RuleFile({}));

@@ -168,7 +168,7 @@ TEST_F(EditorCommandsTest, DeleteRemovesTheCurrentRowWhole) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        FakeGrid& grid = w_.gridAsunto;
+        MemoryGrid& grid = w_.gridAsunto;
         grid.Fill(c.rows);
         grid.SetRow(c.current);
         grid.focusCount = 0;

@@ -54,7 +54,7 @@ TEST_F(EditorFaultsTest, ASaveFailingAtAnyByteKeepsEachFileWhole) {
             WriteFile("subject.rls", kOldSubject);
             WriteFile("sender.rls", kOldSender);
             FaultyFileStore files;
-            FakeWindow window;
+            MemoryWindow window;
             TfrmMain form(window.Controls(), files);
             form.FormCreate();
             window.gridAsunto.Fill(kNewSubjectRows);
@@ -85,7 +85,7 @@ TEST_F(EditorFaultsTest, ASaveOntoAFullDiskKeepsThePreviousFile) {
         SCOPED_TRACE(c.file);
         WriteFile("subject.rls", kOldSubject);
         WriteFile("sender.rls", kOldSender);
-        FakeWindow window;
+        MemoryWindow window;
         TfrmMain form(window.Controls(), files_);
         form.FormCreate();
         window.gridAsunto.Fill(kNewSubjectRows);

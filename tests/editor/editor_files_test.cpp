@@ -61,7 +61,7 @@ TEST_F(EditorFilesTest, WrongFirstLineWarnsAndLoadsNothingOfThatFileOnly) {
     const std::string sender = RuleFile({Fields({"0", "", "9", "abc", "0", "", "50"})});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        FakeWindow window;
+        MemoryWindow window;
         TfrmMain form(window.Controls(), files_);
         WriteFile("subject.rls", c.bytes);
         WriteFile("sender.rls", sender);
@@ -154,7 +154,7 @@ TEST_F(EditorFilesTest, EmptyRowIsSavedAsARuleTheNextLoadDrops) {
     EXPECT_EQ(ReadFile("subject.rls"), subject);
     EXPECT_EQ(ReadFile("sender.rls"), sender);
 
-    FakeWindow again;
+    MemoryWindow again;
     TfrmMain form(again.Controls(), files_);
     form.FormCreate();
     EXPECT_EQ(again.gridAsunto.Rows(), kEmptyRow4);
@@ -229,7 +229,7 @@ TEST_F(EditorFilesTest, FailedSaveKeepsThePreviousFilesWhole) {
         WriteFile("subject.rls", oldSubject);
         WriteFile("sender.rls", oldSender);
         FaultyFileStore files;
-        FakeWindow window;
+        MemoryWindow window;
         TfrmMain form(window.Controls(), files);
         form.FormCreate();
         window.gridAsunto.Fill({{"Equals", "new", "Y", "30"}});

@@ -22,8 +22,8 @@ class ImportWindowTest : public EditorTest {
         file_.text = path;
         TfrmImport({w_.application, file_, result_, w_.gridAsunto, w_.gridSender}, files_).btnImportClick();
     }
-    FakeEdit file_;
-    FakeEdit result_;
+    MemoryEdit file_;
+    MemoryEdit result_;
 };
 
 const std::string kSieve =

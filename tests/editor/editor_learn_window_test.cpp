@@ -6,11 +6,9 @@
 
 #include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "editor/uLearn.h"
-#include "tests/editor/FakeControls.h"
+#include "editor/MemoryToolWindows.h"
 #include "tests/editor/FakeMail.h"
 
 namespace tarvisk::editor::testing {
@@ -22,32 +20,11 @@ using ::testing::Not;
 using ::testing::StartsWith;
 using Rows = std::vector<std::vector<std::string>>;
 
-struct LearnWindow {
-    LearnWindow(FakeWindow& w, mail::MailSource& mail)
-        : form({application, spam, ham, share, report, status, progress, run, cancel, add, w.gridAsunto, w.gridSender},
-               mail) {}
-    // Ticks until the work's stage begins with stage.
-    void TickUntil(const std::string& stage) {
-        const auto start = std::chrono::steady_clock::now();
-        while (form.Tick() && !status.text.starts_with(stage) &&
-               std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
-
-    FakeApplication application;
-    FakeEdit spam, ham, report, status;
-    FakeEdit share{};
-    FakeProgress progress;
-    FakeButton run, cancel, add;
-    TfrmLearn form;
-};
-
 TEST(LearnWindow, AppendsTheProposalAsUnsavedRowsOnce) {
-    FakeWindow w;
+    MemoryWindow w;
     w.gridAsunto.Fill({{"Contains", "cruise", "N", "15"}});
     FakeMail mail = SortedMail(40);
-    LearnWindow l(w, mail);
+    MemoryLearnWindow l(w, mail);
     l.spam.text = "spam.mbox";
     l.ham.text = "ham\r\n";
     l.share.text = "0.2";
@@ -74,10 +51,10 @@ TEST(LearnWindow, AppendsTheProposalAsUnsavedRowsOnce) {
 }
 
 TEST(LearnWindow, TellsWhatIsMissingInsteadOfLearning) {
-    FakeWindow w;
+    MemoryWindow w;
     FakeMail mail = SortedMail(4);
     mail.inputs["notes.mbox"] = {{FakeMail::kNotMail, "", 0}};
-    LearnWindow l(w, mail);
+    MemoryLearnWindow l(w, mail);
     const struct {
         const char* spam;
         const char* ham;
@@ -106,10 +83,10 @@ TEST(LearnWindow, TellsWhatIsMissingInsteadOfLearning) {
 }
 
 TEST(LearnWindow, CancelEndsReadingOrLearningWithinASecond) {
-    FakeWindow w;
+    MemoryWindow w;
     w.gridAsunto.Fill({{"Contains", "cruise", "N", "15"}});
     FakeMail mail = SortedMail(15000);
-    LearnWindow l(w, mail);
+    MemoryLearnWindow l(w, mail);
     l.share.text = "0.2";
     for (const char* stage : {"reading spam", "fitting the folds"}) {
         l.spam.text = std::string(FakeMail::kEndless) + "\r\n";
@@ -119,7 +96,7 @@ TEST(LearnWindow, CancelEndsReadingOrLearningWithinASecond) {
         l.ham.text = "ham";
         l.report.text = "the last report";
         l.form.btnLearnRunClick();
-        l.TickUntil(stage);
+        TickUntil(l.form, [&] { return l.status.text.starts_with(stage); });
         ASSERT_TRUE(l.form.Running()) << stage << ": " << l.status.text;
         l.form.btnLearnCancelClick();
         EXPECT_LT(TickToEnd(l.form), std::chrono::seconds(1)) << stage;
@@ -133,11 +110,11 @@ TEST(LearnWindow, CancelEndsReadingOrLearningWithinASecond) {
 
 // A window closed while its work runs ends the work before its report goes.
 TEST(LearnWindow, ClosingTheWindowEndsItsWork) {
-    FakeWindow w;
+    MemoryWindow w;
     FakeMail mail;
     const auto start = std::chrono::steady_clock::now();
     {
-        LearnWindow l(w, mail);
+        MemoryLearnWindow l(w, mail);
         l.spam.text = FakeMail::kEndless;
         l.ham.text = FakeMail::kEndless;
         l.share.text = "0.2";

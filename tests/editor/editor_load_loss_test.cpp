@@ -37,7 +37,7 @@ TEST_F(EditorLoadLossTest, EveryKindOfDroppedLineIsNamedWithItsReason) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        FakeWindow window;
+        MemoryWindow window;
         TfrmMain form(window.Controls(), files_);
         WriteFile("subject.rls", RuleFile({kRule, c.line}));
         WriteFile("sender.rls", RuleFile({}));

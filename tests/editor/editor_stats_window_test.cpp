@@ -9,8 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "editor/uStats.h"
-#include "tests/editor/FakeControls.h"
+#include "editor/MemoryToolWindows.h"
 #include "tests/editor/FakeMail.h"
 
 namespace tarvisk::editor::testing {
@@ -21,33 +20,17 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::StartsWith;
 
-struct StatsWindow {
-    explicit StatsWindow(FakeWindow& w) : form(Controls(), w.gridAsunto, w.gridSender, mail) { threshold.text = "100"; }
-    TfrmStatsControls Controls() { return {application, rows, inputs, threshold, list, status, progress, run, cancel}; }
-
-    FakeMail mail;
-    FakeApplication application;
-    FakeRowSelector rows;
-    FakeEdit inputs;
-    FakeEdit threshold{};
-    FakeListBox list;
-    FakeEdit status;
-    FakeProgress progress;
-    FakeButton run;
-    FakeButton cancel;
-    TfrmStats form;
-};
-
 TEST(StatsWindow, CountsEachRowAsTheCommandLineDoesAndSelectsTheChosenRow) {
-    FakeWindow w;
+    MemoryWindow w;
     w.gridAsunto.Fill(
         {{"ContainsWord", "free", "N", "20"}, {"IsBlank", "", "N", "30"}, {"Contains", "win", "N", "90"}});
     w.gridSender.Fill({{"No Condition", "", "EndsWith", ".xyz", "N", "40"},
                        {"No Condition", "", "Equals", "example.org", "N", "-30"}});
-    StatsWindow s(w);
-    s.mail.inputs["junk.mbox"] = {
+    FakeMail mail;
+    MemoryStatsWindow s(w, mail);
+    mail.inputs["junk.mbox"] = {
         {"Free win", "p@deals.xyz", 0}, {FakeMail::kNotMail, "", 0}, {"win big", "x@shop.xyz", 0}};
-    s.mail.inputs["inbox"] = {{"free stuff", "Ana <ana@example.org>", 0}, {"hello", "bob@example.org", 0}};
+    mail.inputs["inbox"] = {{"free stuff", "Ana <ana@example.org>", 0}, {"hello", "bob@example.org", 0}};
     s.inputs.text = " junk.mbox\r\n\r\ninbox\r\ngone.mbox\r\n";
     s.threshold.text = "100";
     s.form.btnStatsRunClick();
@@ -84,9 +67,10 @@ TEST(StatsWindow, CountsEachRowAsTheCommandLineDoesAndSelectsTheChosenRow) {
 }
 
 TEST(StatsWindow, CancelEndsTheWorkWithinASecondAndKeepsTheLastReport) {
-    FakeWindow w;
+    MemoryWindow w;
     w.gridAsunto.Fill({{"Contains", "again", "N", "5"}});
-    StatsWindow s(w);
+    FakeMail mail;
+    MemoryStatsWindow s(w, mail);
     s.list.items = {"the last report"};
     s.inputs.text = FakeMail::kEndless;
     s.form.btnStatsRunClick();
@@ -104,8 +88,9 @@ TEST(StatsWindow, CancelEndsTheWorkWithinASecondAndKeepsTheLastReport) {
 }
 
 TEST(StatsWindow, NoInputOrNoThresholdStartsNothing) {
-    FakeWindow w;
-    StatsWindow s(w);
+    MemoryWindow w;
+    FakeMail mail;
+    MemoryStatsWindow s(w, mail);
     const struct {
         const char* inputs;
         const char* threshold;

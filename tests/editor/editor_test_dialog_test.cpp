@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "editor/MemoryControls.h"
 #include "editor/uTest.h"
 #include "scoring/uCheck.h"
 #include "tests/editor/EditorFixture.h"
-#include "tests/editor/FakeControls.h"
 
 namespace tarvisk::editor::testing {
 namespace {
@@ -25,14 +25,14 @@ class FakeMarks final : public MatchMarks {
 };
 
 struct TestDialog {
-    explicit TestDialog(FakeWindow& w)
+    explicit TestDialog(MemoryWindow& w)
         : main(w.Controls(), files),
           form({w.application, main, subject, sender, result, marks}, w.gridAsunto, w.gridSender) {}
     LocalFileStore files;
     TfrmMain main;
-    FakeEdit subject;
-    FakeEdit sender;
-    FakeEdit result;
+    MemoryEdit subject;
+    MemoryEdit sender;
+    MemoryEdit result;
     FakeMarks marks;
     TfrmTest form;
 };
@@ -40,7 +40,7 @@ struct TestDialog {
 using Rows = std::vector<std::vector<std::string>>;
 
 TEST(TestDialog, ScoresTheTablesAndMarksTheRowsThatAddedPoints) {
-    FakeWindow w;
+    MemoryWindow w;
     const Rows subjectRows = {
         {"Contains", "cheap", "N", "30"}, {"Contains", "cheap", "Y", "500"},  // case matters: no match
         {"Contains", "buy", "N", ""},  // empty points: Save writes a line the reader drops
@@ -78,7 +78,7 @@ TEST(TestDialog, ScoresTheTablesAndMarksTheRowsThatAddedPoints) {
 }
 
 TEST(TestDialog, StopsAtTheLimitAndLeavesTheSenderOut) {
-    FakeWindow w;
+    MemoryWindow w;
     w.gridAsunto.Fill({{"Contains", "a", "N", "60"}, {"Contains", "b", "N", "50"}, {"Contains", "c", "N", "30"}});
     w.gridSender.Fill({{"No Condition", "", "No Condition", "", "N", "5"}});
     TestDialog dialog(w);
@@ -163,7 +163,7 @@ TEST(TestDialog, BlockAndAllowButtonsFillTheSenderTabForAdd) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        FakeWindow w;
+        MemoryWindow w;
         TestDialog dialog(w);
         w.chkSenderKill.checked = true;
         w.speSender.enabled = false;

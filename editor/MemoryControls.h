@@ -1,9 +1,12 @@
-// In-memory stand-ins for the editor window's controls, and a window made of them.
+// The editor window's controls held in memory, and a window made of them, so that the editor's logic
+// runs without a window: in its tests and its benchmarks. Each control keeps what it was given and
+// what it was asked, for the caller to look at.
 #pragma once
 
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "editor/Controls.h"
@@ -11,11 +14,11 @@
 #include "editor/uMain.h"
 #include "rules/RuleFormat.h"
 
-namespace tarvisk::editor::testing {
+namespace tarvisk::editor {
 
-class FakeGrid final : public StringGrid {
+class MemoryGrid final : public StringGrid {
   public:
-    explicit FakeGrid(int32_t colCount) : table_(colCount) {}
+    explicit MemoryGrid(int32_t colCount) : table_(colCount) {}
     int32_t RowCount() const override { return table_.RowCount(); }
     void SetRowCount(int32_t count) override { table_.SetRowCount(count); }
     int32_t ColCount() const override { return table_.ColCount(); }
@@ -53,9 +56,9 @@ class FakeGrid final : public StringGrid {
     StringTable table_;
 };
 
-class FakeDropDown final : public DropDownList {
+class MemoryDropDown final : public DropDownList {
   public:
-    explicit FakeDropDown(std::span<const ConditionInfo> conditions) : items_(ConditionNames(conditions)) {}
+    explicit MemoryDropDown(std::span<const ConditionInfo> conditions) : items_(ConditionNames(conditions)) {}
     std::string Text() const override { return index >= 0 ? std::string(items_[static_cast<size_t>(index)]) : ""; }
     void SetItemIndex(int32_t i) override { index = i >= 0 && i < static_cast<int32_t>(items_.size()) ? i : -1; }
     // Chooses the item with this text, as the user would.
@@ -74,14 +77,14 @@ class FakeDropDown final : public DropDownList {
     std::vector<std::string_view> items_;
 };
 
-class FakeEdit final : public EditBox {
+class MemoryEdit final : public EditBox {
   public:
     std::string Text() const override { return text; }
     void SetText(std::string_view t) override { text = t; }
     std::string text;
 };
 
-class FakeSpin final : public SpinEdit {
+class MemorySpin final : public SpinEdit {
   public:
     std::string Text() const override { return text; }
     void SetText(std::string_view t) override { text = t; }
@@ -91,14 +94,14 @@ class FakeSpin final : public SpinEdit {
     bool enabled = true;
 };
 
-class FakeCheck final : public CheckBox {
+class MemoryCheck final : public CheckBox {
   public:
     bool Checked() const override { return checked; }
     void SetChecked(bool c) override { checked = c; }
     bool checked = false;
 };
 
-class FakeListBox final : public ListBox {
+class MemoryListBox final : public ListBox {
   public:
     void SetItems(const std::vector<std::string>& texts) override {
         items = texts;
@@ -109,7 +112,7 @@ class FakeListBox final : public ListBox {
     int32_t index = -1;
 };
 
-class FakeProgress final : public ProgressBar {
+class MemoryProgress final : public ProgressBar {
   public:
     void SetProgress(size_t d, size_t t) override {
         done = d;
@@ -119,20 +122,20 @@ class FakeProgress final : public ProgressBar {
     size_t total = 0;
 };
 
-class FakeButton final : public Button {
+class MemoryButton final : public Button {
   public:
     void SetEnabled(bool e) override { enabled = e; }
     bool enabled = true;
 };
 
-class FakePages final : public PageControl {
+class MemoryPages final : public PageControl {
   public:
     int32_t ActivePageIndex() const override { return active; }
     void SetActivePageIndex(int32_t index) override { active = index; }
     int32_t active = kSubjectPage;
 };
 
-class FakeApplication final : public Application {
+class MemoryApplication final : public Application {
   public:
     void ShowWarning(std::string_view text) override { warnings.emplace_back(text); }
     void ShowError(std::string_view text) override { errors.emplace_back(text); }
@@ -142,24 +145,31 @@ class FakeApplication final : public Application {
     bool closed = false;
 };
 
+// Notes the rows that a tool window selects in the main window.
+class MemoryRowSelector final : public RowSelector {
+  public:
+    void SelectRow(RuleFile file, int32_t row) override { selected.emplace_back(file, row); }
+    std::vector<std::pair<RuleFile, int32_t>> selected;
+};
+
 // Every control of the main window in its state at start.
-struct FakeWindow {
-    FakeApplication application;
-    FakePages pestanyas;
-    FakeGrid gridAsunto{kSubjectColumns};
-    FakeDropDown cmbAsunto{kSubjectConditions};
-    FakeEdit txtAsunto;
-    FakeCheck chkAsuntoMay;
-    FakeSpin speAsunto;
-    FakeCheck chkAsuntoKill;
-    FakeGrid gridSender{kSenderColumns};
-    FakeDropDown cmbSenderUser{kSenderConditions};
-    FakeEdit txtSenderUser;
-    FakeDropDown cmbSenderDomain{kSenderConditions};
-    FakeEdit txtSenderDomain;
-    FakeCheck chkSenderMay;
-    FakeSpin speSender;
-    FakeCheck chkSenderKill;
+struct MemoryWindow {
+    MemoryApplication application;
+    MemoryPages pestanyas;
+    MemoryGrid gridAsunto{kSubjectColumns};
+    MemoryDropDown cmbAsunto{kSubjectConditions};
+    MemoryEdit txtAsunto;
+    MemoryCheck chkAsuntoMay;
+    MemorySpin speAsunto;
+    MemoryCheck chkAsuntoKill;
+    MemoryGrid gridSender{kSenderColumns};
+    MemoryDropDown cmbSenderUser{kSenderConditions};
+    MemoryEdit txtSenderUser;
+    MemoryDropDown cmbSenderDomain{kSenderConditions};
+    MemoryEdit txtSenderDomain;
+    MemoryCheck chkSenderMay;
+    MemorySpin speSender;
+    MemoryCheck chkSenderKill;
 
     TfrmMainControls Controls() {
         return {application,     pestanyas,     gridAsunto, cmbAsunto,     txtAsunto,     chkAsuntoMay,
@@ -168,4 +178,4 @@ struct FakeWindow {
     }
 };
 
-}  // namespace tarvisk::editor::testing
+}  // namespace tarvisk::editor
