@@ -242,9 +242,14 @@ Fit FitModel(const LearnCorpus& corpus,
         if (ratio == 0) {
             continue;
         }
+        const Candidate& candidate = table.candidates[c];
+        const bool domainAlone =
+            candidate.file == RuleFile::Sender && candidate.sender.UserCondition == kSenderNoCondition;
+        const double scale =
+            !domainAlone ? 1.0 : ratio > 0 ? settings.domainRaisingScale : settings.domainLoweringScale;
         featureOf[c] = static_cast<uint32_t>(candidateOf.size());
         candidateOf.push_back(c);
-        problem.ratio.push_back(ratio);
+        problem.ratio.push_back(ratio * scale);
     }
 
     // One row per distinct message: mail that says the same to the model (a newsletter's issues, a

@@ -25,13 +25,19 @@ namespace tarvisk::learn {
 
 struct ModelSettings {
     double smoothing = 0.1;  // α, added to a candidate's spam and ham counts in its ratio
-    double cost = 0.03;      // C, the weight of the data against the regularisation
+    double cost = 0.07;      // C, the weight of the data against the regularisation
     uint32_t minSupport = 2;  // messages of the fitted mail a candidate must hold on to weigh anything
     // A candidate that leans to ham may hold on the spam of at most this many registered sender
     // domains, and never names a top-level domain: a rule that lowers scores opens a door for any
     // spam that has what it names, so it must name where the user's ham comes from. A word as
     // common as "RE" holds on the spam of many domains.
     uint32_t maxLoweringSpamDomains = 2;
+    // The ratio of a sender rule on the domain alone is scaled by these, which holds its weight
+    // back more than a subject's: a spammer's next mail comes from a new domain, and the user's
+    // ham from a domain shares it with spam (a free-mail provider), so a domain's mail tells less of
+    // new mail than its subjects do.
+    double domainRaisingScale = 0.5;   // when it leans to spam
+    double domainLoweringScale = 0.25;  // when it leans to ham
 };
 
 // What the fitted mail says of each candidate: the spam and ham it holds on there, and the

@@ -25,7 +25,10 @@ std::vector<bool> Strongest(const CandidateTable& table, const Evidence& evidenc
     for (uint32_t c = 0; c < table.candidates.size(); ++c) {
         if (fit.weights[c] != 0) {
             const double support = evidence.spamHits[c] + evidence.hamHits[c];
-            ranked.emplace_back(-std::abs(fit.weights[c]) * std::sqrt(support), c);
+            // The walk adds a sender's lowering rules and only about its strongest raising one, so a
+            // sender rule counts for half of a subject rule as strong.
+            const double walked = table.candidates[c].file == RuleFile::Sender ? 0.5 : 1.0;
+            ranked.emplace_back(-std::abs(fit.weights[c]) * std::sqrt(support) * walked, c);
         }
     }
     std::sort(ranked.begin(), ranked.end());

@@ -52,7 +52,8 @@ int32_t PointsOf(double weight, double scale, int32_t maxPoints);
 size_t LinesOf(const Candidate& candidate);
 
 // The candidates that may weigh when at most maxLines lines are to be written: the strongest,
-// by their weight times the square root of the messages of train they hold on.
+// by their weight times the square root of the messages of train they hold on, a sender rule's
+// halved.
 std::vector<bool> Strongest(const CandidateTable& table, const Evidence& evidence, const Fit& fit, size_t maxLines);
 
 RuleSet MakeRuleSet(const CandidateTable& table, const std::vector<double>& weights, double scale, int32_t maxPoints);
