@@ -7,6 +7,7 @@
 #include "reports/ReportText.h"
 #include "reports/RuleWords.h"
 #include "rules/RuleFileReader.h"
+#include "rules/Cp1252.h"
 #include "rules/RuleFormat.h"
 
 namespace tarvisk::reports {
@@ -104,6 +105,16 @@ std::string FormatStatsCsv(const HitStats& stats) {
                 "," + std::to_string(rule.reached) + "\r\n";
     }
     return text;
+}
+
+Chart StatsChart(const HitStats& stats, const std::vector<ScoreSeries>& scores, std::string title) {
+    Chart chart{std::move(title), ScoreHistograms(scores, stats.Threshold(), 0)};
+    std::vector<RuleBar> rules;
+    for (const RuleStats& rule : stats.Sorted()) {
+        rules.push_back({FromWindows1252(rule.words), rule.added, rule.reached});
+    }
+    chart.panels.push_back(TopRulesPanel(std::move(rules), stats.Threshold(), 1));
+    return chart;
 }
 
 }  // namespace tarvisk::reports

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "reports/Chart.h"
 #include "reports/Explain.h"
 #include "reports/RuleTallies.h"
 
@@ -52,5 +53,9 @@ std::string FormatStatsTable(const HitStats& stats, std::string_view scored);
 
 // The statistics as CSV with a header row: file, line, rule, points, added, reached_threshold.
 std::string FormatStatsCsv(const HitStats& stats);
+
+// The statistics as a chart under title: where the scores of each series (an input of the run) fall
+// against the threshold in the left column, the rules that added points most often in the right.
+Chart StatsChart(const HitStats& stats, const std::vector<ScoreSeries>& scores, std::string title);
 
 }  // namespace tarvisk::reports

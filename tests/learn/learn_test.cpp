@@ -12,6 +12,7 @@
 
 #include "learn/Learn.h"
 #include "learn/LearnCandidates.h"
+#include "learn/LearnChart.h"
 #include "learn/LearnMeasure.h"
 #include "learn/LearnModel.h"
 #include "learn/LearnProposals.h"
@@ -726,6 +727,38 @@ TEST(Learn, WritesTheCurrentRulesFirstAndNoLineTwice) {
         std::sort(sorted.begin(), sorted.end());
         EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
     }
+}
+
+// The chart of a result: the chosen rate among the curve's in its order, marked once, and the
+// held-out scores parted into spam and ham.
+TEST(LearnChart, MarksTheChosenRateAmongTheCurvesAndPartsTheScores) {
+    LearnCorpus corpus;
+    corpus.mail = {{"a", "x@y.z", true}, {"b", "x@y.z", false}, {"c", "x@y.z", true}, {"d", "x@y.z", false}};
+    LearnResult result;
+    result.table.folds = 10;
+    result.search.validated = {2, 1, 2, 0};
+    result.search.curve = {{0.001, {2, 1, 2, 0}, 0}, {0.01, {2, 2, 2, 1}, 0}};
+    result.search.heldOutScores = {150, -20, 90, 40};
+    SearchSettings settings;
+    settings.maxHamRate = 0.002;
+    const reports::Chart chart = LearnChart(corpus, result, settings);
+    EXPECT_EQ(chart.title, "Learning from 2 spam and 2 ham messages in 10 folds");
+    ASSERT_EQ(chart.panels.size(), 3u);
+    const reports::Panel& trade = chart.panels[0];
+    ASSERT_EQ(trade.points.size(), 3u);
+    EXPECT_EQ(trade.points[0].label, "0.1%, 0.2% chosen") << "the chosen rate chose the same cut as 0.1%";
+    EXPECT_TRUE(trade.points[1].chosen);
+    EXPECT_EQ(trade.points[2].label, "1%");
+    EXPECT_EQ(chart.panels[1].title, "held-out spam (2 messages)");
+    EXPECT_EQ(chart.panels[1].notes[0], "1 of 2 messages at or above 100 (50%)");
+    EXPECT_EQ(chart.panels[2].title, "held-out ham (2 messages)");
+
+    settings.maxHamRate = 0.01;  // on the curve: marked there, not added
+    EXPECT_EQ(LearnChart(corpus, result, settings).panels[0].points.size(), 2u);
+    EXPECT_EQ(LearnChart(corpus, result, settings).panels[0].points[1].label, "1% chosen");
+
+    result.search = {};  // no ham held out: nothing was chosen
+    EXPECT_TRUE(LearnChart(corpus, result, settings).panels[0].points.empty());
 }
 
 }  // namespace
