@@ -40,6 +40,7 @@ constexpr std::string_view kStatsOnly[] = {"--stats"};
 constexpr std::string_view kLearnOnly[] = {"--learn"};
 constexpr std::string_view kRulesModes[] = {"--explain", "--stats", "--check", "--learn", "--import"};
 constexpr std::string_view kOutModes[] = {"--learn", "--import"};
+constexpr std::string_view kPlotModes[] = {"--learn", "--stats"};
 
 const OptionInfo kOptions[] = {
     {"--plugin", "FILE", "the plug-in library (default: Tarvisk.TBP beside this program)", {}, Store<&Options::plugin>},
@@ -97,6 +98,17 @@ const OptionInfo kOptions[] = {
      "sender (for judging other filters in the same folds)",
      kLearnOnly, Store<&Options::foldsOut>},
     {"--csv", "", "write the statistics as CSV", kStatsOnly, Set<&Options::csv>},
+    {"--plot", "FILE",
+     "write to FILE, as SVG, the chart of --learn (spam caught against ham flagged at each --max-ham-rate, "
+     "the held-out scores) or of --stats (the scores of each input, the rules that hit most)",
+     kPlotModes,
+     [](Options& o, const std::string& v) {
+         if (v.empty()) {
+             return std::string("--plot needs a file name");
+         }
+         o.plot = v;
+         return std::string();
+     }},
 };
 
 const OptionInfo* FindOption(std::string_view name) {

@@ -13,8 +13,6 @@ namespace tarvisk::host {
 
 namespace {
 
-constexpr const char* kStandardInput = "standard input";
-
 // Standard input: an mbox or one message, from a file, a pipe or a terminal, but never from a device
 // such as /dev/zero that would give bytes forever.
 bool ReadStandardInput(mail::BlockSink& sink) {
@@ -57,7 +55,7 @@ void ReadInputs(const Options& options, mail::MailSink& sink) {
     if (options.HasCommandLineMessage()) {
         sink.Message({.subject = ToWindows1252(options.subject.value_or("")),
                       .sender = ToWindows1252(options.sender.value_or("")),
-                      .origin = "command line"});
+                      .origin = kCommandLineOrigin});
     }
 }
 

@@ -10,6 +10,10 @@
 
 namespace tarvisk::host {
 
+// The origins that messages read from standard input and made by the command line carry.
+inline constexpr const char* kStandardInput = "standard input";
+inline constexpr const char* kCommandLineOrigin = "command line";
+
 // Whether any of the named inputs comes as it is written (a pipe, a terminal; "-" is standard
 // input): the inputs are then read with the scoring, and each message is scored, and its row shown,
 // as soon as its header has come.

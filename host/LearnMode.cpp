@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "host/LearnMailInput.h"
@@ -18,11 +18,12 @@
 #include "host/Progress.h"
 #include "host/RulesFolder.h"
 #include "learn/Learn.h"
+#include "learn/LearnChart.h"
 #include "learn/LearnReport.h"
+#include "reports/ChartSvg.h"
 #include "reports/ReportText.h"
 #include "rules/Cp1252.h"
 #include "rules/RuleFileReader.h"
-#include "rules/TextFile.h"
 #include "scoring/uCheck.h"
 
 namespace tarvisk::host {
@@ -60,8 +61,8 @@ int Learn(const Options& options) {
         std::fprintf(stderr, "tarvisk-host: %s\n", complaint.c_str());
         return kExitFailure;
     }
-    if (!options.foldsOut.empty()) {
-        if (const std::string complaint = CheckOutputFile("--folds", options.foldsOut); !complaint.empty()) {
+    for (const auto& [option, path] : {std::pair("--folds", &options.foldsOut), std::pair("--plot", &options.plot)}) {
+        if (const std::string complaint = path->empty() ? "" : CheckOutputFile(option, *path); !complaint.empty()) {
             std::fprintf(stderr, "tarvisk-host: %s\n", complaint.c_str());
             return kExitFailure;
         }
@@ -101,12 +102,17 @@ int Learn(const Options& options) {
     // What is written goes out first; the report is printed whether or not it could be.
     std::vector<std::string> errors;
     if (!options.foldsOut.empty()) {
-        try {
-            OutputFile folds(options.foldsOut);
-            folds.Write(FromWindows1252(learn::FormatFolds(corpus, result.folds)));
-            folds.Close();
-        } catch (const std::system_error& error) {
-            errors.push_back(error.what());
+        if (std::string error =
+                WriteOutputFile(options.foldsOut, FromWindows1252(learn::FormatFolds(corpus, result.folds)));
+            !error.empty()) {
+            errors.push_back(std::move(error));
+        }
+    }
+    if (!options.plot.empty()) {
+        if (std::string error =
+                WriteOutputFile(options.plot, reports::ChartSvg(learn::LearnChart(corpus, result, settings)));
+            !error.empty()) {
+            errors.push_back(std::move(error));
         }
     }
     const RuleFilesWritten written = WriteOutRuleFiles(options.out, result.proposed.subject, result.proposed.sender);
@@ -156,7 +162,7 @@ std::string CheckOptions(const Options& options) {
 extern const ModeInfo kLearnMode{
     "--learn",
     "--learn --spam PATH... --ham PATH... --out DIR [--rules DIR] [--threshold N] [--max-rules N] "
-    "[--max-ham-rate PCT] [--folds FILE]",
+    "[--max-ham-rate PCT] [--folds FILE] [--plot FILE]",
     "measure the rules on mail sorted into spam and ham, propose rules learned from it, and write the "
     "current rules and the proposed ones to --out DIR",
     CheckOptions,

@@ -35,6 +35,7 @@ struct Options {
     std::optional<size_t> maxRules;
     std::optional<double> maxHamRate;  // a share, from 0 to 1
     std::string foldsOut;              // where --learn writes its folds by sender domain; empty: nowhere
+    std::string plot;  // where --learn and --stats write their chart as SVG; empty: nowhere
 
     // Whether the command line itself holds a message to score.
     bool HasCommandLineMessage() const { return subject.has_value() || sender.has_value(); }

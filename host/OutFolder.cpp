@@ -116,6 +116,17 @@ std::string CheckOutputFile(std::string_view option, const std::string& path) {
     return "";
 }
 
+std::string WriteOutputFile(const std::string& path, std::string_view bytes) {
+    try {
+        OutputFile file(path);
+        file.Write(bytes);
+        file.Close();
+    } catch (const std::system_error& error) {
+        return error.what();
+    }
+    return "";
+}
+
 RuleFilesWritten WriteOutRuleFiles(const std::string& out,
                                    const std::vector<std::string>& subject,
                                    const std::vector<std::string>& sender) {

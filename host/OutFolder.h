@@ -1,5 +1,5 @@
 // The folder that --learn and --import write their rule files into (--out DIR), and the other
-// files that a run writes (--folds FILE). The folder is never the one whose rules the plug-in reads
+// files that a run writes (--folds FILE, --plot FILE). The folder is never the one whose rules the plug-in reads
 // nor the one that the run takes its current rules from; the two rule files are replaced together
 // or not at all, and a rule file already there is kept as <name>.bak.
 #pragma once
@@ -21,6 +21,9 @@ std::string CheckFolders(const std::string& out, const std::optional<std::string
 // The complaint about path as a file that option (such as "--folds") writes, or an empty text: a
 // folder, a file that cannot be opened for writing, or one that cannot be made where it would be.
 std::string CheckOutputFile(std::string_view option, const std::string& path);
+
+// Writes bytes to path as CheckOutputFile found it could; answers why it could not, or an empty text.
+std::string WriteOutputFile(const std::string& path, std::string_view bytes);
 
 // What WriteOutRuleFiles did.
 struct RuleFilesWritten {

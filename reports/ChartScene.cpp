@@ -15,6 +15,7 @@ constexpr double kPanelTitleSize = 13;
 constexpr double kTextSize = 11;
 constexpr double kValueSize = 10;
 constexpr double kSwatch = 11;
+constexpr double kAxisRoom = 2 * kTextSize + 10;  // below a plot, for the x axis' tick texts and title
 constexpr uint32_t kInk = 0x000000;
 constexpr uint32_t kGrid = 0xDDDDDD;
 constexpr uint32_t kGuide = 0x333333;
@@ -66,12 +67,18 @@ struct Box {
     double Height() const { return bottom - top; }
 };
 
+bool SameAxis(const Axis& a, const Axis& b) {
+    return a.title == b.title && a.low == b.low && a.high == b.high;
+}
+
 class PanelPainter {
   public:
     // tickWidth: the room for the y axis' tick texts, the same for every panel of a column so that
     // their plots line up.
-    PanelPainter(const Panel& panel, const Box& box, double tickWidth, std::vector<SceneMark>& marks)
-        : panel_(panel), box_(box), tickWidth_(tickWidth), marks_(marks) {}
+    // namesX: whether the panel writes its x axis' tick texts and title; the panel above another on
+    // the same x axis leaves them to the one below.
+    PanelPainter(const Panel& panel, const Box& box, double tickWidth, bool namesX, std::vector<SceneMark>& marks)
+        : panel_(panel), box_(box), tickWidth_(tickWidth), namesX_(namesX), marks_(marks) {}
 
     void Paint() {
         double cursor = box_.top;
@@ -89,7 +96,7 @@ class PanelPainter {
         }
         const double tickWidth = std::min(tickWidth_, box_.Width() * 0.45);
         plot_ = {box_.left + kTextSize + 8 + tickWidth + 6, cursor + 14, box_.right - (panel_.barsLieDown ? 34 : 10),
-                 box_.bottom - (2 * kTextSize + 14)};
+                 box_.bottom - (namesX_ ? kAxisRoom + 4 : 4)};
         if (plot_.Height() < 10 || plot_.Width() < 10) {
             return;  // no room for a plot: the title and the notes say what there is
         }
@@ -201,7 +208,9 @@ class PanelPainter {
                 Line({{x, plot_.top}, {x, plot_.bottom}}, kGrid, Stroke::Solid, 1);
             }
             Line({{x, plot_.bottom}, {x, plot_.bottom + 4}}, kInk, Stroke::Solid, 1);
-            Text(x, plot_.bottom + 4 + kTextSize, tick.text, kTextSize, Anchor::Middle);
+            if (namesX_) {
+                Text(x, plot_.bottom + 4 + kTextSize, tick.text, kTextSize, Anchor::Middle);
+            }
         }
         const std::vector<Tick>& yTicks = panel_.y.ticks;
         const double yApart = yTicks.size() > 1 ? std::abs(Y(yTicks[1].at) - Y(yTicks[0].at)) : 0;
@@ -225,8 +234,10 @@ class PanelPainter {
         }
         Line({{plot_.left, plot_.top}, {plot_.left, plot_.bottom}, {plot_.right, plot_.bottom}}, kInk, Stroke::Solid,
              1);
-        Text((plot_.left + plot_.right) / 2, box_.bottom - 2, Fitted(panel_.x.title, kTextSize, plot_.Width()),
-             kTextSize, Anchor::Middle);
+        if (namesX_) {
+            Text((plot_.left + plot_.right) / 2, box_.bottom - 2, Fitted(panel_.x.title, kTextSize, plot_.Width()),
+                 kTextSize, Anchor::Middle);
+        }
         Text(box_.left + kTextSize, (plot_.top + plot_.bottom) / 2, Fitted(panel_.y.title, kTextSize, plot_.Height()),
              kTextSize, Anchor::Middle, false, true);
     }
@@ -307,6 +318,7 @@ class PanelPainter {
     const Panel& panel_;
     Box box_;
     double tickWidth_;
+    bool namesX_;
     std::vector<SceneMark>& marks_;
     Box plot_{};
 };
@@ -347,14 +359,32 @@ Scene LayOut(const Chart& chart, int width, int height) {
             }
         }
         const double left = kMargin + static_cast<double>(c) * (columnWidth + kColumnGap);
-        const double room = height - kMargin - top - kPanelGap * static_cast<double>(count > 0 ? count - 1 : 0);
+        // The panels that write their x axis get the room for it besides their share, so that the
+        // plots of a column on one axis are of a height.
+        std::vector<bool> namesX(chart.panels.size(), false);
+        double axisRoom = 0;
+        for (size_t p = 0; p < chart.panels.size(); ++p) {
+            if (chart.panels[p].column != c) {
+                continue;
+            }
+            size_t next = p + 1;
+            while (next < chart.panels.size() && chart.panels[next].column != c) {
+                ++next;
+            }
+            namesX[p] = next == chart.panels.size() || !SameAxis(chart.panels[p].x, chart.panels[next].x);
+            axisRoom += namesX[p] ? kAxisRoom : 0;
+        }
+        const double room =
+            height - kMargin - top - kPanelGap * static_cast<double>(count > 0 ? count - 1 : 0) - axisRoom;
         double y = top;
-        for (const Panel& panel : chart.panels) {
+        for (size_t p = 0; p < chart.panels.size(); ++p) {
+            const Panel& panel = chart.panels[p];
             if (panel.column != c) {
                 continue;
             }
-            const double panelHeight = room * panel.weight / weights;
-            PanelPainter(panel, {left, y, left + columnWidth, y + panelHeight}, tickWidth, scene.marks).Paint();
+            const double panelHeight = std::max(0.0, room) * panel.weight / weights + (namesX[p] ? kAxisRoom : 0);
+            PanelPainter(panel, {left, y, left + columnWidth, y + panelHeight}, tickWidth, namesX[p], scene.marks)
+                .Paint();
             y += panelHeight + kPanelGap;
         }
     }

@@ -159,6 +159,8 @@ TEST_F(HostCli, RefusesModesThatDoNotGoTogether) {
     } cases[] = {
         {"--explain --stats --subject x", "go one at a time"},
         {"--csv --subject x", "--csv goes with --stats"},
+        {"--plot c.svg --subject x", "--plot goes with --learn or --stats"},
+        {"--stats --plot= --subject x", "--plot needs a file name"},
         {"--check --subject x", "--check reads the rule files only"},
     };
     for (const Case& c : cases) {

@@ -11,6 +11,7 @@
 #include "rules/RuleFormat.h"
 #include "tests/support/ClientFolder.h"
 #include "tests/support/RuleFiles.h"
+#include "tests/support/SvgTexts.h"
 #include "tests/support/TempFolder.h"
 
 namespace tarvisk {
@@ -18,6 +19,7 @@ namespace {
 
 using testing::ClientFolder;
 using ::testing::HasSubstr;
+using ::testing::IsSupersetOf;
 using testing::ProgramRun;
 using testing::RuleFile;
 
@@ -200,6 +202,49 @@ TEST(Stats, CountsEachRuleDeadAndNoisyFirst) {
               "sender.rls,2,\"user No Condition, domain EndsWith \"\".com\"\", any case\",5,2,0\r\n"
               "subject.rls,2,\"Contains \"\"first\"\", any case\",60,1,0\r\n"
               "subject.rls,6,\"Contains \"\"irst\"\", any case\",-1,1,0\r\n");
+}
+
+// The chart of --stats: one histogram per input, each saying how many of its messages reached the
+// threshold, and the rules that hit most; a file that cannot be written is refused before any mail
+// is read.
+TEST(Stats, PlotsTheScoresOfEachInputAndTheRulesThatHitMost) {
+    ClientFolder client(TARVISK_HOST_PATH, TARVISK_PLUGIN_PATH);
+    client.Write("subject.rls",
+                 RuleFile({FormatSubjectLine(1, "first", false, "60"), FormatSubjectLine(1, "t", false, "1")}));
+    client.Write("sender.rls", RuleFile({}));
+    const std::string plot = client.PathOf("stats.svg");
+    const ProgramRun run = client.Run("--stats --threshold 60 --plot " + plot + " " + kFixtures + "/three.mbox " +
+                                      kFixtures + "/encoded.eml --subject first");
+    EXPECT_EQ(run.status, 1) << "a part of three.mbox is no message";
+    if (!testing::CanReadSvg()) {
+        GTEST_SKIP() << "no Python to parse the SVG with";
+    }
+    const auto texts = testing::SvgTexts(plot);
+    ASSERT_TRUE(texts.has_value()) << testing::ReadWholeFile(plot);
+    EXPECT_THAT(*texts, IsSupersetOf(std::vector<std::string>{
+                            "Statistics: 4 messages scored, 1 skipped (1 not a mail message)",
+                            kFixtures + "/three.mbox (2 messages)",
+                            "1 of 2 messages at or above 60 (50%)",
+                            kFixtures + "/encoded.eml (1 message)",
+                            "0 of 1 message at or above 60 (0%)",
+                            "command line (1 message)",
+                            "1 of 1 message at or above 60 (100%)",
+                            "threshold 60",
+                            "score (points)",
+                            "The rules that added points",
+                            "Contains \"first\", any case",
+                            "Contains \"first\", any case: 2 of them reached 60",
+                        }));
+
+    client.Write("afile", "");
+    const std::string log = client.Read("Tarvisk.log");
+    for (const std::string& where : {client.PathOf("afile/stats.svg"), client.PathOf("")}) {
+        const ProgramRun refused = client.Run("--stats --plot " + where + " " + kFixtures + "/three.mbox");
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_THAT(refused.err, HasSubstr("tarvisk-host: --plot " + where));
+        EXPECT_EQ(refused.out, "") << "no mail read";
+        EXPECT_EQ(client.Read("Tarvisk.log"), log);
+    }
 }
 
 }  // namespace

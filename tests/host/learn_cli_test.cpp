@@ -11,12 +11,15 @@
 #include "rules/RuleFormat.h"
 #include "tests/support/ClientFolder.h"
 #include "tests/support/RuleFiles.h"
+#include "tests/support/SvgTexts.h"
 
 namespace tarvisk {
 namespace {
 
+using ::testing::Contains;
 using ::testing::ContainsRegex;
 using ::testing::HasSubstr;
+using ::testing::IsSupersetOf;
 using ::testing::Not;
 using testing::ProgramRun;
 using ::testing::StartsWith;
@@ -141,13 +144,25 @@ TEST_F(HostLearn, CarriesTheCurrentLinesThatTheReadersRejectAsTheyStand) {
 // shows the trade at each ham rate.
 TEST_F(HostLearn, WritesItsFoldsAndShowsTheCurve) {
     const std::string folds = client_.PathOf("folds.tsv");
+    const std::string plot = client_.PathOf("learn.svg");
     client_.Write("cafe.eml",
                   "Subject: =?utf-8?Q?Caf=C3=A9?= at noon\nFrom: =?utf-8?Q?Zo=C3=AB?= <zoe@example.org>\n\n");
     const ProgramRun run =
         Host("--learn --spam " + kMail + "/spam.mbox --ham " + kMail + "/ham.mbox " + client_.PathOf("cafe.eml") +
-             " --out " + client_.PathOf("proposal") + " --folds " + folds);
+             " --out " + client_.PathOf("proposal") + " --folds " + folds + " --plot " + plot);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_THAT(run.out, ContainsRegex("as --max-ham-rate chooses:\n.*\n  0.1 .*\n  0.2 .*\n  0.5 .*\n  1 "));
+    // The chart of the same: a point per rate, the chosen one marked, the held-out scores of each kind.
+    if (testing::CanReadSvg()) {
+        const auto texts = testing::SvgTexts(plot);
+        ASSERT_TRUE(texts.has_value()) << testing::ReadWholeFile(plot);
+        // Every rate chose the same cut on this small mail: one point says so.
+        EXPECT_THAT(*texts, IsSupersetOf({"Learning from 12 spam and 13 ham messages in 10 folds",
+                                          "0.1%, 0.2%, 0.5%, 1% chosen", "ham flagged (% of held-out ham)",
+                                          "spam caught (% of held-out spam)", "held-out spam (12 messages)",
+                                          "held-out ham (13 messages)", "threshold 100", "--max-ham-rate 0.2%"}));
+        EXPECT_THAT(*texts, Contains(StartsWith("chosen: --max-ham-rate 0.2%: spam caught ")));
+    }
 
     const std::string text = testing::ReadWholeFile(folds);
     std::map<std::string, std::string> foldOfDomain;
@@ -241,11 +256,13 @@ TEST_F(HostLearn, RefusesOneSidedOrEmptyMailAndTheClientsOwnFolder) {
         {"--learn" + mail + " --out /proc/self/p", 1, "--out /proc/self/p cannot be written"},
         {"--learn" + mail + " --out /proc/p", 1,
          "--out /proc/p cannot be written (in /proc): the system makes no files"},
-        // So is --folds, which is written after the learning.
+        // So are --folds and --plot, which are written after the learning.
         {"--learn" + mail + " --out " + client_.PathOf("p") + " --folds /proc/f", 1,
          "--folds /proc/f cannot be written (in /proc)"},
         {"--learn" + mail + " --out " + client_.PathOf("p") + " --folds " + client_.PathOf(""), 1,
          "--folds " + client_.PathOf("") + " is a folder"},
+        {"--learn" + mail + " --out " + client_.PathOf("p") + " --plot " + client_.PathOf("afile/c.svg"), 1,
+         "--plot " + client_.PathOf("afile/c.svg") + " cannot be "},
     };
     for (const Case& c : cases) {
         const ProgramRun run = Host(c.arguments);
