@@ -125,13 +125,21 @@ bool IsEmptyRow(const StringGrid& grid, int32_t row) {
     return true;
 }
 
+}  // namespace
+
+bool OnlyAnEmptyRow(const StringGrid& grid) {
+    return grid.RowCount() == 2 && IsEmptyRow(grid, 1);
+}
+
+namespace {
+
 // Answers the first row written, 0 when none was.
 template <typename Row, typename Rule>
 int32_t AppendRulesAsRows(StringGrid& grid, const std::vector<Rule>& rules) {
     if (rules.empty()) {
         return 0;
     }
-    int32_t row = grid.RowCount() == 2 && IsEmptyRow(grid, 1) ? 1 : grid.RowCount();
+    int32_t row = OnlyAnEmptyRow(grid) ? 1 : grid.RowCount();
     const int32_t first = row;
     grid.SetRowCount(row + static_cast<int32_t>(rules.size()));
     for (const Rule& rule : rules) {

@@ -86,4 +86,7 @@ std::string AppendRows(StringGrid& gridAsunto,
 std::vector<std::string> SubjectTableLines(const StringGrid& gridAsunto);
 std::vector<std::string> SenderTableLines(const StringGrid& gridSender);
 
+// Whether the table holds nothing but the one empty row of a new table, where rows added go.
+bool OnlyAnEmptyRow(const StringGrid& grid);
+
 }  // namespace tarvisk::editor

@@ -130,8 +130,15 @@ void TfrmLearn::btnLearnRunClick() {
                                       c_.txtLearnHamShare.Text() + "\".");
             return;
         }
-        // The work gets its own copy of the rows as Save writes them; the tables stay free to change.
-        RuleLines current{SubjectTableLines(c_.gridAsunto), SenderTableLines(c_.gridSender)};
+        // The work gets its own copy of the rows as Save writes them, but for a lone empty row, where
+        // Add puts the proposal; the tables stay free to change.
+        RuleLines current;
+        if (!OnlyAnEmptyRow(c_.gridAsunto)) {
+            current.subject = SubjectTableLines(c_.gridAsunto);
+        }
+        if (!OnlyAnEmptyRow(c_.gridSender)) {
+            current.sender = SenderTableLines(c_.gridSender);
+        }
         learn::SearchSettings settings;
         settings.maxHamRate = *hamShare;
         pending_ = {};
