@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#ifdef TARVISK_PYTHON
 #include "tests/support/RunCommand.h"
+#endif
 
 namespace tarvisk::testing {
 
