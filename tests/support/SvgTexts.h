@@ -1,6 +1,6 @@
 // The texts of an SVG file as an XML parser reads them, for the tests of the charts: the file must
 // be well-formed, and what it says is in its <text> and <title> elements. Needs Python 3, whose path
-// the build gives as TARVISK_PYTHON; POSIX only.
+// the build gives as TARVISK_PYTHON where it has it (never for Windows, as this needs POSIX).
 #pragma once
 
 #include <optional>
