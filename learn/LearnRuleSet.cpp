@@ -16,9 +16,14 @@ int32_t PointsOf(double weight, double scale, int32_t maxPoints) {
     return static_cast<int32_t>(std::clamp(std::round(weight * scale), -bound, bound));
 }
 
+namespace {
+
+// The lines a candidate is written as: two for a registered domain (itself and its subdomains).
 size_t LinesOf(const Candidate& candidate) {
     return candidate.subdomainsToo ? 2 : 1;
 }
+
+}  // namespace
 
 std::vector<bool> Strongest(const CandidateTable& table, const Evidence& evidence, const Fit& fit, size_t maxLines) {
     std::vector<std::pair<double, uint32_t>> ranked;
@@ -151,17 +156,6 @@ std::vector<std::string> LayoutLines(const CandidateTable& table,
     return texts;
 }
 
-
-int32_t WalkSum(const std::vector<int32_t>& values) {
-    int32_t sum = 0;
-    for (int32_t value : values) {
-        if (sum >= SpamScoreLimit) {
-            break;
-        }
-        sum = SaturatingAdd(sum, value);
-    }
-    return sum;
-}
 
 WalkModel::WalkModel(const CandidateTable& table,
                      const std::vector<double>& weights,

@@ -48,9 +48,6 @@ struct RuleSet {
 // A candidate's weight in points at scale: rounded, within ±maxPoints; 0 means no rule.
 int32_t PointsOf(double weight, double scale, int32_t maxPoints);
 
-// The lines a candidate is written as: two for a registered domain (itself and its subdomains).
-size_t LinesOf(const Candidate& candidate);
-
 // The candidates that may weigh when at most maxLines lines are to be written: the strongest,
 // by their weight times the square root of the messages of train they hold on, a sender rule's
 // halved.
@@ -105,10 +102,6 @@ class WalkModel {
     std::vector<size_t> subjectBegin_;  // where each message's rules begin, and one past the last
     std::vector<size_t> senderBegin_;
 };
-
-// A model of the scorers' walk for the learner's tests: the sum over values in file order, the test
-// against the score limit coming before each rule; sums saturate.
-int32_t WalkSum(const std::vector<int32_t>& values);
 
 struct Outcome {
     size_t spam = 0;

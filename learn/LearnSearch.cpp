@@ -68,7 +68,9 @@ void RunSideBySide(size_t count,
     }
 }
 
-Fit FitCappedUnless(const SearchContext& context, const std::vector<uint32_t>& train, const std::atomic<bool>* stop) {
+// The model fitted on train with at most the settings' lines: fitted, the strongest kept, fitted
+// again on those; stopped early when stop turns true.
+Fit FitCapped(const SearchContext& context, const std::vector<uint32_t>& train, const std::atomic<bool>* stop) {
     const ModelSettings& model = context.settings.model;
     const Fit whole = FitModel(context.corpus, context.table, train, model, {}, nullptr, stop);
     if (stop != nullptr && *stop) {
@@ -103,17 +105,14 @@ std::vector<double> CutsFor(const std::vector<double>& hamDescending, size_t k) 
     return cuts;
 }
 
-}  // namespace
-
-Fit FitCapped(const SearchContext& context, const std::vector<uint32_t>& train) {
-    return FitCappedUnless(context, train, nullptr);
-}
-
+// The points per unit of weight at which fit's rules flag a message whose decision value reaches
+// cut: its summed weight then reaches cut - bias, which the layout's bar in points stands for.
 double ScaleAt(const SearchContext& context, const Fit& fit, double cut) {
-    // A message is flagged when its summed weight reaches cut - bias; that is the bar in points.
     const double weightNeeded = std::max(cut - fit.bias, 1e-6);
     return context.settings.layout.Bar(context.settings.threshold) / weightNeeded;
 }
+
+}  // namespace
 
 SearchResult SearchRules(const SearchContext& context,
                          const std::vector<Split>& splits,
@@ -132,7 +131,7 @@ SearchResult SearchRules(const SearchContext& context,
         fits.size(),
         [&](size_t i) {
             const std::vector<uint32_t>& train = i < folds ? splits[i].train : i == folds ? later.train : all;
-            fits[i] = FitCappedUnless(context, train, &stop);
+            fits[i] = FitCapped(context, train, &stop);
         },
         stop, progress, "fitting the folds");
 

@@ -57,13 +57,6 @@ struct SearchContext {
     const SearchSettings& settings;
 };
 
-// The model fitted on train with at most the settings' lines: fitted, the strongest kept, fitted
-// again on those.
-Fit FitCapped(const SearchContext& context, const std::vector<uint32_t>& train);
-
-// The points per unit of weight at which fit's rules flag a message whose decision value reaches cut.
-double ScaleAt(const SearchContext& context, const Fit& fit, double cut);
-
 // Fits the folds (each split's train, scoring its test), the later split and all the mail, side by
 // side, and chooses the cut. Progress is told on the calling thread; an exception it raises (a
 // cancel) stops the fits at their next step and is passed on.

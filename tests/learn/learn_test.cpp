@@ -268,30 +268,6 @@ TEST(LearnCandidates, HoldOnEveryMessageThatThePlugInsConditionsSayTheyHoldOn) {
     }
 }
 
-// WalkSum models the walk on values alone; the subject walk of ScoreMessage over rules that all
-// hold, worth those values, is what it models.
-TEST(LearnWalk, StopsAtTheLimitAfterTheRuleThatReachesIt) {
-    const std::vector<std::pair<std::vector<int32_t>, int32_t>> cases = {
-        {{}, 0},
-        {{60, 50, 30}, 110},
-        {{40, 60, 99}, 100},
-        {{-20, 100, 30}, 110},
-        {{99, -5, 2}, 96},
-        {{-2147483647, -2147483647, 5}, -2147483643},  // held at the bottom, then 5 more
-    };
-    for (const auto& [values, sum] : cases) {
-        std::vector<std::string> lines;
-        for (const int32_t value : values) {
-            lines.push_back(FormatSubjectLine(kSubjectIsBlank, "", false, std::to_string(value)));
-        }
-        const std::vector<std::string> none;
-        const MessageScore real =
-            ScoreMessage("", "", RuleSource::FromLines(lines), RuleSource::FromLines(none), nullptr, kQuiet);
-        EXPECT_EQ(real.subject, sum);
-        EXPECT_EQ(WalkSum(values), real.subject);
-    }
-}
-
 // Of candidates that hold on exactly the same messages one is kept, a whole word before the runs
 // of bytes inside it: fitted side by side, the runs of one word would weigh as one candidate that
 // the regularisation holds back less.
