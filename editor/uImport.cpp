@@ -7,6 +7,7 @@
 #include "editor/Rows.h"
 #include "importers/Import.h"
 #include "importers/ImportedRuleLines.h"
+#include "rules/Cp1252.h"
 
 namespace tarvisk::editor {
 
@@ -62,8 +63,8 @@ void TfrmImport::btnImportClick() {
         NewRows rows(c_.gridAsunto, c_.gridSender);
         const importers::ImportedSource imported = importers::ImportSource(*file, rows);
         if (!imported.format) {
-            c_.txtImportResult.SetText(path + " is not " + std::string(importers::kImportFormatsInWords) +
-                                       "; nothing was imported.");
+            c_.txtImportResult.SetText(ToWindows1252(path) + " is not " +
+                                       std::string(importers::kImportFormatsInWords) + "; nothing was imported.");
             return;
         }
         const importers::ImportResult& result = imported.result;

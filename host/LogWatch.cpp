@@ -33,11 +33,11 @@ LogWatch::LogState LogWatch::Look() {
         state.size = static_cast<long long>(status.st_size);
         return state;
     }
-    if (::stat(path_.c_str(), &status) == 0) {
+    if (const platform::PathStatus file = platform::StatusOf(path_); file.found) {
         state.exists = true;
-        state.regular = S_ISREG(status.st_mode);
-        state.folder = S_ISDIR(status.st_mode);
-        state.size = static_cast<long long>(status.st_size);
+        state.regular = file.regular;
+        state.folder = file.folder;
+        state.size = file.size;
     }
     if (fd_ >= 0) {
         ::close(fd_);

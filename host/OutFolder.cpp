@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 bool SameFolder(const std::string& a, const std::string& b) {
     std::error_code error;
-    return fs::equivalent(a.empty() ? "." : a, b.empty() ? "." : b, error);
+    return fs::equivalent(platform::FilePath(a.empty() ? "." : a), platform::FilePath(b.empty() ? "." : b), error);
 }
 
 // Why nothing can be made in folder, in words; empty when something can. Found by making a folder
@@ -53,7 +53,7 @@ struct PendingFile {
 
 void RemoveQuietly(const std::string& path) {
     std::error_code ignored;
-    fs::remove(path, ignored);
+    fs::remove(platform::FilePath(path), ignored);
 }
 
 std::string ReasonOf(const std::system_error& error) {
@@ -63,7 +63,7 @@ std::string ReasonOf(const std::system_error& error) {
 }  // namespace
 
 std::string CheckFolders(const std::string& out, const std::optional<std::string>& rules) {
-    if (std::error_code error; rules && !fs::is_directory(*rules, error)) {
+    if (std::error_code error; rules && !fs::is_directory(platform::FilePath(*rules), error)) {
         return "--rules " + *rules + " is not a folder";
     }
     if (SameFolder(out, HostFolder()) || (rules && SameFolder(out, *rules))) {
@@ -72,20 +72,21 @@ std::string CheckFolders(const std::string& out, const std::optional<std::string
     }
     // The folder itself, or the nearest one above it that it would be made in.
     std::error_code error;
-    fs::path folder = out;
+    fs::path folder = platform::FilePath(out);
     while (!fs::exists(folder, error) && !error && folder.has_relative_path()) {
         folder = folder.has_parent_path() ? folder.parent_path() : fs::path(".");
     }
-    const bool made = folder == fs::path(out);
+    const bool made = folder == platform::FilePath(out);
     if (error) {
         return "--out " + out + " cannot be used: " + error.message();
     }
     if (!fs::is_directory(folder, error)) {
         return made ? "--out " + out + " is a file, not a folder"
-                    : "--out " + out + " cannot be made: " + folder.string() + " is a file";
+                    : "--out " + out + " cannot be made: " + platform::PathText(folder) + " is a file";
     }
     if (const std::string why = WhyNotWritable(folder); !why.empty()) {
-        return "--out " + out + " cannot be written" + (made ? "" : " (in " + folder.string() + ")") + ": " + why;
+        return "--out " + out + " cannot be written" + (made ? "" : " (in " + platform::PathText(folder) + ")") + ": " +
+               why;
     }
     return "";
 }
@@ -93,7 +94,7 @@ std::string CheckFolders(const std::string& out, const std::optional<std::string
 std::string CheckOutputFile(std::string_view option, const std::string& path) {
     const std::string named = std::string(option) + " " + path;
     std::error_code error;
-    const fs::file_status status = fs::status(path, error);
+    const fs::file_status status = fs::status(platform::FilePath(path), error);
     if (fs::is_directory(status)) {
         return named + " is a folder, not a file";
     }
@@ -105,13 +106,14 @@ std::string CheckOutputFile(std::string_view option, const std::string& path) {
     if (error && error != std::errc::no_such_file_or_directory) {
         return named + " cannot be used: " + error.message();
     }
-    const fs::path folder = fs::path(path).has_parent_path() ? fs::path(path).parent_path() : fs::path(".");
+    const fs::path file = platform::FilePath(path);
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
     if (!fs::is_directory(folder, error)) {
-        return named + " cannot be made: " + folder.string() +
+        return named + " cannot be made: " + platform::PathText(folder) +
                (fs::exists(folder, error) ? " is a file" : " is no folder that exists");
     }
     if (const std::string why = WhyNotWritable(folder); !why.empty()) {
-        return named + " cannot be written (in " + folder.string() + "): " + why;
+        return named + " cannot be written (in " + platform::PathText(folder) + "): " + why;
     }
     return "";
 }
@@ -152,7 +154,7 @@ RuleFilesWritten WriteOutRuleFiles(const std::string& out,
 
     // Everything is written to the end before anything is put in place.
     std::error_code error;
-    fs::create_directories(out, error);
+    fs::create_directories(platform::FilePath(out), error);
     if (error) {
         return abandon("cannot make " + out + ": " + error.message());
     }
@@ -162,15 +164,16 @@ RuleFilesWritten WriteOutRuleFiles(const std::string& out,
         } catch (const std::system_error& failure) {
             return abandon("cannot write " + file.path + ": " + ReasonOf(failure));
         }
-        file.hadFile = fs::exists(file.path, error);
+        file.hadFile = fs::exists(platform::FilePath(file.path), error);
         if (!file.hadFile) {
             continue;
         }
-        if (fs::is_directory(file.Backup(), error)) {
+        if (fs::is_directory(platform::FilePath(file.Backup()), error)) {
             return abandon("cannot keep " + file.path + " as " + file.Backup() + ": that is a folder");
         }
         file.copied = true;
-        if (!fs::copy_file(file.path, file.BackupTemporary(), fs::copy_options::overwrite_existing, error)) {
+        if (!fs::copy_file(platform::FilePath(file.path), platform::FilePath(file.BackupTemporary()),
+                           fs::copy_options::overwrite_existing, error)) {
             return abandon("cannot keep " + file.path + " as " + file.Backup() + ": " + error.message());
         }
     }

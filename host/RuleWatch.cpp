@@ -1,7 +1,5 @@
 #include "host/RuleWatch.h"
 
-#include <sys/stat.h>
-
 #include <exception>
 #include <string_view>
 
@@ -10,18 +8,7 @@ namespace tarvisk::host {
 RuleWatch::RuleWatch(std::string folder) : rules_(RuleSource::InFolder(std::move(folder))) {}
 
 RuleWatch::FileState RuleWatch::LookAt(RuleFile which) const {
-    struct stat status {};
-    FileState file;
-    if (::stat(rules_.RulePath(which).c_str(), &status) == 0) {
-        file.found = true;
-        file.device = static_cast<unsigned long long>(status.st_dev);
-        file.inode = static_cast<unsigned long long>(status.st_ino);
-        file.mode = static_cast<unsigned>(status.st_mode);
-        file.size = static_cast<long long>(status.st_size);
-        file.modified = static_cast<long long>(status.st_mtime);
-        file.changed = static_cast<long long>(status.st_ctime);
-    }
-    return file;
+    return platform::StatusOf(rules_.RulePath(which));
 }
 
 RuleWatch::Files RuleWatch::Look() const {

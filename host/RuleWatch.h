@@ -8,6 +8,7 @@
 #include <string>
 
 #include "mail/Mail.h"
+#include "platform/Host.h"
 #include "scoring/uCheck.h"
 
 namespace tarvisk::host {
@@ -24,17 +25,7 @@ class RuleWatch {
     std::string FaultFor(const mail::MailMessage& message, bool subjectRead = false);
 
   private:
-    // A rule file as stat finds it; a file that keeps all of these reads as it did.
-    struct FileState {
-        bool found = false;
-        unsigned long long device = 0;
-        unsigned long long inode = 0;
-        unsigned mode = 0;  // its kind and its permissions
-        long long size = 0;
-        long long modified = 0;  // seconds
-        long long changed = 0;
-        bool operator==(const FileState&) const = default;
-    };
+    using FileState = platform::PathStatus;
     using Files = std::array<FileState, 2>;
     Files Look() const;
     FileState LookAt(RuleFile which) const;

@@ -6,6 +6,8 @@
 #include <iterator>
 #include <vector>
 
+#include "platform/Host.h"
+#include "platform/Platform.h"
 #include "rules/RuleFormat.h"
 #include "scoring/uCheckings.h"
 
@@ -15,7 +17,7 @@ namespace {
 
 std::vector<std::string> LinesAfterHeader(const std::string& path, bool& present) {
     std::error_code error;
-    present = std::filesystem::exists(path, error);
+    present = std::filesystem::exists(platform::FilePath(path), error);
     if (!present) {
         return {};
     }
@@ -36,8 +38,7 @@ std::string RulesFolder(const Options& options) {
     if (!options.rules) {
         return HostFolder();
     }
-    const std::string& folder = *options.rules;
-    return folder.empty() ? "./" : folder.back() == '/' ? folder : folder + "/";
+    return platform::JoinPath(options.rules->empty() ? "." : *options.rules, "");
 }
 
 CurrentRules ReadCurrentRules(const std::string& folder) {

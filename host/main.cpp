@@ -67,18 +67,6 @@ int main(int argc, char** argv) {
         case CommandLine::Action::Run:
             break;
     }
-    // The rule folders are opened as the plug-in opens its files, and so are the files that
-    // --import converts; mail goes through the wide calls.
-    Options options = line.options;
-    if (options.rules) {
-        options.rules = tarvisk::platform::NarrowPath(*options.rules);
-    }
-    options.out = tarvisk::platform::NarrowPath(options.out);
-    if (options.mode != nullptr && options.mode->option == "--import") {
-        for (std::string& input : options.inputs) {
-            input = tarvisk::platform::NarrowPath(input);
-        }
-    }
-    const int status = Run(options);
+    const int status = Run(line.options);
     return OutputWritten() ? status : kExitFailure;
 }

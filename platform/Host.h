@@ -31,12 +31,6 @@ int OutputWriteError();
 // Whether the standard stream fd (0, 1 or 2) was a terminal or console when the program started.
 bool IsTerminal(int fd);
 
-// A UTF-8 path in the form that the C library's narrow calls and Platform.h take, for the rule
-// folders, which are read as the plug-in reads its files. Linux: the path itself. Windows: the
-// path in the ANSI code page, or, for a name that code page cannot hold, its short 8.3 form where
-// the volume keeps one; else the path as given, which those calls will not find.
-std::string NarrowPath(const std::string& path);
-
 enum class FileKind { Missing, File, Folder, Pipe, Other, Unreadable };
 
 // What is at path; for Unreadable, why in words.
@@ -63,13 +57,27 @@ int OpenForReading(const std::string& path, std::string& why, bool wait = false)
 
 // Opens the file at path for reading as a file descriptor, in binary, sharing it for writing and
 // deleting, so that holding it open keeps nobody else from changing it; a FIFO is not waited on.
-// The path is in the form the plug-in opens it (Platform.h: on Windows the ANSI code page). -1 on
-// failure.
+// -1 on failure.
 int OpenPluginFileForReading(const std::string& path);
 
+// What stat tells of the file or folder at path; found is false when there is nothing there. A
+// file that keeps all of these reads as it did.
+struct PathStatus {
+    bool found = false;
+    bool regular = false;
+    bool folder = false;
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    unsigned mode = 0;
+    long long size = 0;
+    long long modified = 0;  // seconds
+    long long changed = 0;
+    bool operator==(const PathStatus&) const = default;
+};
+PathStatus StatusOf(const std::string& path);
+
 // Why the existing file at path cannot be opened for appending, in the system's words; empty when
-// it can. Never creates the file. The path is in the form the plug-in opens it (Platform.h: on
-// Windows the ANSI code page).
+// it can. Never creates the file.
 std::string WhyNotAppendable(const std::string& path);
 
 // A shared library (a DLL on Windows) loaded by path, unloaded with the object.

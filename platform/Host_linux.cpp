@@ -1,6 +1,7 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -83,10 +84,6 @@ bool IsTerminal(int fd) {
     return fd >= 0 && fd < 3 && terminal[fd];
 }
 
-std::string NarrowPath(const std::string& path) {
-    return path;
-}
-
 FileKind KindOf(const std::string& path, std::string& why) {
     std::error_code error;
     const fs::file_status status = fs::status(path, error);
@@ -147,6 +144,23 @@ int OpenForReading(const std::string& path, std::string& why, bool wait) {
 
 int OpenPluginFileForReading(const std::string& path) {
     return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+}
+
+PathStatus StatusOf(const std::string& path) {
+    struct stat status {};
+    PathStatus file;
+    if (::stat(path.c_str(), &status) == 0) {
+        file.found = true;
+        file.regular = S_ISREG(status.st_mode);
+        file.folder = S_ISDIR(status.st_mode);
+        file.device = static_cast<unsigned long long>(status.st_dev);
+        file.inode = static_cast<unsigned long long>(status.st_ino);
+        file.mode = static_cast<unsigned>(status.st_mode);
+        file.size = static_cast<long long>(status.st_size);
+        file.modified = static_cast<long long>(status.st_mtime);
+        file.changed = static_cast<long long>(status.st_ctime);
+    }
+    return file;
 }
 
 std::string WhyNotAppendable(const std::string& path) {

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <io.h>
 #include <shellapi.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -18,59 +19,16 @@
 #include <utility>
 
 #include "platform/Host.h"
+#include "platform/Platform.h"
+#include "platform/Wide_win32.h"
 
 namespace tarvisk::platform {
 
 namespace {
 
-std::wstring Wide(const std::string& text) {
-    if (text.empty()) {
-        return {};
-    }
-    const int n = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(n), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
-    return wide;
-}
-
-std::string Utf8(const wchar_t* text, size_t size) {
-    if (size == 0) {
-        return {};
-    }
-    const int n = ::WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(size), nullptr, 0, nullptr, nullptr);
-    std::string utf8(static_cast<size_t>(n), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(size), utf8.data(), n, nullptr, nullptr);
-    return utf8;
-}
-
-std::string Utf8(const std::wstring& text) {
-    return Utf8(text.data(), text.size());
-}
-
 // The system's description of a Windows error code, without its closing line break.
 std::string ErrorWords(DWORD error) {
     return std::system_category().message(static_cast<int>(error));
-}
-
-// The wide form of a UTF-8 path for the system's calls. A path that comes near MAX_PATH or beyond
-// once made absolute (a short relative one in a deep folder too) is given in full, prefixed with
-// \\?\ (or \\?\UNC\ for a UNC path): so the wide calls take paths of up to 32,767 characters.
-std::wstring SystemPath(const std::string& path) {
-    std::wstring wide = Wide(path);
-    constexpr size_t kShortEnough = 240;  // room for a file name in a folder below MAX_PATH
-    if (wide.starts_with(L"\\\\?\\")) {
-        return wide;
-    }
-    const DWORD n = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-    if (n == 0 || n < kShortEnough) {
-        return wide;
-    }
-    std::wstring full(n, L'\0');
-    full.resize(::GetFullPathNameW(wide.c_str(), n, full.data(), nullptr));
-    if (full.starts_with(L"\\\\")) {
-        return L"\\\\?\\UNC\\" + full.substr(2);
-    }
-    return L"\\\\?\\" + full;
 }
 
 bool terminal[3] = {};
@@ -104,7 +62,7 @@ void WriteToConsole(int readEnd) {
             }
             break;
         }
-        const std::wstring wide = Wide(pending.substr(0, complete));
+        const std::wstring wide = WideText(std::string_view(pending).substr(0, complete));
         DWORD written = 0;
         ::WriteConsoleW(console, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
         pending.erase(0, complete);
@@ -200,26 +158,15 @@ std::vector<std::string> ProgramArguments(int, char**) {
         return arguments;
     }
     for (int i = 1; i < count; ++i) {
-        arguments.push_back(Utf8(std::wstring(wide[i])));
+        arguments.push_back(Utf8Text(wide[i]));
     }
     ::LocalFree(wide);
     return arguments;
 }
 
 std::string ProgramFolder() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0) {
-            return {};
-        }
-        if (length < path.size()) {
-            path.resize(length);
-            break;
-        }
-        path.resize(path.size() * 2);
-    }
-    return Utf8(path.substr(0, path.find_last_of(L"\\/") + 1));
+    const std::string self = ExecutablePath();
+    return self.substr(0, self.find_last_of("\\/") + 1);
 }
 
 void StartConsole() {
@@ -272,41 +219,6 @@ bool IsTerminal(int fd) {
     return fd >= 0 && fd < 3 && terminal[fd];
 }
 
-namespace {
-
-// text in the ANSI code page when every character of it has a place there.
-bool InAnsi(const std::wstring& text, std::string& ansi) {
-    BOOL lost = FALSE;
-    const int n = ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), static_cast<int>(text.size()),
-                                        nullptr, 0, nullptr, &lost);
-    if (lost || (n == 0 && !text.empty())) {
-        return false;
-    }
-    ansi.assign(static_cast<size_t>(n), '\0');
-    ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), static_cast<int>(text.size()), ansi.data(), n,
-                          nullptr, &lost);
-    return !lost;
-}
-
-}  // namespace
-
-std::string NarrowPath(const std::string& path) {
-    const std::wstring wide = Wide(path);
-    std::string ansi;
-    if (InAnsi(wide, ansi)) {
-        return ansi;
-    }
-    const DWORD n = ::GetShortPathNameW(wide.c_str(), nullptr, 0);
-    if (n != 0) {
-        std::wstring shortPath(n, L'\0');
-        shortPath.resize(::GetShortPathNameW(wide.c_str(), shortPath.data(), n));
-        if (InAnsi(shortPath, ansi)) {
-            return ansi;
-        }
-    }
-    return path;
-}
-
 FileKind KindOf(const std::string& path, std::string& why) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
     if (::GetFileAttributesExW(SystemPath(path).c_str(), GetFileExInfoStandard, &data) == 0) {
@@ -335,7 +247,7 @@ bool ListFolder(const std::string& path, std::vector<FolderEntry>& entries, std:
         const std::wstring name = entry.cFileName;
         constexpr DWORD kNotPlain = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE;
         if (name != L"." && name != L"..") {
-            entries.push_back({Utf8(name), (entry.dwFileAttributes & kNotPlain) == 0});
+            entries.push_back({Utf8Text(name), (entry.dwFileAttributes & kNotPlain) == 0});
         }
     } while (::FindNextFileW(find, &entry) != 0);
     const DWORD error = ::GetLastError();
@@ -374,8 +286,8 @@ int OpenForReading(const std::string& path, std::string& why, bool) {
 
 int OpenPluginFileForReading(const std::string& path) {
     const HANDLE file =
-        ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ::CreateFileW(SystemPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         return -1;
     }
@@ -386,9 +298,26 @@ int OpenPluginFileForReading(const std::string& path) {
     return fd;
 }
 
+PathStatus StatusOf(const std::string& path) {
+    struct _stat64 status {};
+    PathStatus file;
+    if (::_wstat64(SystemPath(path).c_str(), &status) == 0) {
+        file.found = true;
+        file.regular = (status.st_mode & _S_IFMT) == _S_IFREG;
+        file.folder = (status.st_mode & _S_IFMT) == _S_IFDIR;
+        file.device = static_cast<unsigned long long>(status.st_dev);
+        file.inode = static_cast<unsigned long long>(status.st_ino);
+        file.mode = static_cast<unsigned>(status.st_mode);
+        file.size = static_cast<long long>(status.st_size);
+        file.modified = static_cast<long long>(status.st_mtime);
+        file.changed = static_cast<long long>(status.st_ctime);
+    }
+    return file;
+}
+
 std::string WhyNotAppendable(const std::string& path) {
-    const HANDLE file = ::CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = ::CreateFileW(SystemPath(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         return ErrorWords(::GetLastError());
     }

@@ -72,6 +72,10 @@ std::string ExecutablePath() {
     return path;
 }
 
+std::string PathForDialog(const std::string& path) {
+    return path;
+}
+
 bool FileExists(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);

@@ -9,8 +9,48 @@
 
 #include "platform/LargeBlock.h"
 #include "platform/Platform.h"
+#include "platform/Wide_win32.h"
 
 namespace tarvisk::platform {
+
+std::wstring WideText(std::string_view utf8) {
+    if (utf8.empty()) {
+        return {};
+    }
+    const int n = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(n), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
+    return wide;
+}
+
+std::string Utf8Text(std::wstring_view wide) {
+    if (wide.empty()) {
+        return {};
+    }
+    const int n =
+        ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<size_t>(n), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), n, nullptr, nullptr);
+    return utf8;
+}
+
+std::wstring SystemPath(const std::string& path) {
+    std::wstring wide = WideText(path);
+    constexpr size_t kShortEnough = 240;  // room for a file name in a folder below MAX_PATH
+    if (wide.starts_with(L"\\\\?\\")) {
+        return wide;
+    }
+    const DWORD n = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (n == 0 || n < kShortEnough) {
+        return wide;
+    }
+    std::wstring full(n, L'\0');
+    full.resize(::GetFullPathNameW(wide.c_str(), n, full.data(), nullptr));
+    if (full.starts_with(L"\\\\")) {
+        return L"\\\\?\\UNC\\" + full.substr(2);
+    }
+    return L"\\\\?\\" + full;
+}
 
 namespace {
 
@@ -50,23 +90,38 @@ class Handle {
 }  // namespace
 
 std::string ExecutablePath() {
-    // MAX_PATH suffices for nearly every install; a longer path only costs another round.
-    std::string path(MAX_PATH, '\0');
+    // The wide name, since the ANSI one turns the letters of a folder that the code page lacks
+    // into "?". MAX_PATH suffices for nearly every install; a longer path only costs another round.
+    std::wstring path(MAX_PATH, L'\0');
     for (;;) {
-        const DWORD length = ::GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        const DWORD length = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
         if (length == 0) {
             return {};
         }
         if (length < path.size()) {
             path.resize(length);
-            return path;
+            return Utf8Text(path);
         }
         path.resize(path.size() * 2);
     }
 }
 
+std::string PathForDialog(const std::string& path) {
+    const std::wstring wide = WideText(path);
+    if (wide.empty()) {
+        return {};
+    }
+    // No best fit: a letter that the code page lacks shows as "?", never as a look-alike.
+    const int n = ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()),
+                                        nullptr, 0, nullptr, nullptr);
+    std::string shown(static_cast<size_t>(n), '\0');
+    ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()), shown.data(), n,
+                          nullptr, nullptr);
+    return shown;
+}
+
 bool FileExists(const std::string& path) {
-    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    const DWORD attributes = ::GetFileAttributesW(SystemPath(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
@@ -81,8 +136,8 @@ void ShowDialog(DialogKind kind, std::string_view text) {
 void AppendToFile(const std::string& path, std::string_view bytes) {
     // FILE_APPEND_DATA without FILE_WRITE_DATA makes every write land at the current end of the
     // file, and OPEN_ALWAYS creates the file in the same step, so racing writers keep every line.
-    Handle file(::CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
+    Handle file(::CreateFileW(SystemPath(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (file.Get() == INVALID_HANDLE_VALUE) {
         ThrowLastError("cannot open", path);
     }
@@ -106,7 +161,8 @@ void ReplaceFile(const std::string& from, const std::string& to) {
     constexpr int kAttempts = 20;
     constexpr DWORD kPauseMs = 25;
     for (int attempt = 1;; ++attempt) {
-        if (::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        if (::MoveFileExW(SystemPath(from).c_str(), SystemPath(to).c_str(),
+                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
             return;
         }
         const DWORD error = ::GetLastError();

@@ -341,7 +341,7 @@ FileCheck CheckRuleFile(RuleFile file, const std::string& folder) {
         // Missing only when nothing is there: a folder above it that is a file, or that cannot be
         // looked into, is said as the system says it.
         std::error_code error;
-        const std::filesystem::file_status status = std::filesystem::status(std::filesystem::path(path), error);
+        const std::filesystem::file_status status = std::filesystem::status(platform::FilePath(path), error);
         check.findings.push_back(
             {0, std::filesystem::is_directory(status)
                     ? "a folder, not a file: the plug-in takes it for missing, warns and scores every message 0"

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/Platform.h"
 #include "rules/RuleFormat.h"
 
 namespace tarvisk {
@@ -17,6 +18,16 @@ constexpr size_t kWriteBufferSize = 64 * 1024;
 // errno after a failed call, with EIO for the rare C library that leaves it unset.
 int LastError() {
     return errno != 0 ? errno : EIO;
+}
+
+// Opens path with the C library; on Windows through its wide call, as paths are UTF-8 there.
+std::FILE* OpenFile(const std::string& path, const char* mode) {
+#ifdef _WIN32
+    const std::wstring wideMode(mode, mode + std::char_traits<char>::length(mode));
+    return ::_wfopen(platform::FilePath(path).c_str(), wideMode.c_str());
+#else
+    return std::fopen(path.c_str(), mode);
+#endif
 }
 
 }  // namespace
@@ -37,7 +48,7 @@ InputFile::InputFile(const std::string* path) : path_(path) {
 
 void InputFile::Open() {
     errno = 0;
-    file_ = std::fopen(path_->c_str(), "rb");
+    file_ = OpenFile(*path_, "rb");
     if (file_ == nullptr) {
         ThrowFileError(LastError(), "cannot open", *path_);
     }
@@ -84,7 +95,7 @@ void InputFile::Close() {
 
 OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
     errno = 0;
-    file_ = std::fopen(path_.c_str(), "wb");
+    file_ = OpenFile(path_, "wb");
     if (file_ == nullptr) {
         ThrowFileError(LastError(), "cannot create", path_);
     }

@@ -21,7 +21,7 @@ constexpr size_t kMostKeptBytes = 32 * 1024 * 1024;
 
 void WarnMissing(const RuleFileTexts& texts, const std::string& folder) {
     std::string text(texts.missingWarning);
-    text.append(folder);
+    text.append(platform::PathForDialog(folder));
     platform::ShowDialog(platform::DialogKind::Warning, text);
 }
 

@@ -26,7 +26,7 @@ ImportDialog::ImportDialog(HWND owner, Application& application, FileStore& file
                 "Thunderbird's msgFilterRules.dat, SpamAssassin's user_prefs or a Sieve script:", SS_LEFT, 0, -1,
                 Bounds(8, 8, 580, 16), font_);
     CreateChild(hwnd_, WC_STATICA, "&File:", SS_LEFT, 0, -1, Bounds(8, 33, 40, 16), font_);
-    txtImportFile_ = std::make_unique<Edit>(hwnd_, kIdTxtImportFile, Bounds(48, 30, 354, 21), font_);
+    txtImportFile_ = std::make_unique<PathBox>(hwnd_, kIdTxtImportFile, Bounds(48, 30, 354, 21), font_);
     CreateChild(hwnd_, WC_BUTTONA, "&Browse...", BS_PUSHBUTTON | WS_TABSTOP, 0, kIdBtnImportBrowse,
                 Bounds(410, 28, 85, 25), font_);
     CreateChild(hwnd_, WC_BUTTONA, "&Import", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, kIdBtnImportRun,
@@ -46,7 +46,7 @@ void ImportDialog::Open() {
 
 void ImportDialog::Browse() {
     const std::string path = BrowseFile(
-        hwnd_, "Rule files of mail tools\0msgFilterRules.dat;user_prefs;*.sieve;*.siv;*.cf\0All files\0*.*\0");
+        hwnd_, L"Rule files of mail tools\0msgFilterRules.dat;user_prefs;*.sieve;*.siv;*.cf\0All files\0*.*\0");
     if (!path.empty()) {
         txtImportFile_->SetText(path);
     }

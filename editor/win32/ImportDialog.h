@@ -12,6 +12,7 @@
 #include "editor/win32/TestDialog.h"
 #include "editor/win32/ToolWindow.h"
 #include "editor/win32/Win32.h"
+#include "editor/win32/WorkControls.h"
 
 namespace tarvisk::editor::win32 {
 
@@ -44,7 +45,7 @@ class ImportDialog final : public ToolWindow {
 
     Grid& gridAsunto_;
     Grid& gridSender_;
-    std::unique_ptr<Edit> txtImportFile_;
+    std::unique_ptr<PathBox> txtImportFile_;
     std::unique_ptr<EditBox> txtImportResult_;
     std::unique_ptr<TfrmImport> form_;
 };

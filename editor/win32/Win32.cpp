@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/Wide_win32.h"
+
 namespace tarvisk::editor::win32 {
 
 namespace {
@@ -40,6 +42,30 @@ std::string WindowText(HWND hwnd) {
 void SetWindowTextBytes(HWND hwnd, std::string_view text) {
     const std::string terminated(text);
     ::SetWindowTextA(hwnd, terminated.c_str());
+}
+
+HWND CreatePathEdit(HWND parent, DWORD style, int id, const RECT& bounds, HFONT font) {
+    HWND hwnd =
+        ::CreateWindowExW(WS_EX_CLIENTEDGE, WC_EDITW, L"", WS_CHILD | WS_VISIBLE | style, bounds.left, bounds.top,
+                          bounds.right - bounds.left, bounds.bottom - bounds.top, parent,
+                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ::GetModuleHandleW(nullptr), nullptr);
+    if (hwnd != nullptr && font != nullptr) {
+        ::SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    }
+    return hwnd;
+}
+
+std::string WindowTextUtf8(HWND hwnd) {
+    const int length = ::GetWindowTextLengthW(hwnd);
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    const int got = ::GetWindowTextW(hwnd, text.data(), length + 1);
+    text.resize(static_cast<size_t>(got > 0 ? got : 0));
+    return platform::Utf8Text(text);
+}
+
+void SetWindowTextUtf8(HWND hwnd, std::string_view text) {
+    const std::wstring wide = platform::WideText(text.substr(0, text.find('\0')));
+    ::SetWindowTextW(hwnd, wide.c_str());
 }
 
 HFONT CreateUiFont(int height, bool bold) {

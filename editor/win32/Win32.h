@@ -33,6 +33,12 @@ std::string WindowText(HWND hwnd);
 // Sets the window's text; the bytes stop at the first NUL, as every Windows text does.
 void SetWindowTextBytes(HWND hwnd, std::string_view text);
 
+// A child edit control made through the wide call, so that it holds any character: a box for
+// paths, which may name folders in any script. Its text goes in and out as UTF-8.
+HWND CreatePathEdit(HWND parent, DWORD style, int id, const RECT& bounds, HFONT font);
+std::string WindowTextUtf8(HWND hwnd);
+void SetWindowTextUtf8(HWND hwnd, std::string_view text);
+
 // "MS Sans Serif" with a character height in pixels, bold or not.
 HFONT CreateUiFont(int height, bool bold);
 

@@ -3,6 +3,8 @@
 #include <commdlg.h>
 #include <shlobj.h>
 
+#include "platform/Wide_win32.h"
+
 namespace tarvisk::editor::win32 {
 
 namespace {
@@ -56,14 +58,14 @@ ReportBox::ReportBox(HWND parent, int id, const RECT& bounds, HFONT font)
 }
 
 InputsBox::InputsBox(HWND parent, int id, const RECT& bounds, HFONT font)
-    : hwnd_(CreateChild(parent,
-                        WC_EDITA,
-                        "",
-                        ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_WANTRETURN | WS_VSCROLL | WS_TABSTOP,
-                        WS_EX_CLIENTEDGE,
-                        id,
-                        bounds,
-                        font)) {}
+    : hwnd_(CreatePathEdit(parent,
+                           ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_WANTRETURN | WS_VSCROLL | WS_TABSTOP,
+                           id,
+                           bounds,
+                           font)) {}
+
+PathBox::PathBox(HWND parent, int id, const RECT& bounds, HFONT font)
+    : hwnd_(CreatePathEdit(parent, ES_AUTOHSCROLL | WS_TABSTOP, id, bounds, font)) {}
 
 void InputsBox::Append(const std::string& path) {
     std::string text = Text();
@@ -103,36 +105,42 @@ HFONT CreateReportFont() {
                          CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, "Courier New");
 }
 
-std::string BrowseFile(HWND owner, const char* filter) {
-    char path[MAX_PATH] = {};
-    OPENFILENAMEA open{};
+std::string BrowseFile(HWND owner, const wchar_t* filter) {
+    // Room for a long path; the dialog says so when the one chosen is longer still.
+    std::wstring path(32 * 1024, L'\0');
+    OPENFILENAMEW open{};
     open.lStructSize = sizeof open;
     open.hwndOwner = owner;
     open.lpstrFilter = filter;
-    open.lpstrFile = path;
-    open.nMaxFile = sizeof path;
+    open.lpstrFile = path.data();
+    open.nMaxFile = static_cast<DWORD>(path.size());
     open.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
-    return ::GetOpenFileNameA(&open) != FALSE ? std::string(path) : std::string();
+    if (::GetOpenFileNameW(&open) == FALSE) {
+        return "";
+    }
+    path.resize(path.find(L'\0'));
+    return platform::Utf8Text(path);
 }
 
 std::string BrowseMailFile(HWND owner) {
-    return BrowseFile(owner, "Mail (mbox, saved messages)\0*.mbox;*.mbx;*.eml;*.msg;*.txt\0All files\0*.*\0");
+    return BrowseFile(owner, L"Mail (mbox, saved messages)\0*.mbox;*.mbx;*.eml;*.msg;*.txt\0All files\0*.*\0");
 }
 
 std::string BrowseMailFolder(HWND owner, const char* title) {
-    char path[MAX_PATH] = {};
-    BROWSEINFOA browse{};
+    wchar_t path[MAX_PATH] = {};
+    const std::wstring wideTitle = platform::WideText(title);
+    BROWSEINFOW browse{};
     browse.hwndOwner = owner;
     browse.pszDisplayName = path;
-    browse.lpszTitle = title;
+    browse.lpszTitle = wideTitle.c_str();
     browse.ulFlags = BIF_RETURNONLYFSDIRS;
-    LPITEMIDLIST chosen = ::SHBrowseForFolderA(&browse);
+    LPITEMIDLIST chosen = ::SHBrowseForFolderW(&browse);
     if (chosen == nullptr) {
         return "";
     }
-    const bool found = ::SHGetPathFromIDListA(chosen, path) != FALSE;
+    const bool found = ::SHGetPathFromIDListW(chosen, path) != FALSE;
     ::CoTaskMemFree(chosen);
-    return found ? std::string(path) : std::string();
+    return found ? platform::Utf8Text(path) : std::string();
 }
 
 }  // namespace tarvisk::editor::win32

@@ -57,18 +57,30 @@ class ReportBox final : public EditBox {
     HWND hwnd_;
 };
 
-// A multi-line box of inputs, one file or folder per line.
+// A multi-line box of inputs, one file or folder per line, its text in UTF-8.
 class InputsBox final : public EditBox {
   public:
     InputsBox(HWND parent, int id, const RECT& bounds, HFONT font);
     HWND Handle() const { return hwnd_; }
-    std::string Text() const override { return WindowText(hwnd_); }
-    void SetText(std::string_view text) override { SetWindowTextBytes(hwnd_, text); }
+    std::string Text() const override { return WindowTextUtf8(hwnd_); }
+    void SetText(std::string_view text) override { SetWindowTextUtf8(hwnd_, text); }
     // Adds path as a line of its own.
     void Append(const std::string& path);
     // Let the user pick a mail file, or a folder under title, and add it; nothing when cancelled.
     void AppendChosenFile(HWND owner);
     void AppendChosenFolder(HWND owner, const char* title);
+
+  private:
+    HWND hwnd_;
+};
+
+// A single-line box for a path, its text in UTF-8.
+class PathBox final : public EditBox {
+  public:
+    PathBox(HWND parent, int id, const RECT& bounds, HFONT font);
+    HWND Handle() const { return hwnd_; }
+    std::string Text() const override { return WindowTextUtf8(hwnd_); }
+    void SetText(std::string_view text) override { SetWindowTextUtf8(hwnd_, text); }
 
   private:
     HWND hwnd_;
@@ -84,9 +96,10 @@ HFONT CreateReportFont();
 
 // Lets the user pick an existing file among those filter names (pairs of a description and its
 // patterns, as the common dialog takes them); empty when cancelled.
-std::string BrowseFile(HWND owner, const char* filter);
+std::string BrowseFile(HWND owner, const wchar_t* filter);
 
 // Lets the user pick a mail file (an mbox or a saved message) or a folder; empty when cancelled.
+// The pickers answer in UTF-8.
 std::string BrowseMailFile(HWND owner);
 std::string BrowseMailFolder(HWND owner, const char* title);
 

@@ -154,13 +154,14 @@ TEST_F(WindowsHost, NamesALockedFileAndScoresTheRest) {
 }
 
 // --learn's rule folders in other scripts: the current rules read from one whose name the ANSI
-// code page cannot hold, the proposal written into one with an accent.
+// code page cannot hold, the proposal written into a new one that the learn makes; the output
+// names both in UTF-8, with backslashes.
 TEST_F(WindowsHost, LearnsBetweenRuleFoldersNamedBeyondAscii) {
     const fs::path rules = root_ / L"Reglas \u03a9\u03bc\u03ad\u03b3\u03b1";
-    const fs::path out = root_ / L"Propuesta Jos\u00e9";
+    const fs::path out = root_ / L"\u041f\u0440\u0435\u0434\u043b\u043e\u0436\u0435\u043d\u0438\u0435 Jos\u00e9";
     const fs::path spam = root_ / L"spam";
     const fs::path ham = root_ / L"ham";
-    for (const fs::path& folder : {rules, out, spam, ham}) {
+    for (const fs::path& folder : {rules, spam, ham}) {
         fs::create_directories(folder);
     }
     fs::copy_file(root_ / L"client" / L"subject.rls", rules / L"subject.rls");
@@ -180,6 +181,59 @@ TEST_F(WindowsHost, LearnsBetweenRuleFoldersNamedBeyondAscii) {
     std::getline(example, firstRules);
     EXPECT_THAT(subject, HasSubstr(firstRules)) << "the current rules come first";
     EXPECT_TRUE(fs::exists(out / L"sender.rls"));
+    EXPECT_THAT(run.output, HasSubstr("Current rules in " + Utf8(rules.wstring()) + "\\: "));
+    EXPECT_THAT(run.output, HasSubstr("Wrote " + Utf8((out / L"subject.rls").wstring()) + " and " +
+                                      Utf8((out / L"sender.rls").wstring()) + " "));
+}
+
+// A client folder named beyond the code page: the plug-in finds its rules there, and what the host
+// says of the folder (the log that cannot be written, --stats' rules) comes in UTF-8.
+TEST_F(WindowsHost, RunsInAClientFolderNamedBeyondTheCodePage) {
+    const fs::path client = root_ / L"T\u00e5rvisk \u041a\u043b\u0438\u0435\u043d\u0442";
+    fs::rename(root_ / L"client", client);
+    const auto run = [&](const std::wstring& arguments) {
+        return testing::RunChild(L"\"" + (client / L"tarvisk-host.exe").wstring() + L"\" " + arguments,
+                                 client.wstring(), (root_ / L"stderr.txt").wstring());
+    };
+    const std::wstring message = L"--subject \"YOU ARE A WINNER!!!\" --sender \"claims@lucky-draw.xyz\"";
+    const HostRun scored = run(message);
+    EXPECT_EQ(scored.exitCode, 0u) << scored.errors;
+    EXPECT_THAT(scored.output, HasSubstr("   115  claims@lucky-draw.xyz "));
+    EXPECT_TRUE(fs::is_regular_file(client / L"Tarvisk.log"));
+
+    const HostRun stats = run(L"--stats --rules " + Quoted(client) + L" " + message);
+    EXPECT_THAT(stats.output, HasSubstr(Utf8(client.wstring()) + "\\"));
+
+    fs::remove(client / L"Tarvisk.log");
+    fs::create_directory(client / L"Tarvisk.log");
+    const HostRun unlogged = run(message);
+    EXPECT_EQ(unlogged.exitCode, 1u);
+    EXPECT_THAT(unlogged.errors, HasSubstr(Utf8((client / L"Tarvisk.log").wstring()) + " cannot be written"));
+}
+
+// A folder that is there and yet takes no new file (under Wine, one of /sys, which the system's
+// own test of a folder calls writable) is refused for --out and --folds before any mail or rule
+// file is read.
+TEST_F(WindowsHost, RefusesAFolderThatCannotBeWrittenBeforeReading) {
+    const std::wstring learn =
+        L"--learn --spam " + Quoted(root_ / L"missing") + L" --ham " + Quoted(root_ / L"missing");
+    const struct {
+        std::wstring arguments;
+        const char* complaint;
+    } cases[] = {
+        {learn + L" --out Z:\\sys\\kernel", "--out Z:\\sys\\kernel cannot be written: "},
+        {L"--import " + Quoted(root_ / L"missing.sieve") + L" --out Z:\\sys\\kernel",
+         "--out Z:\\sys\\kernel cannot be written: "},
+        {learn + L" --out " + Quoted(root_ / L"out") + L" --folds Z:\\sys\\kernel\\folds.tsv",
+         "--folds Z:\\sys\\kernel\\folds.tsv cannot be written: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Utf8(c.arguments));
+        const HostRun run = Run(c.arguments);
+        EXPECT_EQ(run.exitCode, 1u);
+        EXPECT_THAT(run.errors, HasSubstr(c.complaint));
+        EXPECT_THAT(run.errors, ::testing::Not(HasSubstr("missing"))) << "mail or rules read first";
+    }
 }
 
 // The plug-in's message boxes are caught and reported at the end, as on Linux, instead of

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -76,11 +78,29 @@ class ClientFolder : public ::testing::Test {
     }
     ProbeRun RunLoadOnly() const { return RunProbe("--load-only"); }
 
-    ProbeRun RunProbe(const std::string& arguments, const std::string& probeFolder = {}) const {
-        const std::string folder = probeFolder.empty() ? Folder() : probeFolder;
+    ProbeRun RunProbe(const std::string& arguments) const {
         ProbeRun run;
-        run.output = testing::RunCapturing("\"" + folder + "plugin_probe.exe\" \"" + PluginPath() + "\" " + arguments,
-                                           folder, run.exitCode);
+        run.output = testing::RunCapturing("\"" + Folder() + "plugin_probe.exe\" \"" + PluginPath() + "\" " + arguments,
+                                           Folder(), run.exitCode);
+        return Parsed(std::move(run));
+    }
+
+    // The probe copied into folder (ending in a backslash), which may be named in any script, run
+    // from there.
+    ProbeRun RunProbeIn(const std::wstring& folder, const std::string& subject, const std::string& sender) const {
+        const std::wstring probe = folder + L"plugin_probe.exe";
+        EXPECT_TRUE(CopyFileW(fs::path(ProbePath()).c_str(), probe.c_str(), FALSE));
+        const std::string arguments = ToHex(subject) + " " + ToHex(sender);
+        const testing::ChildRun child = testing::RunChild(L"\"" + probe + L"\" \"" + fs::path(PluginPath()).wstring() +
+                                                              L"\" " + std::wstring(arguments.begin(), arguments.end()),
+                                                          folder);
+        ProbeRun run;
+        run.exitCode = child.exitCode;
+        run.output = child.output;
+        return Parsed(std::move(run));
+    }
+
+    static ProbeRun Parsed(ProbeRun run) {
         std::istringstream lines(run.output);
         std::string line;
         while (std::getline(lines, line)) {
@@ -194,6 +214,33 @@ TEST_F(ClientFolder, MissingRuleFileWarnsNamingTheProgramsFolder) {
         EXPECT_EQ(run.calls, c.calls) << run.output;
         EXPECT_EQ(Read("Tarvisk.log"), c.log);
     }
+}
+
+TEST_F(ClientFolder, AFolderNamedBeyondTheCodePageScoresAndLogsThere) {
+    // "Клиент почты": the ANSI name of the client's executable would be "?????? ?????".
+    const fs::path client = folder_.Path() / L"\u041a\u043b\u0438\u0435\u043d\u0442 \u043f\u043e\u0447\u0442\u044b";
+    fs::create_directory(client);
+    const std::wstring folder = client.wstring() + L"\\";
+    const auto write = [&](const wchar_t* name, const std::string& bytes) {
+        std::ofstream(client / name, std::ios::binary) << bytes;
+    };
+    write(L"subject.rls", testing::FileWithHeader(RulesFileHeader, {OfferRule()}));
+    write(L"sender.rls", testing::FileWithHeader(RulesFileHeader, {ExampleDomainRule()}));
+    const ProbeRun run = RunProbeIn(folder, kSubject, kSender);
+    EXPECT_EQ(run.score, 70) << run.output;
+    EXPECT_TRUE(run.dialogs.empty()) << run.output;
+    std::ifstream log(client / L"Tarvisk.log", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(log), {}), "ana@EXAMPLE.com\r\nana . EXAMPLE.com\r\n");
+    log.close();
+
+    // The warning names the folder as the code page can show it.
+    fs::remove(client / L"subject.rls");
+    const ProbeRun missing = RunProbeIn(folder, kSubject, kSender);
+    EXPECT_EQ(missing.score, 0) << missing.output;
+    EXPECT_EQ(
+        missing.dialogs,
+        (std::vector<Dialog>{{"warning", 1, "Fichero subjects.rls no encontrado en " + Folder() + "?????? ?????\\"}}))
+        << missing.output;
 }
 
 TEST_F(ClientFolder, WrongHeaderShowsTheVersionErrorAndTheRulesStillCount) {

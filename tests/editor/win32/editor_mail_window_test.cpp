@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "editor/win32/ImportDialog.h"
 #include "editor/win32/LearnDialog.h"
 #include "editor/win32/StatsDialog.h"
 #include "mail/MailFiles.h"
@@ -111,6 +112,53 @@ TEST_F(MailWindowsTest, StatisticsGiveTheCommandLinesLines) {
     EXPECT_EQ(windowText, cli.output.substr(cli.output.find('\n') + 1));
     EXPECT_THAT(windowText, HasSubstr("skipped (1 not a mail message, 1 missing)"));
     EXPECT_EQ(CommandLineText(Text(stats, kIdTxtStatsStatus)), cli.errors);
+}
+
+// Folders named with letters beyond ASCII, and beyond the ANSI code page: the boxes hand the
+// reader the paths as typed, and the Import window opens its file by such a path too.
+TEST_F(MailWindowsTest, ReadFoldersNamedInAnyScript) {
+    const std::wstring spanish = L"Correo Jos\u00e9";
+    const std::wstring russian = L"\u041f\u043e\u0447\u0442\u0430";
+    for (const std::wstring& folder : {spanish, russian}) {
+        ASSERT_TRUE(::CreateDirectoryW(folder.c_str(), nullptr));
+    }
+    const std::wstring mail(kMail.begin(), kMail.end());  // ASCII
+    ASSERT_TRUE(::CopyFileW((mail + L"spam.mbox").c_str(), (spanish + L"\\spam.mbox").c_str(), FALSE));
+    ASSERT_TRUE(::CopyFileW((mail + L"ham.mbox").c_str(), (russian + L"\\ham.mbox").c_str(), FALSE));
+
+    Click(W(), kIdBtnLearn);
+    HWND learn = ::FindWindowA(kLearnWindowClass, nullptr);
+    ASSERT_NE(learn, nullptr);
+    ::SetWindowTextW(Control(learn, kIdTxtLearnSpam), (spanish + L"\\spam.mbox").c_str());
+    ::SetWindowTextW(Control(learn, kIdTxtLearnHam), (russian + L"\\ham.mbox").c_str());
+    Type(learn, kIdTxtLearnHamShare, "0.5");
+    Click(learn, kIdBtnLearnRun);
+    WaitForWork(learn, kIdBtnLearnRun);
+    EXPECT_THAT(Text(learn, kIdTxtLearnReport), ::testing::StartsWith("Learning from "));
+    EXPECT_TRUE(::IsWindowEnabled(Control(learn, kIdBtnLearnAdd))) << Text(learn, kIdTxtLearnReport);
+
+    Click(W(), kIdBtnStats);
+    HWND stats = ::FindWindowA(kStatsWindowClass, nullptr);
+    ASSERT_NE(stats, nullptr);
+    ::SetWindowTextW(Control(stats, kIdTxtStatsInputs),
+                     (spanish + L"\\spam.mbox\r\n" + russian + L"\\ham.mbox").c_str());
+    Click(stats, kIdBtnStatsRun);
+    WaitForWork(stats, kIdBtnStatsRun);
+    EXPECT_EQ(Text(stats, kIdTxtStatsStatus), "Every message was read.");
+
+    const std::wstring prefs = russian + L"\\pr\u00e9f\u00e9rences";
+    const HANDLE file = ::CreateFileW(prefs.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    const std::string script = "if header :contains \"subject\" \"lottery\" { discard; }\n";
+    DWORD written = 0;
+    ::WriteFile(file, script.data(), static_cast<DWORD>(script.size()), &written, nullptr);
+    ::CloseHandle(file);
+    Click(W(), kIdBtnImport);
+    HWND import = ::FindWindowA(kImportWindowClass, nullptr);
+    ASSERT_NE(import, nullptr);
+    ::SetWindowTextW(Control(import, kIdTxtImportFile), prefs.c_str());
+    Click(import, kIdBtnImportRun);
+    EXPECT_THAT(Text(import, kIdTxtImportResult), HasSubstr("pr\xE9"
+                                                            "f\xE9rences (Sieve script): 1 rule converted"));
 }
 
 }  // namespace
