@@ -32,10 +32,13 @@ std::string FileParagraph(RuleFile file, const LoadLoss& loss) {
 
 void AddWrongHeaderCauses(RuleFile file, std::string_view bytes, LoadLoss& loss) {
     // The check's findings about the file as a whole and its encoding that concern the first line;
-    // those of later lines did not make the header wrong.
+    // those of later lines did not make the header wrong. A Ctrl-Z before the header is the cause
+    // itself, and the file that the readers see as empty then is not: its header and rules follow.
+    const bool cutBeforeHeader = reports::CtrlZLine(bytes) == 1;
     for (reports::Finding& finding : reports::CheckRuleBytes(file, bytes).findings) {
-        if (finding.line <= 1 &&
-            (finding.kind == reports::FindingKind::File || finding.kind == reports::FindingKind::Encoding)) {
+        const bool wholeFile = finding.kind == reports::FindingKind::File && !(cutBeforeHeader && finding.line == 0);
+        if ((finding.line <= 1 && (wholeFile || finding.kind == reports::FindingKind::Encoding)) ||
+            (finding.line == 1 && finding.kind == reports::FindingKind::CtrlZ)) {
             loss.headerCauses.push_back(std::move(finding.problem));
         }
     }

@@ -14,6 +14,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 class CheckWindowTest : public EditorTest {
@@ -81,6 +82,7 @@ TEST_F(CheckWindowTest, AWrongHeaderNamesItsCauseInTheWarningAndInCheck) {
         {"a UTF-16 byte-order mark", "\xFF\xFE#\0 \0Q\0", "begins with a UTF-16 (little-endian) byte-order mark"},
         {"UTF-8 in the header", "# Quorvantis Anti\xE2\x80\x93Spam plug-in for The Bat! [File format v0.01.00]\r\n",
          "holds UTF-8 text: \"\x96\" is written as the bytes E2 80 93"},
+        {"a Ctrl-Z before the header", "\x1A" + RuleFile({rule}), "begins with Ctrl-Z (byte 1A), which ends the file"},
         {"another version", "# an old version\r\n" + rule + "\r\n", ""},
     };
     for (const auto& c : cases) {
@@ -104,6 +106,7 @@ TEST_F(CheckWindowTest, AWrongHeaderNamesItsCauseInTheWarningAndInCheck) {
         }
         EXPECT_EQ(warning.rfind(version + "\r\n\r\n", 0), 0u) << warning;
         EXPECT_THAT(warning, HasSubstr(c.cause));
+        EXPECT_THAT(warning, Not(HasSubstr("empty"))) << "the file holds a header and rules";
         EXPECT_THAT(items.back().text, StartsWith("subject.rls line 1: "));
         EXPECT_THAT(items.back().text, HasSubstr(c.cause));
     }
