@@ -145,6 +145,9 @@ void TfrmLearn::btnLearnRunClick() {
         work_.Start([=, &outcome = pending_, &mail = mail_, current = std::move(current)](WorkProgress& progress) {
             Learn(mail, spam, ham, current, settings, progress, outcome);
         });
+        // The last run's report and proposal go: what is shown from now on is this run's.
+        shown_ = {};
+        c_.txtLearnReport.SetText("");
         c_.btnLearnAdd.SetEnabled(false);
         ShowWorkStarted(WorkOf(c_), "Reading the mail...");
     } catch (const std::exception& error) {

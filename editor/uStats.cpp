@@ -99,6 +99,9 @@ void TfrmStats::btnStatsRunClick() {
                 report.rowOfLine[i + 1] = {sorted[i].file, RowOfLine(sorted[i].line)};
             }
         });
+        // The last run's table goes: what is shown from now on is this run's.
+        shown_ = {};
+        c_.lstStats.SetItems({});
         ShowWorkStarted(WorkOf(c_), "Scoring...");
     } catch (const std::exception& error) {
         c_.application.ShowError(error.what());

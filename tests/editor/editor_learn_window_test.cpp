@@ -96,12 +96,13 @@ TEST(LearnWindow, CancelEndsReadingOrLearningWithinASecond) {
         l.ham.text = "ham";
         l.report.text = "the last report";
         l.form.btnLearnRunClick();
+        EXPECT_EQ(l.report.text, "") << "a run clears the last one's report as it starts";
         TickUntil(l.form, [&] { return l.status.text.starts_with(stage); });
         ASSERT_TRUE(l.form.Running()) << stage << ": " << l.status.text;
         l.form.btnLearnCancelClick();
         EXPECT_LT(TickToEnd(l.form), std::chrono::seconds(1)) << stage;
         EXPECT_EQ(l.status.text, "Cancelled; the tables are as they were.") << stage;
-        EXPECT_EQ(l.report.text, "the last report");
+        EXPECT_EQ(l.report.text, "");
         EXPECT_TRUE(l.run.enabled);
         EXPECT_FALSE(l.add.enabled);
     }

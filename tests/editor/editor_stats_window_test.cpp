@@ -66,7 +66,8 @@ TEST(StatsWindow, CountsEachRowAsTheCommandLineDoesAndSelectsTheChosenRow) {
     EXPECT_THAT(s.application.errors, IsEmpty());
 }
 
-TEST(StatsWindow, CancelEndsTheWorkWithinASecondAndKeepsTheLastReport) {
+// A run clears the last run's table as it starts, so that a Cancel leaves none on screen.
+TEST(StatsWindow, CancelEndsTheWorkWithinASecondAndNoReportStays) {
     MemoryWindow w;
     w.gridAsunto.Fill({{"Contains", "again", "N", "5"}});
     FakeMail mail;
@@ -74,6 +75,7 @@ TEST(StatsWindow, CancelEndsTheWorkWithinASecondAndKeepsTheLastReport) {
     s.list.items = {"the last report"};
     s.inputs.text = FakeMail::kEndless;
     s.form.btnStatsRunClick();
+    EXPECT_THAT(s.list.items, IsEmpty());
     for (int i = 0; i < 20 && s.form.Tick(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -83,7 +85,7 @@ TEST(StatsWindow, CancelEndsTheWorkWithinASecondAndKeepsTheLastReport) {
     EXPECT_LT(TickToEnd(s.form), std::chrono::seconds(1));
     EXPECT_FALSE(s.form.Running());
     EXPECT_EQ(s.status.text, "Cancelled; nothing was counted.");
-    EXPECT_THAT(s.list.items, ElementsAre("the last report"));
+    EXPECT_THAT(s.list.items, IsEmpty());
     EXPECT_TRUE(s.run.enabled);
 }
 
