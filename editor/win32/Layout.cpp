@@ -2,6 +2,13 @@
 
 namespace tarvisk::editor::win32 {
 
+void Layout::Add(HWND control, Anchor anchor) {
+    RECT r;
+    ::GetWindowRect(control, &r);
+    ::MapWindowPoints(nullptr, ::GetParent(control), reinterpret_cast<POINT*>(&r), 2);
+    Add(control, r, anchor);
+}
+
 void Layout::Arrange(int width, int height) const {
     const int dx = width - designWidth_;
     const int dy = height - designHeight_;
@@ -20,6 +27,12 @@ void Layout::Arrange(int width, int height) const {
                 break;
             case Anchor::RightBottom:
                 ::OffsetRect(&r, dx, dy);
+                break;
+            case Anchor::TopWide:
+                r.right += dx;
+                break;
+            case Anchor::RightTop:
+                ::OffsetRect(&r, dx, 0);
                 break;
         }
         if (moves != nullptr) {

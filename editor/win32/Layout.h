@@ -12,6 +12,8 @@ enum class Anchor {
     AllSides,     // grows and shrinks with the parent
     LeftBottom,   // keeps its distance from the bottom edge
     RightBottom,  // keeps its distance from the right and bottom edges
+    TopWide,      // keeps its place and height, and grows and shrinks in width with the parent
+    RightTop,     // keeps its distance from the right edge and its top
 };
 
 class Layout {
@@ -20,6 +22,8 @@ class Layout {
     Layout(int designWidth, int designHeight) : designWidth_(designWidth), designHeight_(designHeight) {}
 
     void Add(HWND control, const RECT& bounds, Anchor anchor) { items_.push_back({control, bounds, anchor}); }
+    // The same for a control that stands where the design puts it.
+    void Add(HWND control, Anchor anchor);
     // Moves the controls for the parent's new client size.
     void Arrange(int width, int height) const;
 

@@ -6,7 +6,10 @@ namespace {
 
 // The window's client area, for which the controls' places are given.
 constexpr int kClientWidth = 640;
-constexpr int kClientHeight = 470;
+constexpr int kClientHeight = 484;
+// The least size keeps four lines of the report, and the Learn button clear of the share box.
+constexpr int kLeastClientWidth = 520;
+constexpr int kLeastClientHeight = 360;
 
 }  // namespace
 
@@ -25,10 +28,11 @@ LearnDialog::LearnDialog(HWND owner,
       gridAsunto_(gridAsunto),
       gridSender_(gridSender),
       reportFont_(CreateReportFont()) {
-    txtLearnSpam_ = CreateInputsRow(hwnd_, "&Spam: mbox files, saved messages or folders of them, one per line:", 8,
-                                    kIdTxtLearnSpam, kIdBtnLearnSpamFile, kIdBtnLearnSpamFolder, font_);
-    txtLearnHam_ = CreateInputsRow(hwnd_, "&Ham: the mail you keep, likewise:", 84, kIdTxtLearnHam, kIdBtnLearnHamFile,
-                                   kIdBtnLearnHamFolder, font_);
+    txtLearnSpam_ =
+        CreateInputsRow(hwnd_, layout_, "&Spam: mbox files, saved messages or folders of them, one per line:", 8,
+                        kIdTxtLearnSpam, kIdBtnLearnSpamFile, kIdBtnLearnSpamFolder, font_);
+    txtLearnHam_ = CreateInputsRow(hwnd_, layout_, "&Ham: the mail you keep, likewise:", 84, kIdTxtLearnHam,
+                                   kIdBtnLearnHamFile, kIdBtnLearnHamFolder, font_);
     CreateChild(hwnd_, WC_STATICA, "Ham the rules may flag (%):", SS_LEFT, 0, -1, Bounds(8, 165, 200, 16), font_);
     txtLearnHamShare_ = std::make_unique<Edit>(hwnd_, kIdTxtLearnHamShare, Bounds(210, 162, 60, 21), font_);
     txtLearnHamShare_->SetText("0.2");
@@ -36,12 +40,21 @@ LearnDialog::LearnDialog(HWND owner,
     btnLearnCancel_ =
         std::make_unique<PushButton>(hwnd_, kIdBtnLearnCancel, "Ca&ncel", false, Bounds(540, 160, 92, 25), font_);
     prgLearn_ = std::make_unique<Progress>(hwnd_, kIdPrgLearn, Bounds(8, 194, 624, 14));
-    txtLearnStatus_ = std::make_unique<StatusText>(hwnd_, kIdTxtLearnStatus, Bounds(8, 212, 624, 16), font_);
-    txtLearnReport_ = std::make_unique<ReportBox>(hwnd_, kIdTxtLearnReport, Bounds(8, 232, 624, 198), reportFont_);
+    txtLearnStatus_ = std::make_unique<StatusText>(hwnd_, kIdTxtLearnStatus, Bounds(8, 212, 624, 30), font_);
+    txtLearnReport_ = std::make_unique<ReportBox>(hwnd_, kIdTxtLearnReport, Bounds(8, 246, 624, 198), reportFont_);
     btnLearnAdd_ = std::make_unique<PushButton>(hwnd_, kIdBtnLearnAdd, "&Add proposed rules", false,
-                                                Bounds(8, 438, 140, 25), font_);
-    CreateChild(hwnd_, WC_BUTTONA, "Close", BS_PUSHBUTTON | WS_TABSTOP, 0, kIdBtnLearnClose, Bounds(540, 438, 92, 25),
-                font_);
+                                                Bounds(8, 452, 140, 25), font_);
+    HWND close = CreateChild(hwnd_, WC_BUTTONA, "Close", BS_PUSHBUTTON | WS_TABSTOP, 0, kIdBtnLearnClose,
+                             Bounds(540, 452, 92, 25), font_);
+    for (HWND control : {btnLearnRun_->Handle(), btnLearnCancel_->Handle()}) {
+        layout_.Add(control, Anchor::RightTop);
+    }
+    layout_.Add(prgLearn_->Handle(), Anchor::TopWide);
+    layout_.Add(txtLearnStatus_->Handle(), Anchor::TopWide);
+    layout_.Add(txtLearnReport_->Handle(), Anchor::AllSides);
+    layout_.Add(btnLearnAdd_->Handle(), Anchor::LeftBottom);
+    layout_.Add(close, Anchor::RightBottom);
+    SetLeastSize(kLeastClientWidth, kLeastClientHeight);
     form_ =
         std::make_unique<TfrmLearn>(TfrmLearnControls{application, *txtLearnSpam_, *txtLearnHam_, *txtLearnHamShare_,
                                                       *txtLearnReport_, *txtLearnStatus_, *prgLearn_, *btnLearnRun_,
@@ -97,6 +110,13 @@ void LearnDialog::OnCommand(int, int) {}
 
 bool LearnDialog::OnTimer() {
     return form_->Tick();
+}
+
+HWND LearnDialog::FocusHome() const {
+    if (form_->Running()) {
+        return btnLearnCancel_->Handle();
+    }
+    return ::IsWindowEnabled(btnLearnAdd_->Handle()) ? btnLearnAdd_->Handle() : txtLearnReport_->Handle();
 }
 
 }  // namespace tarvisk::editor::win32

@@ -49,6 +49,8 @@ class LearnDialog final : public ToolWindow {
     void OnButton(int id) override;
     void OnCommand(int id, int code) override;
     bool OnTimer() override;
+    // Cancel while the work runs, then Add proposed rules, or the report when there is nothing to add.
+    HWND FocusHome() const override;
 
     Grid& gridAsunto_;
     Grid& gridSender_;

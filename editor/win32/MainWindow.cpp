@@ -1,6 +1,7 @@
 #include "editor/win32/MainWindow.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "editor/win32/ControlIds.h"
 
@@ -114,14 +115,12 @@ void MainWindow::MoveFocus(bool forward) {
 }
 
 bool MainWindow::PreTranslateMessage(MSG& msg) {
-    if (test_ != nullptr && test_->PreTranslateMessage(msg)) {
-        return true;
-    }
-    if (check_ != nullptr && check_->PreTranslateMessage(msg)) {
-        return true;
-    }
-    if (import_ != nullptr && import_->PreTranslateMessage(msg)) {
-        return true;
+    // Each tool window's own keys: Tab, Enter, Escape.
+    for (ToolWindow* tool :
+         std::initializer_list<ToolWindow*>{test_.get(), check_.get(), import_.get(), learn_.get(), stats_.get()}) {
+        if (tool != nullptr && tool->PreTranslateMessage(msg)) {
+            return true;
+        }
     }
     if (msg.message == WM_KEYDOWN && msg.wParam == VK_TAB && (msg.hwnd == hwnd_ || ::IsChild(hwnd_, msg.hwnd))) {
         const bool shift = ::GetKeyState(VK_SHIFT) < 0;

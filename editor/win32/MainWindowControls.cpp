@@ -9,18 +9,6 @@
 
 namespace tarvisk::editor::win32 {
 
-namespace {
-
-// The bounds of a control in its parent's client area, as it stands now.
-RECT PlaceOf(HWND control) {
-    RECT r;
-    ::GetWindowRect(control, &r);
-    ::MapWindowPoints(nullptr, ::GetParent(control), reinterpret_cast<POINT*>(&r), 2);
-    return r;
-}
-
-}  // namespace
-
 void MainWindow::CreateControls() {
     pestanyas_ = std::make_unique<Pages>(hwnd_, kIdPestanyas, std::to_array({int{kIdTsAsuntos}, int{kIdTsRemitentes}}),
                                          std::to_array<const char*>({"  Subject  ", "  Sender  "}),
@@ -39,9 +27,7 @@ void MainWindow::CreateControls() {
     const auto shape = [&](Layout& layout, HWND parent, const RECT& bounds) {
         layout.Add(CreateShape(parent, bounds), bounds, Anchor::LeftBottom);
     };
-    const auto atBottom = [](Layout& layout, HWND control) {
-        layout.Add(control, PlaceOf(control), Anchor::LeftBottom);
-    };
+    const auto atBottom = [](Layout& layout, HWND control) { layout.Add(control, Anchor::LeftBottom); };
     label(subject, sheet, "If Subject ....", Bounds(17, 250, 85, 16));
     shape(subject, sheet, Bounds(16, 267, 289, 3));
     label(subject, sheet, "Add .... points", Bounds(433, 250, 95, 16));
@@ -100,9 +86,9 @@ void MainWindow::CreateControls() {
         RECT bounds;
         Anchor anchor;
     } buttons[] = {
-        {kIdBtnAdd, "", Picture::Add, Bounds(8, 352, 57, 25), Anchor::TopLeft},
-        {kIdBtnDel, "", Picture::Delete, Bounds(64, 352, 57, 25), Anchor::TopLeft},
-        {kIdBtnModify, "", Picture::Modify, Bounds(120, 352, 57, 25), Anchor::TopLeft},
+        {kIdBtnAdd, "", Picture::Add, Bounds(8, 352, 57, 25), Anchor::LeftBottom},
+        {kIdBtnDel, "", Picture::Delete, Bounds(64, 352, 57, 25), Anchor::LeftBottom},
+        {kIdBtnModify, "", Picture::Modify, Bounds(120, 352, 57, 25), Anchor::LeftBottom},
         // The tools beside Save, captions only, so that five fit where the window leaves room.
         {kIdBtnLearn, "&Learn", Picture::None, Bounds(181, 352, 42, 25), Anchor::RightBottom},
         {kIdBtnStats, "St&ats", Picture::None, Bounds(225, 352, 42, 25), Anchor::RightBottom},

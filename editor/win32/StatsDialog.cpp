@@ -6,7 +6,10 @@ namespace {
 
 // The window's client area, for which the controls' places are given.
 constexpr int kClientWidth = 640;
-constexpr int kClientHeight = 400;
+constexpr int kClientHeight = 414;
+// The least size keeps four lines of the list, and the Score button clear of the threshold box.
+constexpr int kLeastClientWidth = 440;
+constexpr int kLeastClientHeight = 282;
 
 }  // namespace
 
@@ -24,9 +27,9 @@ StatsDialog::StatsDialog(HWND owner,
                  kIdBtnStatsRun,
                  kIdBtnStatsClose),
       reportFont_(CreateReportFont()) {
-    txtStatsInputs_ =
-        CreateInputsRow(hwnd_, "&Mail to score: mbox files, saved messages or folders of them, one per line:", 8,
-                        kIdTxtStatsInputs, kIdBtnStatsFile, kIdBtnStatsFolder, font_);
+    txtStatsInputs_ = CreateInputsRow(hwnd_, layout_,
+                                      "&Mail to score: mbox files, saved messages or folders of them, one per line:", 8,
+                                      kIdTxtStatsInputs, kIdBtnStatsFile, kIdBtnStatsFolder, font_);
     CreateChild(hwnd_, WC_STATICA, "&Threshold:", SS_LEFT, 0, -1, Bounds(8, 89, 70, 16), font_);
     txtStatsThreshold_ = std::make_unique<Edit>(hwnd_, kIdTxtStatsThreshold, Bounds(80, 86, 60, 21), font_);
     txtStatsThreshold_->SetText("100");
@@ -34,10 +37,18 @@ StatsDialog::StatsDialog(HWND owner,
     btnStatsCancel_ =
         std::make_unique<PushButton>(hwnd_, kIdBtnStatsCancel, "Ca&ncel", false, Bounds(540, 84, 92, 25), font_);
     prgStats_ = std::make_unique<Progress>(hwnd_, kIdPrgStats, Bounds(8, 116, 624, 14));
-    txtStatsStatus_ = std::make_unique<StatusText>(hwnd_, kIdTxtStatsStatus, Bounds(8, 134, 624, 16), font_);
-    lstStats_ = std::make_unique<FindingList>(hwnd_, kIdLstStats, Bounds(8, 154, 624, 206), reportFont_);
-    CreateChild(hwnd_, WC_BUTTONA, "Close", BS_PUSHBUTTON | WS_TABSTOP, 0, kIdBtnStatsClose, Bounds(540, 368, 92, 25),
-                font_);
+    txtStatsStatus_ = std::make_unique<StatusText>(hwnd_, kIdTxtStatsStatus, Bounds(8, 134, 624, 30), font_);
+    lstStats_ = std::make_unique<FindingList>(hwnd_, kIdLstStats, Bounds(8, 168, 624, 206), reportFont_);
+    HWND close = CreateChild(hwnd_, WC_BUTTONA, "Close", BS_PUSHBUTTON | WS_TABSTOP, 0, kIdBtnStatsClose,
+                             Bounds(540, 382, 92, 25), font_);
+    for (HWND control : {btnStatsRun_->Handle(), btnStatsCancel_->Handle()}) {
+        layout_.Add(control, Anchor::RightTop);
+    }
+    layout_.Add(prgStats_->Handle(), Anchor::TopWide);
+    layout_.Add(txtStatsStatus_->Handle(), Anchor::TopWide);
+    layout_.Add(lstStats_->Handle(), Anchor::AllSides);
+    layout_.Add(close, Anchor::RightBottom);
+    SetLeastSize(kLeastClientWidth, kLeastClientHeight);
     form_ = std::make_unique<TfrmStats>(
         TfrmStatsControls{application, rows, *txtStatsInputs_, *txtStatsThreshold_, *lstStats_, *txtStatsStatus_,
                           *prgStats_, *btnStatsRun_, *btnStatsCancel_},
@@ -82,6 +93,10 @@ void StatsDialog::OnCommand(int id, int code) {
 
 bool StatsDialog::OnTimer() {
     return form_->Tick();
+}
+
+HWND StatsDialog::FocusHome() const {
+    return form_->Running() ? btnStatsCancel_->Handle() : lstStats_->Handle();
 }
 
 }  // namespace tarvisk::editor::win32

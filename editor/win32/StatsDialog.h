@@ -51,6 +51,8 @@ class StatsDialog final : public ToolWindow {
     void OnButton(int id) override;
     void OnCommand(int id, int code) override;
     bool OnTimer() override;
+    // Cancel while the work runs, then the list.
+    HWND FocusHome() const override;
 
     HFONT reportFont_;
     std::unique_ptr<InputsBox> txtStatsInputs_;

@@ -55,11 +55,15 @@ TestDialog::TestDialog(HWND owner,
     CreateChild(hwnd_, WC_BUTTONA, "&Allow sender", BS_PUSHBUTTON | WS_TABSTOP, 0, kIdBtnAllowSender,
                 Bounds(296, 60, 106, 23), font_);
     txtTestResult_ = std::make_unique<ResultBox>(hwnd_, kIdTxtTestResult, Bounds(8, 92, 470, 98), font_);
-    CreateChild(hwnd_, WC_BUTTONA, "S&core", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, kIdBtnTestScore,
-                Bounds(300, 196, 85, 25), font_);
-    CreateChild(hwnd_, WC_BUTTONA, "Close", BS_PUSHBUTTON | WS_TABSTOP, 0, kIdBtnTestClose, Bounds(393, 196, 85, 25),
-                font_);
-
+    layout_.Add(txtTestSubject_->Handle(), Anchor::TopWide);
+    layout_.Add(txtTestSender_->Handle(), Anchor::TopWide);
+    layout_.Add(txtTestResult_->Handle(), Anchor::AllSides);
+    layout_.Add(CreateChild(hwnd_, WC_BUTTONA, "S&core", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, kIdBtnTestScore,
+                            Bounds(300, 196, 85, 25), font_),
+                Anchor::RightBottom);
+    layout_.Add(CreateChild(hwnd_, WC_BUTTONA, "Close", BS_PUSHBUTTON | WS_TABSTOP, 0, kIdBtnTestClose,
+                            Bounds(393, 196, 85, 25), font_),
+                Anchor::RightBottom);
     marks_ = std::make_unique<GridMarks>(gridAsunto, gridSender);
     form_ = std::make_unique<TfrmTest>(
         TfrmTestControls{application, senderTab, *txtTestSubject_, *txtTestSender_, *txtTestResult_, *marks_},

@@ -48,6 +48,7 @@ class GridMarks final : public MatchMarks {
 class ResultBox final : public EditBox {
   public:
     ResultBox(HWND parent, int id, const RECT& bounds, HFONT font);
+    HWND Handle() const { return hwnd_; }
     std::string Text() const override { return WindowText(hwnd_); }
     void SetText(std::string_view text) override { SetWindowTextBytes(hwnd_, text); }
 

@@ -17,8 +17,40 @@ ToolWindow::ToolWindow(HWND owner,
                        int height,
                        int defaultId,
                        int closeId)
-    : owner_(owner), font_(CreateUiFont(11, false)), defaultId_(defaultId), closeId_(closeId) {
+    : owner_(owner),
+      font_(CreateUiFont(11, false)),
+      layout_(width, height),
+      defaultId_(defaultId),
+      closeId_(closeId),
+      least_{} {
     hwnd_ = CreateToolWindow(className, caption, width, height, owner, this);
+    least_ = FrameSize(hwnd_, width, height);
+}
+
+void ToolWindow::SetLeastSize(int width, int height) {
+    least_ = FrameSize(hwnd_, width, height);
+}
+
+void ToolWindow::ShowBesideOwner() {
+    ShowBeside(owner_, hwnd_, least_);
+}
+
+void ToolWindow::KeepFocus() {
+    if (!::IsWindowVisible(hwnd_) || ::GetActiveWindow() != hwnd_) {
+        return;
+    }
+    HWND focus = ::GetFocus();
+    if (focus != nullptr && ::IsChild(hwnd_, focus) && ::IsWindowEnabled(focus) && ::IsWindowVisible(focus)) {
+        return;
+    }
+    HWND home = FocusHome();
+    if (home == nullptr || !::IsWindowEnabled(home)) {
+        home = ::GetDlgItem(hwnd_, defaultId_);
+    }
+    if (home == nullptr || !::IsWindowEnabled(home)) {
+        home = ::GetDlgItem(hwnd_, closeId_);
+    }
+    ::SetFocus(home);
 }
 
 ToolWindow::~ToolWindow() {
@@ -50,13 +82,21 @@ LRESULT ToolWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 Hide();
             } else {
                 OnButton(id == IDOK ? defaultId_ : id);  // IDOK: Enter
+                KeepFocus();
             }
             return 0;
         }
         case WM_TIMER:
             if (ready_ && !OnTimer()) {
                 ::KillTimer(hwnd_, kWorkTimer);
+                KeepFocus();
             }
+            return 0;
+        case WM_SIZE:
+            layout_.Arrange(LOWORD(lParam), HIWORD(lParam));
+            return 0;
+        case WM_GETMINMAXINFO:
+            reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = POINT{least_.cx, least_.cy};
             return 0;
         case DM_GETDEFID:
             return MAKELRESULT(defaultId_, DC_HASDEFID);

@@ -1,6 +1,9 @@
 #include "editor/win32/Win32.h"
 
 #include <algorithm>
+#include <vector>
+
+#include "editor/win32/ControlIds.h"
 
 #include "platform/Wide_win32.h"
 
@@ -122,23 +125,60 @@ LRESULT CallOriginal(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return ::CallWindowProcA(original, hwnd, message, wParam, lParam);
 }
 
-void ShowOver(HWND owner, HWND window) {
-    if (!::IsWindowVisible(window)) {
-        // Centred over the owner the first time and whenever it comes back.
-        RECT over;
-        RECT self;
-        ::GetWindowRect(owner, &over);
-        ::GetWindowRect(window, &self);
-        const int width = self.right - self.left;
-        const int height = self.bottom - self.top;
-        ::SetWindowPos(window, nullptr, over.left + (over.right - over.left - width) / 2,
-                       over.top + (over.bottom - over.top - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-        ::ShowWindow(window, SW_SHOW);
-    }
-    ::SetForegroundWindow(window);
+SIZE FrameSize(HWND window, int width, int height) {
+    RECT frame{0, 0, width, height};
+    ::AdjustWindowRectEx(&frame, static_cast<DWORD>(::GetWindowLongPtrA(window, GWL_STYLE)), FALSE,
+                         static_cast<DWORD>(::GetWindowLongPtrA(window, GWL_EXSTYLE)));
+    return SIZE{frame.right - frame.left, frame.bottom - frame.top};
 }
 
-void ShowBeside(HWND owner, HWND window) {
+namespace {
+
+struct ChildSearch {
+    int id;
+    HWND found;
+};
+
+BOOL CALLBACK MatchChild(HWND child, LPARAM param) {
+    auto* search = reinterpret_cast<ChildSearch*>(param);
+    if (::GetDlgCtrlID(child) == search->id) {
+        search->found = child;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+struct OwnedSearch {
+    HWND owner;
+    HWND except;
+    std::vector<RECT>* rects;
+};
+
+BOOL CALLBACK CollectOwned(HWND hwnd, LPARAM param) {
+    auto* search = reinterpret_cast<OwnedSearch*>(param);
+    if (hwnd != search->except && ::GetWindow(hwnd, GW_OWNER) == search->owner && ::IsWindowVisible(hwnd)) {
+        RECT r;
+        ::GetWindowRect(hwnd, &r);
+        search->rects->push_back(r);
+    }
+    return TRUE;
+}
+
+long long Overlap(const RECT& a, const RECT& b) {
+    RECT both{};
+    return ::IntersectRect(&both, &a, &b) ? static_cast<long long>(both.right - both.left) * (both.bottom - both.top)
+                                          : 0;
+}
+
+}  // namespace
+
+HWND Descendant(HWND window, int id) {
+    ChildSearch search{id, nullptr};
+    ::EnumChildWindows(window, MatchChild, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+void ShowBeside(HWND owner, HWND window, SIZE least) {
     if (!::IsWindowVisible(window)) {
         RECT over;
         RECT self;
@@ -148,30 +188,70 @@ void ShowBeside(HWND owner, HWND window) {
         monitor.cbSize = sizeof monitor;
         ::GetMonitorInfoA(::MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST), &monitor);
         const RECT& work = monitor.rcWork;
-        const LONG width = self.right - self.left;
-        const LONG height = self.bottom - self.top;
-        const POINT sides[] = {
-            {over.right, over.top},
-            {over.left, over.bottom},
-            {over.left - width, over.top},
-            {over.left, over.top - height},
-        };
-        POINT best{};
-        LONG bestCovered = -1;
-        for (POINT at : sides) {
-            // Kept on the screen; where it does not fit beside owner, it moves over owner's edge.
-            at.x = std::max(work.left, std::min(at.x, work.right - width));
-            at.y = std::max(work.top, std::min(at.y, work.bottom - height));
-            const RECT placed{at.x, at.y, at.x + width, at.y + height};
-            RECT covered{};
-            ::IntersectRect(&covered, &placed, &over);
-            const LONG area = (covered.right - covered.left) * (covered.bottom - covered.top);
-            if (bestCovered < 0 || area < bestCovered) {
-                best = at;
-                bestCovered = area;
+        // What must stay in view: the tables, Save and Close, and the tool windows shown already.
+        std::vector<RECT> keepClear;
+        for (int id : {kIdGridAsunto, kIdGridSender, kIdBtnSave, kIdBtnClose}) {
+            HWND control = Descendant(owner, id);
+            RECT r;
+            if (control != nullptr && ::IsWindowVisible(control) && ::GetWindowRect(control, &r)) {
+                keepClear.push_back(r);
             }
         }
-        ::SetWindowPos(window, nullptr, best.x, best.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        OwnedSearch owned{owner, window, &keepClear};
+        ::EnumThreadWindows(::GetCurrentThreadId(), CollectOwned, reinterpret_cast<LPARAM>(&owned));
+
+        const LONG width = self.right - self.left;
+        const LONG height = self.bottom - self.top;
+        // The edges that the window may stand against: each side of owner, and the right and bottom
+        // sides of what must stay in view. Along an edge it starts where owner or one of those does.
+        struct Edge {
+            bool vertical;  // a left or right side: the window stands beside it
+            bool after;     // the window lies after it (right of it, below it)
+            LONG at;
+        };
+        std::vector<Edge> edges = {
+            {true, true, over.right}, {false, true, over.bottom}, {true, false, over.left}, {false, false, over.top}};
+        std::vector<LONG> startsX = {over.left, work.left};
+        std::vector<LONG> startsY = {over.top, work.top};
+        for (const RECT& r : keepClear) {
+            edges.push_back({true, true, r.right});
+            edges.push_back({false, true, r.bottom});
+            startsX.insert(startsX.end(), {r.left, r.right});
+            startsY.insert(startsY.end(), {r.top, r.bottom});
+        }
+        RECT best{};
+        long long bestCost = -1;
+        for (const Edge& edge : edges) {
+            // The room on that side of the edge within the screen, and the window's size there.
+            const LONG room = edge.vertical ? (edge.after ? work.right - edge.at : edge.at - work.left)
+                                            : (edge.after ? work.bottom - edge.at : edge.at - work.top);
+            for (LONG start : edge.vertical ? startsY : startsX) {
+                // Shrunk across the edge to the room beside it, and along it to the screen's end,
+                // never below least.
+                const LONG alongRoom = edge.vertical ? work.bottom - start : work.right - start;
+                LONG w = std::max(least.cx, std::min(width, edge.vertical ? room : alongRoom));
+                LONG h = std::max(least.cy, std::min(height, edge.vertical ? alongRoom : room));
+                w = std::min(w, work.right - work.left);
+                h = std::min(h, work.bottom - work.top);
+                LONG x = edge.vertical ? (edge.after ? edge.at : edge.at - w) : start;
+                LONG y = edge.vertical ? start : (edge.after ? edge.at : edge.at - h);
+                // Kept on the screen; where it does not fit, it moves over the edge.
+                x = std::max(work.left, std::min(x, work.right - w));
+                y = std::max(work.top, std::min(y, work.bottom - h));
+                const RECT placed{x, y, x + w, y + h};
+                // What must stay in view weighs far more than the rest of owner.
+                long long cost = Overlap(placed, over);
+                for (const RECT& r : keepClear) {
+                    cost += 1000 * Overlap(placed, r);
+                }
+                if (bestCost < 0 || cost < bestCost) {
+                    best = placed;
+                    bestCost = cost;
+                }
+            }
+        }
+        ::SetWindowPos(window, nullptr, best.left, best.top, best.right - best.left, best.bottom - best.top,
+                       SWP_NOZORDER);
         ::ShowWindow(window, SW_SHOW);
     }
     ::SetForegroundWindow(window);

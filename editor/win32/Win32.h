@@ -79,12 +79,12 @@ LRESULT CALLBACK OwnedWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
     return owner->HandleMessage(message, wParam, lParam);
 }
 
-// A small window over owner, with a caption and a close box and a client area of width by height,
-// whose messages go to self (see OwnedWindowProc); not shown yet.
+// A small window over owner, with a caption, a close box and a sizing border and a client area of
+// width by height, whose messages go to self (see OwnedWindowProc); not shown yet.
 template <class Owner>
 HWND CreateToolWindow(const char* className, const char* caption, int width, int height, HWND owner, Owner* self) {
     RegisterWindowClass(className, OwnedWindowProc<Owner>, ClassLook::kFace);
-    constexpr DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    constexpr DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
     constexpr DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
     RECT frame{0, 0, width, height};
     ::AdjustWindowRectEx(&frame, style, FALSE, exStyle);
@@ -92,13 +92,19 @@ HWND CreateToolWindow(const char* className, const char* caption, int width, int
                              frame.bottom - frame.top, owner, nullptr, ::GetModuleHandleA(nullptr), self);
 }
 
-// Shows a hidden tool window centred over owner, and brings it to the front.
-void ShowOver(HWND owner, HWND window);
+// The frame size of a window of this style whose client area is width by height.
+SIZE FrameSize(HWND window, int width, int height);
 
-// Shows a hidden tool window beside owner, on the side where it covers least of owner within the
-// screen's work area (right, below, left, above, in that order when they are alike), and brings it
-// to the front. A window that is shown already stays where the user put it.
-void ShowBeside(HWND owner, HWND window);
+// Shows a hidden tool window beside owner, within the screen's work area, and brings it to the
+// front. It keeps clear of owner's tables, of its Save and Close buttons and of the other tool
+// windows that owner shows: on the side (right, below, left, above, in that order when they are
+// alike) and at the place where it covers least of them, and least of the rest of owner, shrunk
+// towards least (its smallest frame size) where that lets it keep clear. A window that is shown
+// already stays where the user put it.
+void ShowBeside(HWND owner, HWND window, SIZE least);
+
+// The descendant of window with the control identifier id; null when there is none.
+HWND Descendant(HWND window, int id);
 
 // The keyboard of a visible tool window (Tab, Enter, Escape, Alt+letter) for a message to it or one
 // of its controls; true when handled.

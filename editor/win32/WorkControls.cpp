@@ -31,7 +31,24 @@ void Progress::SetProgress(size_t done, size_t total) {
 }
 
 StatusText::StatusText(HWND parent, int id, const RECT& bounds, HFONT font)
-    : hwnd_(CreateChild(parent, WC_STATICA, "", SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS, 0, id, bounds, font)) {}
+    : hwnd_(CreateChild(parent, WC_EDITA, "", ES_MULTILINE | ES_READONLY | WS_VSCROLL, 0, id, bounds, font)) {
+    ::ShowScrollBar(hwnd_, SB_VERT, FALSE);
+}
+
+void StatusText::SetText(std::string_view text) {
+    SetWindowTextBytes(hwnd_, text);
+    // The scroll bar only for a status longer than the box shows.
+    RECT client;
+    ::GetClientRect(hwnd_, &client);
+    HDC dc = ::GetDC(hwnd_);
+    HGDIOBJ oldFont = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageA(hwnd_, WM_GETFONT, 0, 0)));
+    TEXTMETRICA metrics{};
+    ::GetTextMetricsA(dc, &metrics);
+    ::SelectObject(dc, oldFont);
+    ::ReleaseDC(hwnd_, dc);
+    const LRESULT lines = ::SendMessageA(hwnd_, EM_GETLINECOUNT, 0, 0);
+    ::ShowScrollBar(hwnd_, SB_VERT, lines * metrics.tmHeight > client.bottom ? TRUE : FALSE);
+}
 
 PushButton::PushButton(HWND parent, int id, const char* caption, bool isDefault, const RECT& bounds, HFONT font)
     : hwnd_(CreateChild(parent,
@@ -89,14 +106,23 @@ void InputsBox::AppendChosenFolder(HWND owner, const char* title) {
     }
 }
 
-std::unique_ptr<InputsBox>
-CreateInputsRow(HWND parent, const char* label, int top, int boxId, int fileButtonId, int folderButtonId, HFONT font) {
-    CreateChild(parent, WC_STATICA, label, SS_LEFT, 0, -1, Bounds(8, top, 520, 16), font);
+std::unique_ptr<InputsBox> CreateInputsRow(HWND parent,
+                                           Layout& layout,
+                                           const char* label,
+                                           int top,
+                                           int boxId,
+                                           int fileButtonId,
+                                           int folderButtonId,
+                                           HFONT font) {
+    layout.Add(CreateChild(parent, WC_STATICA, label, SS_LEFT, 0, -1, Bounds(8, top, 520, 16), font), Anchor::TopWide);
     auto box = std::make_unique<InputsBox>(parent, boxId, Bounds(8, top + 18, 520, 50), font);
-    CreateChild(parent, WC_BUTTONA, "Add file...", BS_PUSHBUTTON | WS_TABSTOP, 0, fileButtonId,
-                Bounds(536, top + 18, 96, 24), font);
-    CreateChild(parent, WC_BUTTONA, "Add folder...", BS_PUSHBUTTON | WS_TABSTOP, 0, folderButtonId,
-                Bounds(536, top + 44, 96, 24), font);
+    layout.Add(box->Handle(), Anchor::TopWide);
+    layout.Add(CreateChild(parent, WC_BUTTONA, "Add file...", BS_PUSHBUTTON | WS_TABSTOP, 0, fileButtonId,
+                           Bounds(536, top + 18, 96, 24), font),
+               Anchor::RightTop);
+    layout.Add(CreateChild(parent, WC_BUTTONA, "Add folder...", BS_PUSHBUTTON | WS_TABSTOP, 0, folderButtonId,
+                           Bounds(536, top + 44, 96, 24), font),
+               Anchor::RightTop);
     return box;
 }
 

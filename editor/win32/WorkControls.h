@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "editor/Controls.h"
+#include "editor/win32/Layout.h"
 #include "editor/win32/Win32.h"
 
 namespace tarvisk::editor::win32 {
@@ -25,11 +26,14 @@ class Progress final : public ProgressBar {
     int unknownStep_ = 0;
 };
 
+// A status of a line or two, wrapped at the box's width, its line ends shown as such; a longer one
+// (the inputs that could not be read) scrolls.
 class StatusText final : public EditBox {
   public:
     StatusText(HWND parent, int id, const RECT& bounds, HFONT font);
+    HWND Handle() const { return hwnd_; }
     std::string Text() const override { return WindowText(hwnd_); }
-    void SetText(std::string_view text) override { SetWindowTextBytes(hwnd_, text); }
+    void SetText(std::string_view text) override;
 
   private:
     HWND hwnd_;
@@ -87,9 +91,16 @@ class PathBox final : public EditBox {
 };
 
 // A row of inputs: label above an InputsBox, with its Add file and Add folder buttons to the right of
-// the box, the whole row 68 pixels high from top.
-std::unique_ptr<InputsBox>
-CreateInputsRow(HWND parent, const char* label, int top, int boxId, int fileButtonId, int folderButtonId, HFONT font);
+// the box, the whole row 68 pixels high from top; the box widens with the parent, the buttons keep
+// to its right edge.
+std::unique_ptr<InputsBox> CreateInputsRow(HWND parent,
+                                           Layout& layout,
+                                           const char* label,
+                                           int top,
+                                           int boxId,
+                                           int fileButtonId,
+                                           int folderButtonId,
+                                           HFONT font);
 
 // A fixed-pitch font for reports whose columns are made with blanks.
 HFONT CreateReportFont();
