@@ -90,7 +90,8 @@ for entry in "${modes[@]}"; do
     (cd "$work" && "$work/linux/tarvisk-host" "${arguments[@]//SYSTEM/linux}" >"$work/$name-linux" 2>/dev/null) || s=$?
     (cd "$work" && wine_host "${arguments[@]//SYSTEM/windows}" >"$work/$name-windows" 2>/dev/null) || ws=$?
     sed -i 's/imported-linux/imported-SYSTEM/g' "$work/$name-linux"
-    sed -i 's/imported-windows/imported-SYSTEM/g' "$work/$name-windows"
+    # Each host joins the folder and its files with its own system's separator.
+    sed -i 's/imported-windows/imported-SYSTEM/g; s|imported-SYSTEM\\|imported-SYSTEM/|g' "$work/$name-windows"
     if [[ $s -eq $ws ]] && cmp -s <(tail -n +2 "$work/$name-linux") <(tail -n +2 "$work/$name-windows"); then
         echo "compare-hosts: $name: the same $(wc -l <"$work/$name-linux") lines, exit status $s"
     else
