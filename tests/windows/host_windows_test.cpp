@@ -211,9 +211,9 @@ TEST_F(WindowsHost, RunsInAClientFolderNamedBeyondTheCodePage) {
     EXPECT_THAT(unlogged.errors, HasSubstr(Utf8((client / L"Tarvisk.log").wstring()) + " cannot be written"));
 }
 
-// A folder that is there and yet takes no new file (under Wine, one of /sys, which the system's
-// own test of a folder calls writable) is refused for --out and --folds before any mail or rule
-// file is read.
+// A folder that is there and yet takes no new file (under Wine, one of /sys, which Windows' own
+// test of a folder calls writable) is refused for --out and --folds before any mail or rule file
+// is read.
 TEST_F(WindowsHost, RefusesAFolderThatCannotBeWrittenBeforeReading) {
     const std::wstring learn =
         L"--learn --spam " + Quoted(root_ / L"missing") + L" --ham " + Quoted(root_ / L"missing");
@@ -225,7 +225,7 @@ TEST_F(WindowsHost, RefusesAFolderThatCannotBeWrittenBeforeReading) {
         {L"--import " + Quoted(root_ / L"missing.sieve") + L" --out Z:\\sys\\kernel",
          "--out Z:\\sys\\kernel cannot be written: "},
         {learn + L" --out " + Quoted(root_ / L"out") + L" --folds Z:\\sys\\kernel\\folds.tsv",
-         "--folds Z:\\sys\\kernel\\folds.tsv cannot be written: "},
+         "--folds Z:\\sys\\kernel\\folds.tsv cannot be written (in Z:\\sys\\kernel): "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Utf8(c.arguments));
