@@ -318,7 +318,8 @@ TEST_F(EditorWindowTest, WindowPlaceSizeAnchorsAndTabOrder) {
     EXPECT_EQ(grid2.bottom - grid2.top, grid.bottom - grid.top + 100);
     EXPECT_EQ((std::vector<LONG>{save2.left, save2.top}), (std::vector<LONG>{save.left + 100, save.top + 100}));
     EXPECT_EQ((std::vector<LONG>{kill2.left, kill2.top}), (std::vector<LONG>{kill.left, kill.top + 100}));
-    EXPECT_EQ((std::vector<LONG>{add2.left, add2.top}), (std::vector<LONG>{add.left, add.top}));
+    EXPECT_EQ((std::vector<LONG>{add2.left, add2.top}), (std::vector<LONG>{add.left, add.top + 100}))
+        << "Add keeps to the bottom, not behind the table";
 
     // Tab walks the window's order with the active page's controls after the page control.
     const auto walk = [this](int steps) {
