@@ -133,12 +133,9 @@ RuleFilesWritten WriteOutRuleFiles(const std::string& out,
                                    const std::vector<std::string>& subject,
                                    const std::vector<std::string>& sender) {
     RuleFilesWritten done;
-    // A slash between, as the host writes every path it names (and Windows takes), unless out ends
-    // in a separator already.
-    const bool separated = !out.empty() && (out.back() == '/' || out.back() == platform::kPathSeparator);
-    const std::string folder = out.empty() || separated ? out : out + "/";
-    done.subject = folder + std::string(SubjectRulesFileName);
-    done.sender = folder + std::string(SenderRulesFileName);
+    // The system's separator between, as in every path the host joins, unless out ends in one.
+    done.subject = platform::JoinPath(out, std::string(SubjectRulesFileName));
+    done.sender = platform::JoinPath(out, std::string(SenderRulesFileName));
     PendingFile files[] = {{done.subject, &subject}, {done.sender, &sender}};
     const std::string unchanged = "; the rule files in " + out + " are as they were";
     const auto abandon = [&](const std::string& error) {
