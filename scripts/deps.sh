@@ -19,6 +19,7 @@ windows_packages=(
     # GMime, GLib and liblbfgs for Windows, built from Debian's sources (scripts/mingw-gmime.sh,
     # scripts/mingw-lbfgs.sh)
     dpkg-dev meson autoconf automake libtool gtk-doc-tools libz-mingw-w64-dev gettext-base
+    nsis  # the installer (makensis)
 )
 
 scope=${1:-all}

@@ -4,8 +4,10 @@
 # the GMime and GLib that the Linux host links, so both hosts read mail with the same library; the
 # cache folder is named after them and is built once per machine.
 #
-#   scripts/mingw-gmime.sh           build the cache unless it is complete; print its folder
-#   scripts/mingw-gmime.sh --prefix  print the cache folder (fails when it is not built)
+#   scripts/mingw-gmime.sh              build the cache unless it is complete; print its folder
+#   scripts/mingw-gmime.sh --prefix     print the cache folder (fails when it is not built)
+#   scripts/mingw-gmime.sh --cross-file print the Meson cross file that GLib is built with, for the
+#                                       package's sources archive
 #
 # TARVISK_MINGW_CACHE overrides the cache folder, JOBS the number of parallel jobs. Building needs
 # root once (a deb-src entry and apt-get update); the packages come from scripts/deps.sh.
@@ -35,6 +37,36 @@ for source in "${sources[@]}"; do
     version[$source]=$(installed_source_version "${version_of[$source]}")
 done
 cache=${TARVISK_MINGW_CACHE:-$cache_root/mingw-r$recipe-gmime-${version[gmime]}-glib-${version[glib2.0]}}
+
+# The Meson cross file for GLib, naming the cache's prefix.
+cross_file() {
+    local prefix=$cache/prefix static=$cache/prefix
+    cat <<EOF
+[binaries]
+c = '$cc'
+ar = '$host-ar'
+strip = '$host-strip'
+windres = '$host-windres'
+pkgconfig = 'pkg-config'
+
+[properties]
+pkg_config_libdir = ['$prefix/lib/pkgconfig', '/usr/$host/lib/pkgconfig']
+
+[built-in options]
+c_args = ['-I$static/include']
+c_link_args = ['-L$static/lib', '-static-libgcc']
+
+[host_machine]
+system = 'windows'
+cpu_family = 'x86'
+cpu = 'i686'
+endian = 'little'
+EOF
+}
+if [[ ${1:-} == --cross-file ]]; then
+    cross_file
+    exit 0
+fi
 mingw_cache_open "$@"
 
 jobs=${JOBS:-$(nproc)}
@@ -133,27 +165,7 @@ EOF
 
 stage_glib() {
     log "glib (DLLs)"
-    cat >"$build/cross.txt" <<EOF
-[binaries]
-c = '$cc'
-ar = '$host-ar'
-strip = '$host-strip'
-windres = '$host-windres'
-pkgconfig = 'pkg-config'
-
-[properties]
-pkg_config_libdir = ['$prefix/lib/pkgconfig', '/usr/$host/lib/pkgconfig']
-
-[built-in options]
-c_args = ['-I$static/include']
-c_link_args = ['-L$static/lib', '-static-libgcc']
-
-[host_machine]
-system = 'windows'
-cpu_family = 'x86'
-cpu = 'i686'
-endian = 'little'
-EOF
+    cross_file >"$build/cross.txt"
     cd "$src/glib2.0"
     run glib-setup meson setup "$build/glib" --cross-file "$build/cross.txt" --prefix="$prefix" \
         --libdir=lib --buildtype=release --default-library=shared --wrap-mode=nodownload \
