@@ -1,12 +1,16 @@
-// Runs of encoded words rewritten so that GMime's decoders read each word by itself.
+// Runs of encoded words rewritten so that GMime's decoders read each word by itself, and charset
+// names kept to a bounded set.
 #include "mail/EncodedWords.h"
 
 #include <glib.h>
 
+#include <array>
 #include <cstddef>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -209,9 +213,124 @@ bool WriteRun(std::string_view text, const std::vector<Word>& run, std::string& 
     return rewritten;
 }
 
-}  // namespace
+// Whether text[at] ends a line that is not folded: a line end that no blank follows, or a zero,
+// where GMime's header value ends.
+bool EndsHeader(std::string_view text, size_t at) {
+    if (text[at] == '\0') {
+        return true;
+    }
+    if (text[at] != '\n') {
+        return false;
+    }
+    return at + 1 == text.size() || (text[at + 1] != ' ' && text[at + 1] != '\t');
+}
 
-bool JoinEncodedWords(std::string_view text, std::string& joined) {
+// Where the charset name of an encoded word that GMime may decode lies, when one begins at text[at]
+// ("=?" there), as GMime reads the unfolded header: the bytes up to the next '?', then B or Q between
+// two '?', then a "?=" before the header ends. Answers the name's end, with the word's end in
+// wordEnd, or 0.
+size_t CharsetNameEnd(std::string_view text, size_t at, size_t& wordEnd) {
+    size_t mark = at + 2;
+    while (mark < text.size() && text[mark] != '?') {
+        if (EndsHeader(text, mark)) {
+            return 0;
+        }
+        ++mark;
+    }
+    if (mark + 2 >= text.size() || text[mark + 2] != '?' ||
+        std::string_view("BbQq").find(text[mark + 1]) == std::string_view::npos) {
+        return 0;
+    }
+    for (size_t i = mark + 3; i + 1 < text.size() && !EndsHeader(text, i); ++i) {
+        if (text[i] == '?' && text[i + 1] == '=') {
+            wordEnd = i + 2;
+            return mark;
+        }
+    }
+    return 0;
+}
+
+// The charset names that pass to GMime, for the life of the process.
+class CharsetNames {
+  public:
+    CharsetNames() {
+        static constexpr std::array kCommon = {
+            "us-ascii",     "ascii",        "utf-8",        "utf-7",        "utf-16",       "iso-8859-1",
+            "iso-8859-2",   "iso-8859-3",   "iso-8859-4",   "iso-8859-5",   "iso-8859-6",   "iso-8859-7",
+            "iso-8859-8",   "iso-8859-9",   "iso-8859-10",  "iso-8859-11",  "iso-8859-13",  "iso-8859-14",
+            "iso-8859-15",  "iso-8859-16",  "windows-1250", "windows-1251", "windows-1252", "windows-1253",
+            "windows-1254", "windows-1255", "windows-1256", "windows-1257", "windows-1258", "cp1252",
+            "koi8-r",       "koi8-u",       "gb2312",       "gbk",          "gb18030",      "big5",
+            "big5-hkscs",   "shift_jis",    "euc-jp",       "iso-2022-jp",  "euc-kr",       "ks_c_5601-1987",
+            "iso-2022-kr",  "tis-620",      "viscii",       "x-unknown",    "x-unnamed",
+        };
+        for (const char* name : kCommon) {
+            common_.emplace(name);
+        }
+    }
+
+    // Whether the charset name, as an encoded word gives it (with folds, in any case, with a
+    // language after '*'), passes to GMime as it stands.
+    bool Pass(std::string_view given) {
+        std::string key;
+        for (const char c : given.substr(0, given.find('*'))) {
+            if (c != '\r' && c != '\n') {
+                key += g_ascii_tolower(c);
+            }
+        }
+        if (common_.contains(key)) {
+            return true;
+        }
+        const std::lock_guard hold(lock_);
+        if (others_.contains(key)) {
+            return true;
+        }
+        if (others_.size() < kMaxCharsetNames) {
+            others_.insert(std::move(key));
+            return true;
+        }
+        return false;
+    }
+
+  private:
+    std::unordered_set<std::string> common_;
+    std::mutex lock_;
+    std::unordered_set<std::string> others_;
+};
+
+// Writes text into out with every charset name past the bounded set replaced by kUnknownCharset;
+// false, leaving out as it was, when none is.
+bool BoundCharsetNames(std::string_view text, std::string& out) {
+    static CharsetNames names;  // for the life of the process, as GMime's own table
+    bool changed = false;
+    size_t copied = 0;
+    size_t at = text.find("=?");
+    while (at != std::string_view::npos) {
+        size_t wordEnd = 0;
+        const size_t nameEnd = CharsetNameEnd(text, at, wordEnd);
+        if (nameEnd == 0) {
+            at = text.find("=?", at + 1);
+            continue;
+        }
+        if (!names.Pass(text.substr(at + 2, nameEnd - at - 2))) {
+            if (!changed) {
+                out.clear();
+                out.reserve(text.size());
+                changed = true;
+            }
+            out.append(text.substr(copied, at + 2 - copied)).append(kUnknownCharset);
+            copied = nameEnd;
+        }
+        at = text.find("=?", wordEnd);
+    }
+    if (changed) {
+        out.append(text.substr(copied));
+    }
+    return changed;
+}
+
+// Writes text with its runs of encoded words joined into joined; false when no run needs it.
+bool JoinRuns(std::string_view text, std::string& joined) {
     std::string out;
     size_t copied = 0;  // text before this is in out
     std::vector<Word> run;
@@ -254,6 +373,23 @@ bool JoinEncodedWords(std::string_view text, std::string& joined) {
     out.append(text.substr(copied));
     joined = std::move(out);
     return true;
+}
+
+}  // namespace
+
+bool RewriteEncodedWords(std::string_view text, std::string& rewritten) {
+    std::string bounded;
+    const bool renamed = BoundCharsetNames(text, bounded);
+    if (renamed) {
+        text = bounded;
+    }
+    if (JoinRuns(text, rewritten)) {
+        return true;
+    }
+    if (renamed) {
+        rewritten = std::move(bounded);
+    }
+    return renamed;
 }
 
 }  // namespace tarvisk::mail

@@ -448,8 +448,42 @@ GMimeMessage* ConstructMessage(std::string_view bytes) {
     return g_mime_parser_construct_message(parser.get(), nullptr);
 }
 
-// ParseWholeMessage on bytes whose encoded words are joined already.
-bool ParseJoinedWhole(std::string_view bytes, MailMessage& message) {
+// Writes bytes into renamed with every Content-Type and Content-Disposition header renamed, at the
+// same length, so that GMime reads no parameters from it; false when there is none. Their parameters
+// never bear on the fields, and GMime keeps the charset name of every RFC 2231 parameter that it
+// decodes for the life of the process, as it keeps those of encoded words (EncodedWords.h).
+bool RenameParameterHeaders(std::string_view bytes, std::string& renamed) {
+    bool changed = false;
+    size_t at = 0;  // a line start
+    for (;;) {
+        for (const std::string_view name :
+             {std::string_view("content-type"), std::string_view("content-disposition")}) {
+            if (bytes.size() - at > name.size() &&
+                g_ascii_strncasecmp(bytes.data() + at, name.data(), name.size()) == 0) {
+                const size_t colon = bytes.find_first_not_of(" \t", at + name.size());
+                if (colon != std::string_view::npos && bytes[colon] == ':') {
+                    if (!changed) {
+                        renamed.assign(bytes);
+                        changed = true;
+                    }
+                    renamed[at + name.size() - 1] = 'x';  // "Content-Typx"
+                }
+            }
+        }
+        const size_t lineEnd = bytes.find('\n', at);
+        if (lineEnd == std::string_view::npos) {
+            return changed;
+        }
+        at = lineEnd + 1;
+    }
+}
+
+// ParseWholeMessage on bytes whose encoded words are rewritten already.
+bool ParseRewrittenWhole(std::string_view bytes, MailMessage& message) {
+    std::string renamed;
+    if (RenameParameterHeaders(bytes, renamed)) {
+        bytes = renamed;
+    }
     GMimeMessage* constructed = ConstructMessage(bytes);
     if (constructed == nullptr && !bytes.empty() && bytes.back() != '\n') {
         // GMime's parser makes nothing of a header that the input ends inside a field name
@@ -466,17 +500,17 @@ bool ParseJoinedWhole(std::string_view bytes, MailMessage& message) {
 }  // namespace
 
 bool ParseWholeMessage(std::string_view bytes, MailMessage& message) {
-    std::string joined;
-    return ParseJoinedWhole(JoinEncodedWords(bytes, joined) ? std::string_view(joined) : bytes, message);
+    std::string rewritten;
+    return ParseRewrittenWhole(RewriteEncodedWords(bytes, rewritten) ? std::string_view(rewritten) : bytes, message);
 }
 
 bool ParseMessage(std::string_view bytes, MailMessage& message, bool wantDate) {
-    std::string joined;
-    if (JoinEncodedWords(bytes, joined)) {
-        bytes = joined;
+    std::string rewritten;
+    if (RewriteEncodedWords(bytes, rewritten)) {
+        bytes = rewritten;
     }
     const auto whole = [&] {
-        const bool parsed = ParseJoinedWhole(bytes, message);
+        const bool parsed = ParseRewrittenWhole(bytes, message);
         message.date = wantDate ? message.date : 0;
         return parsed;
     };

@@ -2,11 +2,13 @@
 // same subject and sender bytes, the same date, and the same answer on whether it is a message.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "mail/EncodedWords.h"
 #include "mail/MailReader.h"
 
 namespace tarvisk::mail {
@@ -171,6 +173,29 @@ TEST_F(MailHeaders, ReadAHeaderCutInsideAFieldName) {
         EXPECT_EQ(Quick(block), (Fields{true, "x", "a@example.org", 0}));
         EXPECT_EQ(Quick(block), Whole(block));
     }
+}
+
+// GMime keeps every charset name it is handed for the life of the process, so it is handed the
+// common ones and kMaxCharsetNames others at most: past those, a word of a new charset is read as
+// one of a charset that cannot be converted, and those met before still convert.
+TEST_F(MailHeaders, HandGMimeABoundedSetOfCharsetNames) {
+    const auto subjectOf = [](const std::string& raw) {
+        const std::string block = "Subject: " + raw + "\n\n";
+        EXPECT_EQ(Quick(block), Whole(block));
+        return Quick(block).subject;
+    };
+    // 0x82 is "\xE9" in code pages 437 and 850, and reads as Windows-1252's own 0x82 when not converted.
+    EXPECT_EQ(subjectOf("=?ibm437?Q?=82?="), "\xE9");
+    for (size_t i = 1; i < kMaxCharsetNames; i += 100) {
+        std::string words;
+        for (size_t n = i; n < std::min(i + 100, kMaxCharsetNames); ++n) {
+            words += "=?x-made-up-" + std::to_string(n) + "?Q?a?=\r\n ";
+        }
+        subjectOf(words);
+    }
+    EXPECT_EQ(subjectOf("=?ibm850?Q?=82?="), "\x82");
+    EXPECT_EQ(subjectOf("=?IBM437*en?Q?=82?= =?iso-8859-7?Q?=E1?="), "\xE9?");  // alpha has no Windows-1252 form
+    EXPECT_EQ(subjectOf("=?x-made-up-1?Q?a?= =?ibm850?Q?b?="), "ab");
 }
 
 // From values of the common shapes, which are shown without GMime's address list, and of shapes next
