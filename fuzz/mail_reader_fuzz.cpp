@@ -8,6 +8,7 @@
 //   (a stream that begins "From ") holds one message for its first line and one for every later
 //   postmark line, anything else is one message; each names its place ("m #3" in an mbox);
 // - both handoffs give the same messages and skips, field for field;
+// - the stream read as one header block for its three fields gives what a whole GMime message gives;
 // - a sink that stops hears a beginning of that sequence and nothing after the stop;
 // - no message's texts are much longer than the stream (memory stays bounded by what was read), and
 //   its date is 0 when dates are not wanted.
@@ -157,6 +158,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (item.message.subject.size() > bound || item.message.sender.size() > bound) {
             Fail("texts far longer than the stream");
         }
+    }
+
+    MailMessage quick;
+    MailMessage whole;
+    const bool quickMessage = ParseMessage(bytes, quick);
+    if (quickMessage != ParseWholeMessage(bytes, whole) ||
+        (quickMessage &&
+         (quick.subject != whole.subject || quick.sender != whole.sender || quick.date != whole.date))) {
+        Fail("the fields of the header block are not those of the whole message");
     }
 
     if (Read(bytes, readSize, true, wantsDates, 0, more) != all || !more) {
