@@ -9,8 +9,8 @@ namespace {
 // The window's client area, for which the controls' places are given.
 constexpr int kClientWidth = 596;
 constexpr int kClientHeight = 260;
-// The least size keeps four lines of the summary, and the file box as wide as its label.
-constexpr int kLeastClientWidth = 400;
+// The least size keeps four lines of the summary, and the line above the file box whole.
+constexpr int kLeastClientWidth = 460;
 constexpr int kLeastClientHeight = 160;
 
 }  // namespace

@@ -27,9 +27,9 @@ StatsDialog::StatsDialog(HWND owner,
                  kIdBtnStatsRun,
                  kIdBtnStatsClose),
       reportFont_(CreateReportFont()) {
-    txtStatsInputs_ = CreateInputsRow(hwnd_, layout_,
-                                      "&Mail to score: mbox files, saved messages or folders of them, one per line:", 8,
-                                      kIdTxtStatsInputs, kIdBtnStatsFile, kIdBtnStatsFolder, font_);
+    txtStatsInputs_ =
+        CreateInputsRow(hwnd_, layout_, "&Mail to score: mbox files, saved messages or folders, one per line:", 8,
+                        kIdTxtStatsInputs, kIdBtnStatsFile, kIdBtnStatsFolder, font_);
     CreateChild(hwnd_, WC_STATICA, "&Threshold:", SS_LEFT, 0, -1, Bounds(8, 89, 70, 16), font_);
     txtStatsThreshold_ = std::make_unique<Edit>(hwnd_, kIdTxtStatsThreshold, Bounds(80, 86, 60, 21), font_);
     txtStatsThreshold_->SetText("100");

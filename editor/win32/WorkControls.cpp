@@ -114,7 +114,7 @@ std::unique_ptr<InputsBox> CreateInputsRow(HWND parent,
                                            int fileButtonId,
                                            int folderButtonId,
                                            HFONT font) {
-    layout.Add(CreateChild(parent, WC_STATICA, label, SS_LEFT, 0, -1, Bounds(8, top, 520, 16), font), Anchor::TopWide);
+    layout.Add(CreateChild(parent, WC_STATICA, label, SS_LEFT, 0, -1, Bounds(8, top, 624, 16), font), Anchor::TopWide);
     auto box = std::make_unique<InputsBox>(parent, boxId, Bounds(8, top + 18, 520, 50), font);
     layout.Add(box->Handle(), Anchor::TopWide);
     layout.Add(CreateChild(parent, WC_BUTTONA, "Add file...", BS_PUSHBUTTON | WS_TABSTOP, 0, fileButtonId,

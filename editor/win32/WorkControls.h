@@ -91,8 +91,8 @@ class PathBox final : public EditBox {
 };
 
 // A row of inputs: label above an InputsBox, with its Add file and Add folder buttons to the right of
-// the box, the whole row 68 pixels high from top; the box widens with the parent, the buttons keep
-// to its right edge.
+// the box, the whole row 68 pixels high from top; the label (over the buttons too) and the box
+// widen with the parent, the buttons keep to its right edge.
 std::unique_ptr<InputsBox> CreateInputsRow(HWND parent,
                                            Layout& layout,
                                            const char* label,

@@ -434,14 +434,14 @@ TEST_F(EditorWindowTest, Screenshots) {
     Click(dialog, kIdBtnTestScore);
     ::RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     shoot("test", dialog);
-    // The Check window over the tables, with a duplicate added but not saved.
+    // The Check window beside the tables, with a duplicate added but not saved.
     Click(dialog, kIdBtnTestClose);
     SelectRow(W(), kIdGridAsunto, 1);
     Click(W(), kIdBtnAdd);
     Click(W(), kIdBtnCheck);
     HWND check = ::FindWindowA(kCheckWindowClass, nullptr);
     ::RedrawWindow(check, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    shoot("check");
+    shoot("check", check);
     // The Import window after a Sieve script was imported.
     Click(check, kIdBtnCheckClose);
     WriteFile("filters.sieve",
@@ -453,7 +453,7 @@ TEST_F(EditorWindowTest, Screenshots) {
     Type(import, kIdTxtImportFile, "filters.sieve");
     Click(import, kIdBtnImportRun);
     ::RedrawWindow(import, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    shoot("import");
+    shoot("import", import);
 
     // The Learn window with its report, and the Statistics window with its rows.
     Click(import, kIdBtnImportClose);
