@@ -226,7 +226,7 @@ std::vector<Panel> ScoreHistograms(const std::vector<ScoreSeries>& series, int32
 
 Panel TradePanel(const std::vector<TradePoint>& trade, size_t column) {
     Panel panel;
-    panel.title = "Spam caught against ham flagged, in the folds";
+    panel.title = "Spam caught against ham flagged";
     panel.column = column;
     panel.joinPoints = true;
     panel.series = {{"one point per --max-ham-rate tried", SeriesLook(0)}};
@@ -272,11 +272,12 @@ Panel TradePanel(const std::vector<TradePoint>& trade, size_t column) {
     }
     // Room to the right of the farthest point for its label.
     const double xStep = NiceStep(mostX > 0 ? mostX * 1.25 : 1, 5);
-    panel.x = {"ham flagged (% of held-out ham)", 0, std::max(std::ceil(mostX * 1.25 / xStep), 1.0) * xStep, {}};
-    panel.x.ticks = TicksEvery(panel.x.low, panel.x.high, xStep);
+    // A little room beyond 0% ham and 100% spam, so that a point there stands clear of the axes.
+    const double xHigh = std::max(std::ceil(mostX * 1.25 / xStep), 1.0) * xStep;
+    panel.x = {"ham flagged (% of held-out ham)", -xHigh * 0.03, xHigh, TicksEvery(0, xHigh, xStep)};
     const double yLow = std::min(std::max(std::floor((leastY - 5) / 10) * 10, 0.0), 90.0);
-    panel.y = {"spam caught (% of held-out spam)", yLow, 100, {}};
-    panel.y.ticks = TicksEvery(yLow, 100, NiceStep(100 - yLow, 5));
+    panel.y = {"spam caught (% of held-out spam)", yLow, 100 + (100 - yLow) * 0.04,
+               TicksEvery(yLow, 100, NiceStep(100 - yLow, 5))};
     return panel;
 }
 

@@ -16,6 +16,10 @@ constexpr double kTextSize = 11;
 constexpr double kValueSize = 10;
 constexpr double kSwatch = 11;
 constexpr double kAxisRoom = 2 * kTextSize + 10;  // below a plot, for the x axis' tick texts and title
+constexpr double kLeastPlot = 30;
+// Widths compared with room to spare, so that a text measured for its room fits it on every
+// compiler's floating point (x87 keeps more digits in its registers than in memory).
+constexpr double kSlack = 0.01;
 constexpr uint32_t kInk = 0x000000;
 constexpr uint32_t kGrid = 0xDDDDDD;
 constexpr uint32_t kGuide = 0x333333;
@@ -27,7 +31,7 @@ size_t CodePoints(std::string_view text) {
 
 // The longest start of text, whole code points, that fits width with an ellipsis after it.
 std::string Fitted(const std::string& text, double size, double width) {
-    if (TextWidth(text, size) <= width) {
+    if (TextWidth(text, size) <= width + kSlack) {
         return text;
     }
     const size_t room = static_cast<size_t>(std::max(0.0, width / (0.56 * size) - 1));
@@ -49,7 +53,7 @@ std::vector<std::string> Wrapped(const std::string& text, double size, double wi
         end = end == std::string::npos ? text.size() : end;
         const std::string word = text.substr(start, end - start);
         const std::string longer = line.empty() ? word : line + " " + word;
-        if (!line.empty() && TextWidth(longer, size) > width) {
+        if (!line.empty() && TextWidth(longer, size) > width + kSlack) {
             lines.push_back(Fitted(line, size, width));
             line = word;
         } else {
@@ -81,18 +85,21 @@ class PanelPainter {
         : panel_(panel), box_(box), tickWidth_(tickWidth), namesX_(namesX), marks_(marks) {}
 
     void Paint() {
+        // The rows above the plot stop where they would leave it less than kLeastPlot: in a small
+        // window the legend and the notes give way to the picture (the bars still say their figures).
+        headerEnd_ = box_.bottom - (namesX_ ? kAxisRoom + 4 : 4) - 14 - kLeastPlot;
         double cursor = box_.top;
         // A panel of one series of bars shows its look beside its title instead of in a legend.
         const bool swatched = panel_.series.size() == 1 && panel_.points.empty();
         if (swatched) {
             marks_.push_back(SceneBox{box_.left, cursor + 5, kSwatch, kSwatch, panel_.series[0].look, {}});
         }
-        Rows(panel_.title, kPanelTitleSize, true, cursor, swatched ? kSwatch + 6 : 0);
+        Rows(panel_.title, kPanelTitleSize, true, cursor, swatched ? kSwatch + 6 : 0, box_.bottom);
         if (!swatched) {
             cursor = Legend(cursor);
         }
         for (const std::string& note : panel_.notes) {
-            Rows(note, kTextSize, false, cursor);
+            Rows(note, kTextSize, false, cursor, 0, headerEnd_);
         }
         const double tickWidth = std::min(tickWidth_, box_.Width() * 0.45);
         plot_ = {box_.left + kTextSize + 8 + tickWidth + 6, cursor + 14, box_.right - (panel_.barsLieDown ? 34 : 10),
@@ -124,10 +131,10 @@ class PanelPainter {
         marks_.push_back(SceneText{x, y, std::move(text), size, anchor, bold, upright, kInk});
     }
 
-    // The text in as many rows as it takes below cursor, as far as the panel has room for them.
-    void Rows(const std::string& text, double size, bool bold, double& cursor, double indent = 0) {
+    // The text in as many rows as it takes below cursor, as far as end.
+    void Rows(const std::string& text, double size, bool bold, double& cursor, double indent, double end) {
         for (std::string& row : Wrapped(text, size, box_.Width() - indent)) {
-            if (cursor + size + 4 > box_.bottom) {
+            if (cursor + size + 4 > end) {
                 return;
             }
             cursor += size + 4;
@@ -158,7 +165,7 @@ class PanelPainter {
     // The series in a row or more: a swatch of each (a marker on a line when the panel has points)
     // and its name. Answers the baseline of the last row.
     double Legend(double cursor) {
-        if (panel_.series.empty() || cursor + kTextSize + 4 > box_.bottom) {
+        if (panel_.series.empty() || cursor + kTextSize + 4 > headerEnd_) {
             return cursor;
         }
         cursor += kTextSize + 4;
@@ -166,7 +173,7 @@ class PanelPainter {
         for (const Series& series : panel_.series) {
             const double room = kSwatch + 6 + TextWidth(series.name, kTextSize) + 16;
             if (x > box_.left && x + room > box_.right) {
-                if (cursor + kTextSize + 4 > box_.bottom) {
+                if (cursor + kTextSize + 4 > headerEnd_) {
                     return cursor;
                 }
                 x = box_.left;
@@ -319,6 +326,7 @@ class PanelPainter {
     Box box_;
     double tickWidth_;
     bool namesX_;
+    double headerEnd_ = 0;
     std::vector<SceneMark>& marks_;
     Box plot_{};
 };

@@ -6,8 +6,8 @@
 
 #include "reports/ReportText.h"
 #include "reports/RuleWords.h"
-#include "rules/RuleFileReader.h"
 #include "rules/Cp1252.h"
+#include "rules/RuleFileReader.h"
 #include "rules/RuleFormat.h"
 
 namespace tarvisk::reports {

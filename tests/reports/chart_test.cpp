@@ -116,9 +116,11 @@ TEST(ChartTrade, PointsPerRateTheChosenMarkedAndOneFarOffStillOnTheAxes) {
     ASSERT_EQ(panel.points.size(), 4u);
     EXPECT_EQ(panel.points[3].x, 30);
     EXPECT_GE(panel.x.high, 30 * 1.2);  // room for its label
-    EXPECT_EQ(panel.x.low, 0);
+    EXPECT_LT(panel.x.low, 0) << "room for a point at 0%";
+    EXPECT_EQ(panel.x.ticks.front().at, 0);
     EXPECT_LE(panel.y.low, 75);
-    EXPECT_EQ(panel.y.high, 100);
+    EXPECT_GT(panel.y.high, 100);
+    EXPECT_EQ(panel.y.ticks.back().text, "100");
     // Two rates that chose the same cut share one label.
     EXPECT_EQ(panel.points[1].label, "0.2%, 0.5% chosen");
     EXPECT_TRUE(panel.points[1].chosen);
