@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "reports/Chart.h"
+
 namespace tarvisk::editor {
 
 // A table of text cells shown as a grid. Row 0 is the fixed header row; rows 1.. hold the data.
@@ -74,6 +76,14 @@ class ListBox {
     virtual void SetItems(const std::vector<std::string>& items) = 0;
     // The chosen item, -1 for none.
     virtual int32_t ItemIndex() const = 0;
+};
+
+// A picture of a chart, drawn to fill the control at whatever size the window gives it.
+class ChartView {
+  public:
+    virtual ~ChartView() = default;
+    // Shows chart in place of the earlier one; a chart without panels shows nothing.
+    virtual void SetChart(const reports::Chart& chart) = 0;
 };
 
 // A bar that fills as long work goes on.

@@ -112,6 +112,16 @@ class MemoryListBox final : public ListBox {
     int32_t index = -1;
 };
 
+class MemoryChart final : public ChartView {
+  public:
+    void SetChart(const reports::Chart& c) override {
+        chart = c;
+        ++setCount;
+    }
+    reports::Chart chart;
+    int setCount = 0;
+};
+
 class MemoryProgress final : public ProgressBar {
   public:
     void SetProgress(size_t d, size_t t) override {

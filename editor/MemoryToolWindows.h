@@ -14,12 +14,13 @@ namespace tarvisk::editor {
 
 struct MemoryLearnWindow {
     MemoryLearnWindow(MemoryWindow& main, mail::MailSource& mail)
-        : form({application, spam, ham, share, report, status, progress, run, cancel, add, main.gridAsunto,
+        : form({application, spam, ham, share, report, chart, status, progress, run, cancel, add, main.gridAsunto,
                 main.gridSender},
                mail) {}
 
     MemoryApplication application;
     MemoryEdit spam, ham, share, report, status;
+    MemoryChart chart;
     MemoryProgress progress;
     MemoryButton run, cancel, add;
     TfrmLearn form;  // last, so that it goes first, with its work
@@ -27,7 +28,7 @@ struct MemoryLearnWindow {
 
 struct MemoryStatsWindow {
     MemoryStatsWindow(MemoryWindow& main, mail::MailSource& mail)
-        : form({application, rows, inputs, threshold, list, status, progress, run, cancel},
+        : form({application, rows, inputs, threshold, list, chart, status, progress, run, cancel},
                main.gridAsunto,
                main.gridSender,
                mail) {
@@ -38,6 +39,7 @@ struct MemoryStatsWindow {
     MemoryRowSelector rows;
     MemoryEdit inputs, threshold, status;
     MemoryListBox list;
+    MemoryChart chart;
     MemoryProgress progress;
     MemoryButton run, cancel;
     TfrmStats form;  // last, so that it goes first, with its work

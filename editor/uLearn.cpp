@@ -8,6 +8,7 @@
 #include "editor/Rows.h"
 #include "editor/WindowWork.h"
 #include "learn/Learn.h"
+#include "learn/LearnChart.h"
 #include "learn/LearnReport.h"
 #include "reports/OptionValues.h"
 #include "rules/Cp1252.h"
@@ -82,6 +83,7 @@ void Learn(mail::MailSource& mail,
     text += learn::FormatCurrentRules("the tables", result) + "\n\n";
     text += learn::FormatLearnResult(corpus, result, settings);
     outcome.report = WindowText(text);
+    outcome.chart = learn::LearnChart(corpus, result, settings);
     outcome.subjectRules = RulesAfter<TSubjectFormat>(
         result.proposed.subject, result.current.subject.size(),
         [](const std::string& line, TSubjectFormat& rule) { return ParseSubjectLine(line, rule); });
@@ -149,6 +151,7 @@ void TfrmLearn::btnLearnRunClick() {
         shown_ = {};
         c_.txtLearnReport.SetText("");
         c_.btnLearnAdd.SetEnabled(false);
+        c_.chtLearn.SetChart({});
         ShowWorkStarted(WorkOf(c_), "Reading the mail...");
     } catch (const std::exception& error) {
         c_.application.ShowError(error.what());
@@ -165,6 +168,7 @@ bool TfrmLearn::Tick() {
             work_, WorkOf(c_), ProgressText, {"Cancelled; the tables are as they were.", "Learning failed: "}, [this] {
                 shown_ = std::exchange(pending_, {});
                 c_.txtLearnReport.SetText(shown_.report);
+                c_.chtLearn.SetChart(shown_.chart);
                 const size_t proposed = shown_.subjectRules.size() + shown_.senderRules.size();
                 c_.txtLearnStatus.SetText(proposed == 0
                                               ? "Done; no rules proposed."

@@ -1,8 +1,9 @@
 // The Learn window as logic: spam and ham inputs (files or folders, several of each) and the share
 // of ham that the proposed rules may flag; the learner of tarvisk-host --learn runs off the
 // window's thread on the tables as they stand (saved or not) and on that mail, and its report is
-// shown as the command line gives it. Add proposed rules appends the proposal to the tables as
-// unsaved rows, as Import does. Nothing is written until Save.
+// shown as the command line gives it, beside the chart that --learn --plot draws. Add proposed
+// rules appends the proposal to the tables as unsaved rows, as Import does. Nothing is written until
+// Save.
 #pragma once
 
 #include <string>
@@ -21,6 +22,7 @@ struct TfrmLearnControls {
     EditBox& txtLearnHam;       // the ham, likewise
     EditBox& txtLearnHamShare;  // the percentage of ham that may be flagged
     EditBox& txtLearnReport;    // read only
+    ChartView& chtLearn;        // the trade in the folds and the held-out scores
     EditBox& txtLearnStatus;    // read only: the stage of the work
     ProgressBar& prgLearn;
     Button& btnLearnRun;
@@ -33,6 +35,7 @@ struct TfrmLearnControls {
 // What a learning run gives the window, in Windows-1252 as the window shows it.
 struct LearnOutcome {
     std::string report;                        // lines ended with CR LF
+    reports::Chart chart;                      // none when nothing was learned
     std::vector<TSubjectFormat> subjectRules;  // the proposed rules, in file order
     std::vector<TSenderFormat> senderRules;
 };

@@ -76,6 +76,7 @@ void TfrmStats::btnStatsRunClick() {
         }
         const int32_t threshold = *thresholdOf;
         pending_ = {};
+        c_.chtStats.SetChart({});
         work_.Start([=, &report = pending_, &mail = mail_, subject = std::move(subjectLines),
                      sender = std::move(senderLines)](WorkProgress& progress) {
             reports::HitStats stats(subject, sender, threshold);
@@ -85,14 +86,23 @@ void TfrmStats::btnStatsRunClick() {
             const RuleSource subjectRules = RuleSource::FromReadLines(subjectRead);
             const RuleSource senderRules = RuleSource::FromReadLines(senderRead);
             MailTallies tallies;
-            ReadInputs(
-                mail, paths, "scoring", MailDates::LeftOut, progress, tallies, [&](const mail::MailMessage& message) {
-                    const reports::Explanation explanation = reports::ExplainMessage(
-                        subjectRules, senderRules, message.subject, message.sender, reports::HitDetail::PlaceOnly);
-                    stats.Count(explanation, explanation.total);
-                });
+            // Each input read by itself, for its own series of scores.
+            std::vector<reports::ScoreSeries> scores;
+            for (const std::string& path : paths) {
+                scores.push_back({FromWindows1252(path), {}});
+                ReadInputs(mail, {path}, "scoring", MailDates::LeftOut, progress, tallies,
+                           [&](const mail::MailMessage& message) {
+                               const reports::Explanation explanation =
+                                   reports::ExplainMessage(subjectRules, senderRules, message.subject, message.sender,
+                                                           reports::HitDetail::PlaceOnly);
+                               stats.Count(explanation, explanation.total);
+                               scores.back().scores.push_back(explanation.total);
+                           });
+            }
             report.status = SkippedText(tallies);
-            report.lines = WindowLines(reports::FormatStatsTable(stats, CountInWords(tallies, "scored")));
+            const std::string scored = CountInWords(tallies, "scored");
+            report.lines = WindowLines(reports::FormatStatsTable(stats, scored));
+            report.chart = reports::StatsChart(stats, scores, "Statistics: " + scored);
             report.rowOfLine.assign(report.lines.size(), {RuleFile::Subject, 0});
             const std::vector<reports::RuleStats> sorted = stats.Sorted();
             for (size_t i = 0; i < sorted.size() && i + 1 < report.lines.size(); ++i) {
@@ -127,6 +137,7 @@ bool TfrmStats::Tick() {
 void TfrmStats::Show(const StatsReport& report) {
     shown_ = report;
     c_.lstStats.SetItems(shown_.lines);
+    c_.chtStats.SetChart(shown_.chart);
     c_.txtStatsStatus.SetText(shown_.status.empty() ? "Every message was read." : shown_.status);
 }
 

@@ -22,6 +22,7 @@ struct TfrmStatsControls {
     EditBox& txtStatsInputs;     // the mail to score, one file or folder per line
     EditBox& txtStatsThreshold;  // the total that counts as reached
     ListBox& lstStats;           // the column titles, one line per rule, the count line
+    ChartView& chtStats;         // the scores of each input and the rules that hit most
     EditBox& txtStatsStatus;     // read only: progress, then what could not be read
     ProgressBar& prgStats;
     Button& btnStatsRun;
@@ -33,6 +34,7 @@ struct StatsReport {
     std::vector<std::string> lines;                       // the table: titles, the rules, the count line
     std::vector<std::pair<RuleFile, int32_t>> rowOfLine;  // per line, the row it is about (0 for none)
     std::string status;                                   // what could not be read, or why nothing was scored
+    reports::Chart chart;                                 // as --stats --plot draws it
 };
 
 class TfrmStats {

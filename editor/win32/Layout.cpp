@@ -34,6 +34,15 @@ void Layout::Arrange(int width, int height) const {
             case Anchor::RightTop:
                 ::OffsetRect(&r, dx, 0);
                 break;
+            case Anchor::UpperHalf:
+                r.right += dx;
+                r.bottom += dy / 2;
+                break;
+            case Anchor::LowerHalf:
+                r.right += dx;
+                r.top += dy / 2;
+                r.bottom += dy;
+                break;
         }
         if (moves != nullptr) {
             moves = ::DeferWindowPos(moves, item.control, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,

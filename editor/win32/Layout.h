@@ -14,6 +14,10 @@ enum class Anchor {
     RightBottom,  // keeps its distance from the right and bottom edges
     TopWide,      // keeps its place and height, and grows and shrinks in width with the parent
     RightTop,     // keeps its distance from the right edge and its top
+    // Two controls one above the other that share what the parent grows in height, and both grow in
+    // width with it: the upper keeps its top, the lower keeps its distance from the bottom edge.
+    UpperHalf,
+    LowerHalf,
 };
 
 class Layout {

@@ -6,10 +6,11 @@ namespace {
 
 // The window's client area, for which the controls' places are given.
 constexpr int kClientWidth = 640;
-constexpr int kClientHeight = 484;
-// The least size keeps four lines of the report, and the Learn button clear of the share box.
-constexpr int kLeastClientWidth = 520;
-constexpr int kLeastClientHeight = 360;
+constexpr int kClientHeight = 700;
+// The least size keeps the chart two columns wide and some 260 pixels high, and four lines of the
+// report below it.
+constexpr int kLeastClientWidth = 560;
+constexpr int kLeastClientHeight = 620;
 
 }  // namespace
 
@@ -41,25 +42,27 @@ LearnDialog::LearnDialog(HWND owner,
         std::make_unique<PushButton>(hwnd_, kIdBtnLearnCancel, "Ca&ncel", false, Bounds(540, 160, 92, 25), font_);
     prgLearn_ = std::make_unique<Progress>(hwnd_, kIdPrgLearn, Bounds(8, 194, 624, 14));
     txtLearnStatus_ = std::make_unique<StatusText>(hwnd_, kIdTxtLearnStatus, Bounds(8, 212, 624, 30), font_);
-    txtLearnReport_ = std::make_unique<ReportBox>(hwnd_, kIdTxtLearnReport, Bounds(8, 246, 624, 198), reportFont_);
+    chtLearn_ = std::make_unique<ChartPicture>(hwnd_, kIdChtLearn, Bounds(8, 246, 624, 300));
+    txtLearnReport_ = std::make_unique<ReportBox>(hwnd_, kIdTxtLearnReport, Bounds(8, 550, 624, 110), reportFont_);
     btnLearnAdd_ = std::make_unique<PushButton>(hwnd_, kIdBtnLearnAdd, "&Add proposed rules", false,
-                                                Bounds(8, 452, 140, 25), font_);
+                                                Bounds(8, 668, 140, 25), font_);
     HWND close = CreateChild(hwnd_, WC_BUTTONA, "Close", BS_PUSHBUTTON | WS_TABSTOP, 0, kIdBtnLearnClose,
-                             Bounds(540, 452, 92, 25), font_);
+                             Bounds(540, 668, 92, 25), font_);
     for (HWND control : {btnLearnRun_->Handle(), btnLearnCancel_->Handle()}) {
         layout_.Add(control, Anchor::RightTop);
     }
     layout_.Add(prgLearn_->Handle(), Anchor::TopWide);
     layout_.Add(txtLearnStatus_->Handle(), Anchor::TopWide);
-    layout_.Add(txtLearnReport_->Handle(), Anchor::AllSides);
+    layout_.Add(chtLearn_->Handle(), Anchor::UpperHalf);
+    layout_.Add(txtLearnReport_->Handle(), Anchor::LowerHalf);
     layout_.Add(btnLearnAdd_->Handle(), Anchor::LeftBottom);
     layout_.Add(close, Anchor::RightBottom);
     SetLeastSize(kLeastClientWidth, kLeastClientHeight);
-    form_ =
-        std::make_unique<TfrmLearn>(TfrmLearnControls{application, *txtLearnSpam_, *txtLearnHam_, *txtLearnHamShare_,
-                                                      *txtLearnReport_, *txtLearnStatus_, *prgLearn_, *btnLearnRun_,
-                                                      *btnLearnCancel_, *btnLearnAdd_, gridAsunto, gridSender},
-                                    mail);
+    form_ = std::make_unique<TfrmLearn>(
+        TfrmLearnControls{application, *txtLearnSpam_, *txtLearnHam_, *txtLearnHamShare_, *txtLearnReport_, *chtLearn_,
+                          *txtLearnStatus_, *prgLearn_, *btnLearnRun_, *btnLearnCancel_, *btnLearnAdd_, gridAsunto,
+                          gridSender},
+        mail);
     Ready();
 }
 

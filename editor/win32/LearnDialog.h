@@ -1,11 +1,13 @@
 // The Learn window on the Windows API: the spam and the ham to learn from, the share of ham that may
-// be flagged, a progress bar and Cancel while the learner works off the window's thread, the report,
+// be flagged, a progress bar and Cancel while the learner works off the window's thread, the chart
+// above the report,
 // and Add proposed rules, which puts the proposal in the main window's tables, unsaved.
 #pragma once
 
 #include <memory>
 
 #include "editor/uLearn.h"
+#include "editor/win32/ChartPicture.h"
 #include "editor/win32/EditBox.h"
 #include "editor/win32/Grid.h"
 #include "editor/win32/ToolWindow.h"
@@ -30,6 +32,7 @@ enum LearnControlId : int {
     kIdPrgLearn,
     kIdTxtLearnStatus,
     kIdTxtLearnReport,
+    kIdChtLearn,
     kIdBtnLearnAdd,
     kIdBtnLearnClose,
 };
@@ -60,6 +63,7 @@ class LearnDialog final : public ToolWindow {
     std::unique_ptr<Edit> txtLearnHamShare_;
     std::unique_ptr<StatusText> txtLearnStatus_;
     std::unique_ptr<ReportBox> txtLearnReport_;
+    std::unique_ptr<ChartPicture> chtLearn_;
     std::unique_ptr<Progress> prgLearn_;
     std::unique_ptr<PushButton> btnLearnRun_;
     std::unique_ptr<PushButton> btnLearnCancel_;

@@ -6,10 +6,11 @@ namespace {
 
 // The window's client area, for which the controls' places are given.
 constexpr int kClientWidth = 640;
-constexpr int kClientHeight = 414;
-// The least size keeps four lines of the list, and the Score button clear of the threshold box.
-constexpr int kLeastClientWidth = 440;
-constexpr int kLeastClientHeight = 282;
+constexpr int kClientHeight = 680;
+// The least size keeps the chart two columns wide and some 260 pixels high, and four lines of the
+// list below it.
+constexpr int kLeastClientWidth = 560;
+constexpr int kLeastClientHeight = 560;
 
 }  // namespace
 
@@ -38,20 +39,22 @@ StatsDialog::StatsDialog(HWND owner,
         std::make_unique<PushButton>(hwnd_, kIdBtnStatsCancel, "Ca&ncel", false, Bounds(540, 84, 92, 25), font_);
     prgStats_ = std::make_unique<Progress>(hwnd_, kIdPrgStats, Bounds(8, 116, 624, 14));
     txtStatsStatus_ = std::make_unique<StatusText>(hwnd_, kIdTxtStatsStatus, Bounds(8, 134, 624, 30), font_);
-    lstStats_ = std::make_unique<FindingList>(hwnd_, kIdLstStats, Bounds(8, 168, 624, 206), reportFont_);
+    chtStats_ = std::make_unique<ChartPicture>(hwnd_, kIdChtStats, Bounds(8, 168, 624, 330));
+    lstStats_ = std::make_unique<FindingList>(hwnd_, kIdLstStats, Bounds(8, 502, 624, 138), reportFont_);
     HWND close = CreateChild(hwnd_, WC_BUTTONA, "Close", BS_PUSHBUTTON | WS_TABSTOP, 0, kIdBtnStatsClose,
-                             Bounds(540, 382, 92, 25), font_);
+                             Bounds(540, 648, 92, 25), font_);
     for (HWND control : {btnStatsRun_->Handle(), btnStatsCancel_->Handle()}) {
         layout_.Add(control, Anchor::RightTop);
     }
     layout_.Add(prgStats_->Handle(), Anchor::TopWide);
     layout_.Add(txtStatsStatus_->Handle(), Anchor::TopWide);
-    layout_.Add(lstStats_->Handle(), Anchor::AllSides);
+    layout_.Add(chtStats_->Handle(), Anchor::UpperHalf);
+    layout_.Add(lstStats_->Handle(), Anchor::LowerHalf);
     layout_.Add(close, Anchor::RightBottom);
     SetLeastSize(kLeastClientWidth, kLeastClientHeight);
     form_ = std::make_unique<TfrmStats>(
-        TfrmStatsControls{application, rows, *txtStatsInputs_, *txtStatsThreshold_, *lstStats_, *txtStatsStatus_,
-                          *prgStats_, *btnStatsRun_, *btnStatsCancel_},
+        TfrmStatsControls{application, rows, *txtStatsInputs_, *txtStatsThreshold_, *lstStats_, *chtStats_,
+                          *txtStatsStatus_, *prgStats_, *btnStatsRun_, *btnStatsCancel_},
         gridAsunto, gridSender, mail);
     Ready();
 }

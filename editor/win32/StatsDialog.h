@@ -1,11 +1,13 @@
 // The Statistics window on the Windows API: the mail to score, the threshold, a progress bar and
-// Cancel while the mail is scored off the window's thread, and the list of rows with their hits;
-// choosing a line selects its row in the main window.
+// Cancel while the mail is scored off the window's thread, the chart of the scores of each input and
+// the rules that hit most, and below it the list of rows with their hits; choosing a line selects its
+// row in the main window.
 #pragma once
 
 #include <memory>
 
 #include "editor/uStats.h"
+#include "editor/win32/ChartPicture.h"
 #include "editor/win32/EditBox.h"
 #include "editor/win32/FindingList.h"
 #include "editor/win32/Grid.h"
@@ -28,6 +30,7 @@ enum StatsControlId : int {
     kIdPrgStats,
     kIdTxtStatsStatus,
     kIdLstStats,
+    kIdChtStats,
     kIdBtnStatsClose,
 };
 
@@ -59,6 +62,7 @@ class StatsDialog final : public ToolWindow {
     std::unique_ptr<Edit> txtStatsThreshold_;
     std::unique_ptr<StatusText> txtStatsStatus_;
     std::unique_ptr<FindingList> lstStats_;
+    std::unique_ptr<ChartPicture> chtStats_;
     std::unique_ptr<Progress> prgStats_;
     std::unique_ptr<PushButton> btnStatsRun_;
     std::unique_ptr<PushButton> btnStatsCancel_;

@@ -35,6 +35,11 @@ TEST(LearnWindow, AppendsTheProposalAsUnsavedRowsOnce) {
     EXPECT_THAT(l.report.text, StartsWith("Learning from 40 spam and 40 ham messages\r\n"
                                           "Current rules in the tables: 1 subject, 0 sender\r\n\r\n"));
     EXPECT_THAT(l.report.text, HasSubstr("Proposed rules: "));
+    // Beside it the chart that --learn --plot draws: the trade, the held-out spam and ham.
+    ASSERT_EQ(l.chart.chart.panels.size(), 3u);
+    EXPECT_EQ(l.chart.chart.title, "Learning from 40 spam and 40 ham messages in 10 folds");
+    EXPECT_THAT(l.chart.chart.panels[0].notes, ElementsAre(StartsWith("chosen: --max-ham-rate 0.2%: ")));
+    EXPECT_EQ(l.chart.chart.panels[2].title, "held-out ham (40 messages)");
     EXPECT_EQ(w.gridAsunto.Rows(), (Rows{{"Contains", "cruise", "N", "15"}})) << "nothing changes before Add";
     ASSERT_TRUE(l.add.enabled);
 

@@ -58,6 +58,17 @@ TEST(StatsWindow, CountsEachRowAsTheCommandLineDoesAndSelectsTheChosenRow) {
     EXPECT_FALSE(s.cancel.enabled);
     EXPECT_EQ(s.progress.done, s.progress.total);
 
+    // The chart that --stats --plot draws: a histogram per input, those that could not be read
+    // included, and the rules that hit most.
+    const reports::Chart& chart = s.chart.chart;
+    EXPECT_EQ(chart.title, "Statistics: 4 messages scored, 2 skipped (1 not a mail message, 1 missing)");
+    ASSERT_EQ(chart.panels.size(), 4u);
+    EXPECT_EQ(chart.panels[0].title, "junk.mbox (2 messages)");
+    EXPECT_THAT(chart.panels[0].notes, ElementsAre("2 of 2 messages at or above 100 (100%)"));
+    EXPECT_EQ(chart.panels[1].title, "inbox (2 messages)");
+    EXPECT_EQ(chart.panels[2].title, "gone.mbox (0 messages)");
+    EXPECT_EQ(chart.panels[3].y.ticks.size(), 4u) << "the rules that added points";
+
     for (int32_t index : {0, 2, 4, 6}) {
         s.list.index = index;
         s.form.lstStatsClick();

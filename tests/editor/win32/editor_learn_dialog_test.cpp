@@ -3,9 +3,12 @@
 // tables, and a chosen line selecting its row.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <variant>
 #include <vector>
 
+#include "editor/win32/ChartPicture.h"
 #include "editor/win32/LearnDialog.h"
 #include "editor/win32/StatsDialog.h"
 #include "tests/editor/FakeMail.h"
@@ -74,6 +77,82 @@ TEST_F(LearnWindowsTest, StatisticsListTheRowsAndAChosenLineSelectsItsRow) {
     ChooseItem(list, 2);
     EXPECT_EQ(CurrentRow(W(), kIdGridAsunto), 1) << "the rule that added points to both, after the one that never did";
     EXPECT_EQ(Text(W(), kIdTxtAsunto), "offer");
+}
+
+// The chart control's pixels as it paints them, into a bitmap of its size (WM_PRINTCLIENT), and the
+// scene it lays out at that size.
+struct ChartPixels {
+    explicit ChartPixels(HWND chart)
+        : scene(reinterpret_cast<ChartPicture*>(::GetWindowLongPtrA(chart, GWLP_USERDATA))->Scene()) {
+        HDC screen = ::GetDC(chart);
+        memory = ::CreateCompatibleDC(screen);
+        bitmap = ::CreateCompatibleBitmap(screen, scene.width, scene.height);
+        ::ReleaseDC(chart, screen);
+        old = ::SelectObject(memory, bitmap);
+        ::SendMessageA(chart, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
+    }
+    ~ChartPixels() {
+        ::SelectObject(memory, old);
+        ::DeleteObject(bitmap);
+        ::DeleteDC(memory);
+    }
+    COLORREF At(double x, double y) const { return ::GetPixel(memory, static_cast<int>(x), static_cast<int>(y)); }
+
+    reports::Scene scene;
+    HDC memory;
+    HBITMAP bitmap;
+    HGDIOBJ old;
+};
+
+// The chart of the Statistics window is the one that --stats --plot writes, painted: every bar of
+// the scene in its colour and pattern where the scene puts it, and the chart grows with the window.
+TEST_F(LearnWindowsTest, StatisticsPaintTheScoresOfEachInputAndGrowWithTheWindow) {
+    WriteFile("subject.rls", RuleFile({Fields({"1", "offer", "0", "20"}), Fields({"6", "", "0", "30"})}));
+    mail_.inputs["junk.mbox"] = {{"an offer", "a@b.top", 0}, {"offer two", "c@d.top", 0}};
+    mail_.inputs["inbox"] = {{"lunch", "ana@example.org", 0}};
+    Open();
+    Click(W(), kIdBtnStats);
+    HWND stats = ::FindWindowA(kStatsWindowClass, nullptr);
+    Type(stats, kIdTxtStatsInputs, "junk.mbox\r\ninbox");
+    Click(stats, kIdBtnStatsRun);
+    WaitForWork(stats, kIdBtnStatsRun);
+    HWND chart = Control(stats, kIdChtStats);
+    ASSERT_NE(chart, nullptr);
+    {
+        const ChartPixels pixels(chart);
+        std::vector<std::string> painted;
+        for (const reports::SceneMark& mark : pixels.scene.marks) {
+            const auto* box = std::get_if<reports::SceneBox>(&mark);
+            if (box == nullptr || box->text.empty() || box->width < 4 || box->height < 4) {
+                continue;
+            }
+            // A solid bar is its colour inside; a hatched one has its colour on the lines across it.
+            const uint32_t rgb = box->look.rgb;
+            const COLORREF colour = RGB(rgb >> 16, (rgb >> 8) & 0xFF, rgb & 0xFF);
+            const double middle = box->y + box->height / 2;
+            bool found = pixels.At(box->x + box->width / 2, middle) == colour;
+            for (double x = box->x + 2;
+                 !found && box->look.pattern != reports::Pattern::Solid && x < box->x + box->width - 2; ++x) {
+                found = pixels.At(x, middle) == colour;
+            }
+            EXPECT_TRUE(found) << box->text;
+            painted.push_back(box->text);
+        }
+        EXPECT_NE(std::find(painted.begin(), painted.end(), "20 to 24 points: 2 messages"), painted.end());
+        EXPECT_NE(std::find(painted.begin(), painted.end(), "0 to 4 points: 1 message"), painted.end());
+        EXPECT_EQ(pixels.At(2, 2), RGB(255, 255, 255));
+    }
+    RECT before;
+    ::GetClientRect(chart, &before);
+    RECT window;
+    ::GetWindowRect(stats, &window);
+    ::SetWindowPos(stats, nullptr, 0, 0, window.right - window.left + 200, window.bottom - window.top + 100,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Pump();
+    RECT after;
+    ::GetClientRect(chart, &after);
+    EXPECT_EQ(after.right - before.right, 200);
+    EXPECT_EQ(after.bottom - before.bottom, 50) << "the chart and the list share what the window grows";
 }
 
 }  // namespace
