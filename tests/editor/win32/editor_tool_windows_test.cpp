@@ -60,20 +60,21 @@ int HeightNeeded(HWND control) {
 }
 
 // A tool window as the tests open it: the main window's button, the window's class, the control that
-// shows its result, and its Close button.
+// shows its result, its Close button, and the chart above the result (0 for none).
 struct Tool {
     const char* name;
     int button;
     const char* windowClass;
     int result;
     int close;
+    int chart;
 };
 constexpr Tool kTools[] = {
-    {"Test", kIdBtnTest, kTestWindowClass, kIdTxtTestResult, kIdBtnTestClose},
-    {"Check", kIdBtnCheck, kCheckWindowClass, kIdLstFindings, kIdBtnCheckClose},
-    {"Import", kIdBtnImport, kImportWindowClass, kIdTxtImportResult, kIdBtnImportClose},
-    {"Learn", kIdBtnLearn, kLearnWindowClass, kIdTxtLearnReport, kIdBtnLearnClose},
-    {"Statistics", kIdBtnStats, kStatsWindowClass, kIdLstStats, kIdBtnStatsClose},
+    {"Test", kIdBtnTest, kTestWindowClass, kIdTxtTestResult, kIdBtnTestClose, 0},
+    {"Check", kIdBtnCheck, kCheckWindowClass, kIdLstFindings, kIdBtnCheckClose, 0},
+    {"Import", kIdBtnImport, kImportWindowClass, kIdTxtImportResult, kIdBtnImportClose, 0},
+    {"Learn", kIdBtnLearn, kLearnWindowClass, kIdTxtLearnReport, kIdBtnLearnClose, kIdChtLearn},
+    {"Statistics", kIdBtnStats, kStatsWindowClass, kIdLstStats, kIdBtnStatsClose, kIdChtStats},
 };
 
 using ToolWindowsTest = MainWindowTest;
@@ -102,7 +103,9 @@ TEST_F(ToolWindowsTest, EveryButtonOfTheMainWindowStaysInSightAtEverySize) {
     }
 }
 
-// A tool window enlarged by the user gives the room to its result, and keeps Close at its corner.
+// A tool window enlarged by the user gives the room to its result (shared with the chart above it
+// where there is one), and keeps Close at its corner. Each starts at its least size, so that the
+// grown one fits the screen.
 TEST_F(ToolWindowsTest, EachToolWindowGrowsItsResultWithIt) {
     Open();
     for (const Tool& tool : kTools) {
@@ -110,18 +113,26 @@ TEST_F(ToolWindowsTest, EachToolWindowGrowsItsResultWithIt) {
         Click(W(), tool.button);
         HWND window = ::FindWindowA(tool.windowClass, nullptr);
         ASSERT_NE(window, nullptr);
+        ::SetWindowPos(window, nullptr, 0, 0, 1, 1, SWP_NOZORDER);
+        Pump();
         const RECT result = ScreenRect(Control(window, tool.result));
         const RECT close = ScreenRect(Control(window, tool.close));
+        const RECT chart = tool.chart != 0 ? ScreenRect(Control(window, tool.chart)) : RECT{};
         const RECT before = ScreenRect(window);
-        ::SetWindowPos(window, nullptr, 0, 0, before.right - before.left + 200, before.bottom - before.top + 150,
+        ::SetWindowPos(window, nullptr, 0, 0, before.right - before.left + 200, before.bottom - before.top + 100,
                        SWP_NOMOVE | SWP_NOZORDER);
         Pump();
         const RECT grown = ScreenRect(Control(window, tool.result));
         EXPECT_EQ(grown.right - grown.left, result.right - result.left + 200);
-        EXPECT_EQ(grown.bottom - grown.top, result.bottom - result.top + 150);
+        EXPECT_EQ(grown.bottom - grown.top, result.bottom - result.top + (tool.chart != 0 ? 50 : 100));
+        if (tool.chart != 0) {
+            const RECT grownChart = ScreenRect(Control(window, tool.chart));
+            EXPECT_EQ(grownChart.right - grownChart.left, chart.right - chart.left + 200);
+            EXPECT_EQ(grownChart.bottom - grownChart.top, chart.bottom - chart.top + 50);
+        }
         const RECT moved = ScreenRect(Control(window, tool.close));
         EXPECT_EQ(moved.left, close.left + 200);
-        EXPECT_EQ(moved.top, close.top + 150);
+        EXPECT_EQ(moved.top, close.top + 100);
         Click(window, tool.close);
         EXPECT_FALSE(::IsWindowVisible(window));
     }
@@ -149,19 +160,20 @@ void ExpectEachBesideTheOthers(HWND main, std::initializer_list<int> buttons) {
     }
 }
 
-// On the smallest screen the tests run on (1024 x 768), three of them side by side.
+// On the smallest screen the tests run on (1024 x 768), two of them side by side.
 TEST_F(ToolWindowsTest, ToolWindowsOpenBesideTheTablesAndEachOther) {
     Open();
-    ExpectEachBesideTheOthers(W(), {kIdBtnTest, kIdBtnCheck, kIdBtnStats});
+    ExpectEachBesideTheOthers(W(), {kIdBtnTest, kIdBtnCheck});
 }
 
-// Learn, the largest, and Import need more room than that screen leaves beside the others.
-TEST_F(ToolWindowsTest, LearnAndImportOpenBesideTheTablesWhereTheScreenHasRoom) {
+// Learn and Statistics, the largest with their charts, and Import need more room than that screen
+// leaves beside the others.
+TEST_F(ToolWindowsTest, LearnImportAndStatisticsOpenBesideTheTablesWhereTheScreenHasRoom) {
     Open();
     if (::GetSystemMetrics(SM_CXSCREEN) < 1280 || ::GetSystemMetrics(SM_CYSCREEN) < 1024) {
         GTEST_SKIP() << "a screen smaller than 1280 x 1024";
     }
-    ExpectEachBesideTheOthers(W(), {kIdBtnLearn, kIdBtnImport});
+    ExpectEachBesideTheOthers(W(), {kIdBtnLearn, kIdBtnImport, kIdBtnStats});
 }
 
 // Learn and Statistics keep the keyboard on a control through a run (Cancel while it runs), after
