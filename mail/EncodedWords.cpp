@@ -4,6 +4,7 @@
 
 #include <glib.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <mutex>
@@ -23,6 +24,59 @@ bool IsBreak(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\0';
 }
 
+// Places found in one text and remembered, so that scanning all the words of a long text stays
+// linear however many of them there are: each find is done again only when asked from past the
+// place it found, and places are asked for from left to right.
+class TextFinds {
+  public:
+    explicit TextFinds(std::string_view text) : text_(text) {}
+
+    // The first "?=" at or after at.
+    size_t Close(size_t at) {
+        return Next(close_, at, [this](size_t from) { return text_.find("?=", from); });
+    }
+    // The first blank, line end or zero at or after at.
+    size_t Break(size_t at) {
+        return Next(break_, at,
+                    [this](size_t from) { return text_.find_first_of(std::string_view(" \t\r\n\0", 5), from); });
+    }
+    // The first place at or after at where the header ends: a line end that no blank follows, or a
+    // zero; the text's size when there is none.
+    size_t HeaderEnd(size_t at) {
+        return Next(headerEnd_, at, [this](size_t from) {
+            for (;;) {
+                const size_t end = text_.find_first_of(std::string_view("\n\0", 2), from);
+                if (end == std::string_view::npos || text_[end] == '\0' || end + 1 == text_.size() ||
+                    (text_[end + 1] != ' ' && text_[end + 1] != '\t')) {
+                    return end == std::string_view::npos ? text_.size() : end;
+                }
+                from = end + 1;
+            }
+        });
+    }
+
+  private:
+    struct Found {
+        size_t from = std::string_view::npos;  // where it was asked from; npos before the first
+        size_t at = 0;
+    };
+
+    template <class Search>
+    static size_t Next(Found& found, size_t at, Search search) {
+        if (found.from == std::string_view::npos || at < found.from ||
+            (found.at != std::string_view::npos && found.at < at)) {
+            found.from = at;
+            found.at = search(at);
+        }
+        return found.at;
+    }
+
+    std::string_view text_;
+    Found close_;
+    Found break_;
+    Found headerEnd_;
+};
+
 struct Word {
     size_t start = 0;          // in the text, at "=?"
     size_t end = 0;            // just past "?="
@@ -33,7 +87,7 @@ struct Word {
 
 // The encoded word that begins at text[at], where "=?" stands: a charset (not empty, not beginning
 // with '*'), '?', B or Q in either case, '?', and the payload up to the first "?=".
-std::optional<Word> WordAt(std::string_view text, size_t at) {
+std::optional<Word> WordAt(std::string_view text, size_t at, TextFinds& finds) {
     size_t mark = at + 2;
     while (mark < text.size() && text[mark] != '?') {
         if (IsBreak(text[mark])) {
@@ -49,9 +103,9 @@ std::optional<Word> WordAt(std::string_view text, size_t at) {
         return std::nullopt;
     }
     const size_t payloadStart = mark + 3;
-    const size_t close = text.find("?=", payloadStart);
-    if (close == std::string_view::npos) {
-        return std::nullopt;
+    const size_t close = finds.Close(payloadStart);
+    if (close == std::string_view::npos || finds.Break(payloadStart) < close) {
+        return std::nullopt;  // no end, or a blank or a line end before it
     }
     Word word;
     word.start = at;
@@ -60,11 +114,6 @@ std::optional<Word> WordAt(std::string_view text, size_t at) {
     word.charset = word.charset.substr(0, word.charset.find('*'));
     word.encoding = encoding;
     word.payload = text.substr(payloadStart, close - payloadStart);
-    for (const char c : word.payload) {
-        if (IsBreak(c)) {
-            return std::nullopt;
-        }
-    }
     return word;
 }
 
@@ -213,41 +262,28 @@ bool WriteRun(std::string_view text, const std::vector<Word>& run, std::string& 
     return rewritten;
 }
 
-// Whether text[at] ends a line that is not folded: a line end that no blank follows, or a zero,
-// where GMime's header value ends.
-bool EndsHeader(std::string_view text, size_t at) {
-    if (text[at] == '\0') {
-        return true;
-    }
-    if (text[at] != '\n') {
-        return false;
-    }
-    return at + 1 == text.size() || (text[at + 1] != ' ' && text[at + 1] != '\t');
-}
+// An encoded word as GMime's loose reading may take one, where "=?" stands at text[at], in the
+// unfolded header: a charset name up to the next '?', then B or Q between two '?'. GMime then looks
+// for its "?=" up to the end of the header value, anywhere after the payload begins.
+struct Candidate {
+    size_t nameEnd = 0;  // 0: no candidate
+    size_t wordEnd = 0;  // just past its "?=", or 0 when the header ends before one
+};
 
-// Where the charset name of an encoded word that GMime may decode lies, when one begins at text[at]
-// ("=?" there), as GMime reads the unfolded header: the bytes up to the next '?', then B or Q between
-// two '?', then a "?=" before the header ends. Answers the name's end, with the word's end in
-// wordEnd, or 0.
-size_t CharsetNameEnd(std::string_view text, size_t at, size_t& wordEnd) {
+Candidate CandidateAt(std::string_view text, size_t at, TextFinds& finds) {
     size_t mark = at + 2;
     while (mark < text.size() && text[mark] != '?') {
-        if (EndsHeader(text, mark)) {
-            return 0;
+        if (text[mark] == '\0' || (text[mark] == '\n' && finds.HeaderEnd(mark) == mark)) {
+            return {};
         }
         ++mark;
     }
     if (mark + 2 >= text.size() || text[mark + 2] != '?' ||
         std::string_view("BbQq").find(text[mark + 1]) == std::string_view::npos) {
-        return 0;
+        return {};
     }
-    for (size_t i = mark + 3; i + 1 < text.size() && !EndsHeader(text, i); ++i) {
-        if (text[i] == '?' && text[i + 1] == '=') {
-            wordEnd = i + 2;
-            return mark;
-        }
-    }
-    return 0;
+    const size_t close = finds.Close(mark + 3);
+    return {mark, close != std::string_view::npos && close < finds.HeaderEnd(mark + 3) ? close + 2 : 0};
 }
 
 // The charset names that pass to GMime, for the life of the process.
@@ -298,30 +334,72 @@ class CharsetNames {
     std::unordered_set<std::string> others_;
 };
 
-// Writes text into out with every charset name past the bounded set replaced by kUnknownCharset;
-// false, leaving out as it was, when none is.
-bool BoundCharsetNames(std::string_view text, std::string& out) {
+// The start of the blanks and folds before at when an encoded word ends before them ("?="), where
+// GMime drops them before another encoded word; at otherwise.
+size_t BlanksAfterAWord(std::string_view text, size_t at) {
+    size_t start = at;
+    for (;;) {
+        if (start > 0 && (text[start - 1] == ' ' || text[start - 1] == '\t')) {
+            --start;
+        } else if (start > 0 && start < at && text[start - 1] == '\n' && (text[start] == ' ' || text[start] == '\t')) {
+            start -= start > 1 && text[start - 2] == '\r' ? size_t{2} : size_t{1};  // a fold
+        } else {
+            break;
+        }
+    }
+    return start >= 2 && text.compare(start - 2, 2, "?=") == 0 ? start : at;
+}
+
+// Writes text into out with what would cost GMime without bound spelt otherwise, to the same
+// decoded text; false, leaving out as it was, when there is none:
+// - a charset name past the bounded set becomes kUnknownCharset;
+// - an encoded word that does not end ("=?a?Q?x" with no "?=" after it in the header) begins with
+//   an encoded word of its "=", together with the blanks before it: GMime looks for the end of each
+//   such word to the end of the header, so a header of many of them took it time that grew with the
+//   square of its length (a minute for a megabyte).
+bool ForGMime(std::string_view text, std::string& out) {
     static CharsetNames names;  // for the life of the process, as GMime's own table
+    TextFinds finds(text);
     bool changed = false;
     size_t copied = 0;
+    const auto copyTo = [&](size_t at) {
+        if (!changed) {
+            out.clear();
+            out.reserve(text.size());
+            changed = true;
+        }
+        out.append(text.substr(copied, at - copied));
+    };
     size_t at = text.find("=?");
     while (at != std::string_view::npos) {
-        size_t wordEnd = 0;
-        const size_t nameEnd = CharsetNameEnd(text, at, wordEnd);
-        if (nameEnd == 0) {
+        const Candidate word = CandidateAt(text, at, finds);
+        if (word.nameEnd == 0) {
             at = text.find("=?", at + 1);
             continue;
         }
-        if (!names.Pass(text.substr(at + 2, nameEnd - at - 2))) {
-            if (!changed) {
-                out.clear();
-                out.reserve(text.size());
-                changed = true;
+        if (word.wordEnd == 0) {
+            // Blanks after an encoded word go into the word, as GMime drops those between two.
+            const size_t blanks = std::max(BlanksAfterAWord(text, at), copied);
+            copyTo(blanks);
+            out += "=?us-ascii?Q?";
+            for (const char c : text.substr(blanks, at - blanks)) {
+                if (c == ' ') {
+                    out += '_';
+                } else if (c == '\t') {
+                    out += "=09";
+                }
             }
-            out.append(text.substr(copied, at + 2 - copied)).append(kUnknownCharset);
-            copied = nameEnd;
+            out += "=3D?=";
+            copied = at + 1;
+            at = text.find("=?", at + 1);
+            continue;
         }
-        at = text.find("=?", wordEnd);
+        if (!names.Pass(text.substr(at + 2, word.nameEnd - at - 2))) {
+            copyTo(at + 2);
+            out.append(kUnknownCharset);
+            copied = word.nameEnd;
+        }
+        at = text.find("=?", word.wordEnd);
     }
     if (changed) {
         out.append(text.substr(copied));
@@ -331,6 +409,7 @@ bool BoundCharsetNames(std::string_view text, std::string& out) {
 
 // Writes text with its runs of encoded words joined into joined; false when no run needs it.
 bool JoinRuns(std::string_view text, std::string& joined) {
+    TextFinds finds(text);
     std::string out;
     size_t copied = 0;  // text before this is in out
     std::vector<Word> run;
@@ -338,7 +417,7 @@ bool JoinRuns(std::string_view text, std::string& joined) {
     bool changed = false;
     size_t at = text.find("=?");
     while (at != std::string_view::npos) {
-        std::optional<Word> word = WordAt(text, at);
+        std::optional<Word> word = WordAt(text, at, finds);
         if (!word) {
             at = text.find("=?", at + 1);
             continue;
@@ -350,7 +429,7 @@ bool JoinRuns(std::string_view text, std::string& joined) {
             if (text.compare(next, 2, "=?") != 0) {
                 break;
             }
-            word = WordAt(text, next);
+            word = WordAt(text, next, finds);
             if (!word) {
                 break;
             }
@@ -379,7 +458,7 @@ bool JoinRuns(std::string_view text, std::string& joined) {
 
 bool RewriteEncodedWords(std::string_view text, std::string& rewritten) {
     std::string bounded;
-    const bool renamed = BoundCharsetNames(text, bounded);
+    const bool renamed = ForGMime(text, bounded);
     if (renamed) {
         text = bounded;
     }

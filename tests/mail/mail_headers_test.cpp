@@ -175,6 +175,32 @@ TEST_F(MailHeaders, ReadAHeaderCutInsideAFieldName) {
     }
 }
 
+// Encoded words that do not end ("=?a?Q?x" with no "?=" after it) read as they stand, however many:
+// GMime looks for the end of each to the end of the header, which took a minute for a megabyte of
+// them, so they reach it spelt otherwise, to the same text.
+TEST_F(MailHeaders, ReadEncodedWordsThatDoNotEndAsTheyStand) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"Re: =?a?Q?x", "Re: =?a?Q?x"},
+        {"=?utf-8?Q?ok?= =?a?Q?x", "ok =?a?Q?x"},
+        {"=?utf-8?Q?ok?=  \t=?a?Q?x y", "ok  \t=?a?Q?x y"},
+        {"=?utf-8?Q?ok?=\r\n =?a?Q?x", "ok =?a?Q?x"},
+        {"=?utf-8?Q?ok?==?a?Q?x", "ok=?a?Q?x"},
+        {"=?utf-8?Q?a?= =?a?Q?x =?utf-8?Q?c?=", "ax =?utf-8?Q?c"},
+        {std::string(20000, 'x').replace(0, 0, "=?a?Q?"), "=?a?Q?" + std::string(20000, 'x')},
+    };
+    for (const auto& [raw, subject] : cases) {
+        SCOPED_TRACE(raw.substr(0, 40));
+        const std::string block = "Subject: " + raw + "\nFrom: a@example.org\n\n";
+        EXPECT_EQ(Quick(block).subject, subject);
+        EXPECT_EQ(Quick(block), Whole(block));
+    }
+    std::string many;
+    for (int i = 0; i < 20000; ++i) {
+        many += "=?a?Q?x";
+    }
+    EXPECT_EQ(Quick("Subject: " + many + "\n\n").subject, many);
+}
+
 // GMime keeps every charset name it is handed for the life of the process, so it is handed the
 // common ones and kMaxCharsetNames others at most: past those, a word of a new charset is read as
 // one of a charset that cannot be converted, and those met before still convert.
