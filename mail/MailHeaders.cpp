@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "mail/EncodedWords.h"
+#include "mail/GMimeBounds.h"
 #include "mail/MailReader.h"
 #include "mail/PlainAddress.h"
 #include "rules/Cp1252.h"
@@ -448,38 +449,8 @@ GMimeMessage* ConstructMessage(std::string_view bytes) {
     return g_mime_parser_construct_message(parser.get(), nullptr);
 }
 
-// Writes bytes into renamed with every Content-Type and Content-Disposition header renamed, at the
-// same length, so that GMime reads no parameters from it; false when there is none. Their parameters
-// never bear on the fields, and GMime keeps the charset name of every RFC 2231 parameter that it
-// decodes for the life of the process, as it keeps those of encoded words (EncodedWords.h).
-bool RenameParameterHeaders(std::string_view bytes, std::string& renamed) {
-    bool changed = false;
-    size_t at = 0;  // a line start
-    for (;;) {
-        for (const std::string_view name :
-             {std::string_view("content-type"), std::string_view("content-disposition")}) {
-            if (bytes.size() - at > name.size() &&
-                g_ascii_strncasecmp(bytes.data() + at, name.data(), name.size()) == 0) {
-                const size_t colon = bytes.find_first_not_of(" \t", at + name.size());
-                if (colon != std::string_view::npos && bytes[colon] == ':') {
-                    if (!changed) {
-                        renamed.assign(bytes);
-                        changed = true;
-                    }
-                    renamed[at + name.size() - 1] = 'x';  // "Content-Typx"
-                }
-            }
-        }
-        const size_t lineEnd = bytes.find('\n', at);
-        if (lineEnd == std::string_view::npos) {
-            return changed;
-        }
-        at = lineEnd + 1;
-    }
-}
-
-// ParseWholeMessage on bytes whose encoded words are rewritten already.
-bool ParseRewrittenWhole(std::string_view bytes, MailMessage& message) {
+// ParseWholeMessage on bytes made ready for GMime already.
+bool ParseReadyWhole(std::string_view bytes, MailMessage& message) {
     std::string renamed;
     if (RenameParameterHeaders(bytes, renamed)) {
         bytes = renamed;
@@ -497,20 +468,32 @@ bool ParseRewrittenWhole(std::string_view bytes, MailMessage& message) {
     return parsed && FromGMime(parsed.get(), message);
 }
 
+// The bytes as GMime is handed them: spelt so that its work stays bounded, and with each encoded
+// word to be decoded by itself; bounded and joined hold what they are rewritten into.
+std::string_view ForGMime(std::string_view bytes, std::string& bounded, std::string& joined) {
+    if (BoundForGMime(bytes, bounded)) {
+        bytes = bounded;
+    }
+    if (JoinEncodedWords(bytes, joined)) {
+        bytes = joined;
+    }
+    return bytes;
+}
+
 }  // namespace
 
 bool ParseWholeMessage(std::string_view bytes, MailMessage& message) {
-    std::string rewritten;
-    return ParseRewrittenWhole(RewriteEncodedWords(bytes, rewritten) ? std::string_view(rewritten) : bytes, message);
+    std::string bounded;
+    std::string joined;
+    return ParseReadyWhole(ForGMime(bytes, bounded, joined), message);
 }
 
 bool ParseMessage(std::string_view bytes, MailMessage& message, bool wantDate) {
-    std::string rewritten;
-    if (RewriteEncodedWords(bytes, rewritten)) {
-        bytes = rewritten;
-    }
+    std::string bounded;
+    std::string joined;
+    bytes = ForGMime(bytes, bounded, joined);
     const auto whole = [&] {
-        const bool parsed = ParseRewrittenWhole(bytes, message);
+        const bool parsed = ParseReadyWhole(bytes, message);
         message.date = wantDate ? message.date : 0;
         return parsed;
     };

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "mail/EncodedWords.h"
+#include "mail/GMimeBounds.h"
 #include "mail/MailReader.h"
 
 namespace tarvisk::mail {
