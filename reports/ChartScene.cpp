@@ -20,6 +20,12 @@ constexpr double kLeastPlot = 30;
 // Widths compared with room to spare, so that a text measured for its room fits it on every
 // compiler's floating point (x87 keeps more digits in its registers than in memory).
 constexpr double kSlack = 0.01;
+// Bold letters are wider: a bold text is reckoned as a plain one this much larger.
+constexpr double kBold = 1.1;
+
+double WidthSize(double size, bool bold) {
+    return bold ? size * kBold : size;
+}
 constexpr uint32_t kInk = 0x000000;
 constexpr uint32_t kGrid = 0xDDDDDD;
 constexpr uint32_t kGuide = 0x333333;
@@ -34,7 +40,7 @@ std::string Fitted(const std::string& text, double size, double width) {
     if (TextWidth(text, size) <= width + kSlack) {
         return text;
     }
-    const size_t room = static_cast<size_t>(std::max(0.0, width / (0.56 * size) - 1));
+    const size_t room = static_cast<size_t>(std::max(0.0, width / TextWidth("x", size) - 1));
     size_t points = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && points++ == room) {
@@ -133,7 +139,7 @@ class PanelPainter {
 
     // The text in as many rows as it takes below cursor, as far as end.
     void Rows(const std::string& text, double size, bool bold, double& cursor, double indent, double end) {
-        for (std::string& row : Wrapped(text, size, box_.Width() - indent)) {
+        for (std::string& row : Wrapped(text, WidthSize(size, bold), box_.Width() - indent)) {
             if (cursor + size + 4 > end) {
                 return;
             }
@@ -142,14 +148,23 @@ class PanelPainter {
         }
     }
 
-    // A label beside x: after it when it fits there, else before it, else as much of it as fits.
-    void Beside(double x, double gap, double y, const std::string& label, bool bold) {
-        const std::string text = Fitted(label, kTextSize, box_.Width());
-        const double width = TextWidth(text, kTextSize);
+    // A label at baseline beside x: after it when it fits there, else before it when that keeps it
+    // in the plot; else, for a point at (x, pointY), centred above the point (below it near the top),
+    // and for a guide as much of it as fits before x.
+    void Beside(double x, double gap, double baseline, const std::string& label, bool bold, double pointY = -1) {
+        const std::string text = Fitted(label, WidthSize(kTextSize, bold), box_.Width());
+        const double width = TextWidth(text, WidthSize(kTextSize, bold));
         if (x + gap + width <= box_.right) {
-            Text(x + gap, y, text, kTextSize, Anchor::Start, bold);
+            Text(x + gap, baseline, text, kTextSize, Anchor::Start, bold);
+        } else if (x - gap - width >= plot_.left || pointY < 0) {
+            Text(std::max(x - gap, box_.left + width), baseline, text, kTextSize, Anchor::End, bold);
         } else {
-            Text(std::max(x - gap, box_.left + width), y, text, kTextSize, Anchor::End, bold);
+            // Clear of the y axis' texts where the plot is wide enough.
+            const double from = plot_.left + width <= box_.right ? plot_.left : box_.left;
+            const double middle = std::clamp(x, from + width / 2, box_.right - width / 2);
+            const double above = pointY - gap - 2;
+            Text(middle, above - kTextSize < plot_.top ? pointY + gap + kTextSize : above, text, kTextSize,
+                 Anchor::Middle, bold);
         }
     }
 
@@ -298,7 +313,7 @@ class PanelPainter {
             }
             // Beside the point; below it when it sits at the top.
             const double gap = point.chosen ? 13 : 7;
-            Beside(x, gap, y - gap < plot_.top + kTextSize ? y + gap + kTextSize : y - 3, point.label, point.chosen);
+            Beside(x, gap, y - gap < plot_.top + kTextSize ? y + gap + kTextSize : y - 3, point.label, point.chosen, y);
         }
     }
 
@@ -334,7 +349,7 @@ class PanelPainter {
 }  // namespace
 
 double TextWidth(std::string_view text, double size) {
-    return 0.56 * size * static_cast<double>(CodePoints(text));
+    return 0.58 * size * static_cast<double>(CodePoints(text));
 }
 
 Scene LayOut(const Chart& chart, int width, int height) {
@@ -342,8 +357,9 @@ Scene LayOut(const Chart& chart, int width, int height) {
     double top = kMargin;
     if (!chart.title.empty()) {
         top += kTitleSize;
-        scene.marks.push_back(SceneText{kMargin, top, Fitted(chart.title, kTitleSize, width - 2 * kMargin), kTitleSize,
-                                        Anchor::Start, true, false, kInk});
+        scene.marks.push_back(SceneText{kMargin, top,
+                                        Fitted(chart.title, WidthSize(kTitleSize, true), width - 2 * kMargin),
+                                        kTitleSize, Anchor::Start, true, false, kInk});
         top += 10;
     }
     size_t columns = 0;

@@ -223,9 +223,7 @@ TEST(Stats, PlotsTheScoresOfEachInputAndTheRulesThatHitMost) {
     ASSERT_TRUE(texts.has_value()) << testing::ReadWholeFile(plot);
     EXPECT_THAT(*texts, IsSupersetOf(std::vector<std::string>{
                             "Statistics: 4 messages scored, 1 skipped (1 not a mail message)",
-                            kFixtures + "/three.mbox (2 messages)",
                             "1 of 2 messages at or above 60 (50%)",
-                            kFixtures + "/encoded.eml (1 message)",
                             "0 of 1 message at or above 60 (0%)",
                             "command line (1 message)",
                             "1 of 1 message at or above 60 (100%)",
@@ -235,6 +233,13 @@ TEST(Stats, PlotsTheScoresOfEachInputAndTheRulesThatHitMost) {
                             "Contains \"first\", any case",
                             "Contains \"first\", any case: 2 of them reached 60",
                         }));
+    // A title too long for its panel is written in rows.
+    std::string all;
+    for (const std::string& text : *texts) {
+        all += text + " ";
+    }
+    EXPECT_THAT(all, HasSubstr(kFixtures + "/three.mbox (2 messages)"));
+    EXPECT_THAT(all, HasSubstr(kFixtures + "/encoded.eml (1 message)"));
 
     client.Write("afile", "");
     const std::string log = client.Read("Tarvisk.log");
