@@ -12,7 +12,9 @@ native_packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libgmime-3.0-dev time
     liblbfgs-dev  # the learner's solver
-    python3  # the bench inputs (bench/*_inputs.sh)
+    # the bench inputs (bench/*_inputs.sh), and the XML check of the charts' SVG in the tests
+    # (tests/support/svg_texts.py)
+    python3
 )
 windows_packages=(
     g++-mingw-w64-i686 wine wine32:i386 fonts-wine xvfb xauth imagemagick
