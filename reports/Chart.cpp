@@ -43,11 +43,12 @@ double Share(size_t part, size_t whole) {
     return whole == 0 ? 0 : 100.0 * static_cast<double>(part) / static_cast<double>(whole);
 }
 
-// Ticks at every multiple of step from low to high.
+// Ticks at every multiple of step from low to high, each written with the digits that step needs.
 std::vector<Tick> TicksEvery(double low, double high, double step) {
+    const int digits = step >= 1 ? 0 : static_cast<int>(std::ceil(-std::log10(step) - 1e-9));
     std::vector<Tick> ticks;
-    for (double at = std::ceil(low / step - 1e-9) * step; at <= high + step * 1e-9; at += step) {
-        ticks.push_back({at, ChartNumber(at)});
+    for (double n = std::ceil(low / step - 1e-9); n * step <= high + step * 1e-9; ++n) {
+        ticks.push_back({n * step, ChartNumber(n * step, digits)});
     }
     return ticks;
 }

@@ -130,6 +130,14 @@ TEST(ChartTrade, PointsPerRateTheChosenMarkedAndOneFarOffStillOnTheAxes) {
     ASSERT_EQ(panel.guides.size(), 1u);
     EXPECT_DOUBLE_EQ(panel.guides[0].at, 0.2);
 
+    // A rate far below 1% still has ticks that tell apart.
+    const Panel small = TradePanel({{0.0001, 10, 9, 20000, 3, true}}, 0);
+    std::vector<std::string> ticks;
+    for (const Tick& tick : small.x.ticks) {
+        ticks.push_back(tick.text);
+    }
+    EXPECT_THAT(ticks, ElementsAre("0", "0.005", "0.01", "0.015", "0.02"));
+
     const Panel none = TradePanel({}, 0);
     EXPECT_THAT(none.notes, ElementsAre("no held-out ham: nothing to choose by"));
     EXPECT_LT(none.x.low, none.x.high);
