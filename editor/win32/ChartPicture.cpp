@@ -7,6 +7,8 @@
 #include <variant>
 #include <vector>
 
+#include "editor/win32/DrawingTools.h"
+
 namespace tarvisk::editor::win32 {
 
 namespace {
@@ -73,30 +75,6 @@ HBRUSH CreateLookBrush(const Look& look) {
     return ::CreateSolidBrush(kWhite);
 }
 
-// Selects a pen and a brush for one mark, and puts the old ones back and frees the new ones after.
-class Tools {
-  public:
-    Tools(HDC dc, HPEN pen, HBRUSH brush)
-        : dc_(dc), pen_(pen), brush_(brush), oldPen_(::SelectObject(dc, pen)), oldBrush_(::SelectObject(dc, brush)) {}
-    ~Tools() {
-        ::SelectObject(dc_, oldPen_);
-        ::SelectObject(dc_, oldBrush_);
-        ::DeleteObject(pen_);
-        if (brush_ != ::GetStockObject(NULL_BRUSH)) {
-            ::DeleteObject(brush_);
-        }
-    }
-    Tools(const Tools&) = delete;
-    Tools& operator=(const Tools&) = delete;
-
-  private:
-    HDC dc_;
-    HPEN pen_;
-    HBRUSH brush_;
-    HGDIOBJ oldPen_;
-    HGDIOBJ oldBrush_;
-};
-
 class ScenePainter {
   public:
     explicit ScenePainter(HDC dc) : dc_(dc) {}
@@ -115,7 +93,7 @@ class ScenePainter {
         }
         ::SetBkMode(dc_, OPAQUE);
         ::SetBkColor(dc_, kWhite);  // behind the hatches
-        Tools tools(dc_, CreateStrokePen(box.look.rgb, Stroke::Solid, 1), CreateLookBrush(box.look));
+        DrawingTools tools(dc_, CreateStrokePen(box.look.rgb, Stroke::Solid, 1), CreateLookBrush(box.look));
         ::Rectangle(dc_, r.left, r.top, std::max(r.right, r.left + 1), std::max(r.bottom, r.top + 1));
     }
 
@@ -125,8 +103,8 @@ class ScenePainter {
             points.push_back({Px(x), Px(y)});
         }
         ::SetBkMode(dc_, TRANSPARENT);  // the gaps of a dashed line
-        Tools tools(dc_, CreateStrokePen(line.rgb, line.stroke, line.width),
-                    static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH)));
+        DrawingTools tools(dc_, CreateStrokePen(line.rgb, line.stroke, line.width),
+                           static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH)));
         ::Polyline(dc_, points.data(), static_cast<int>(points.size()));
     }
 
@@ -134,7 +112,8 @@ class ScenePainter {
         const int x = Px(dot.x), y = Px(dot.y);
         const double r = dot.radius;
         {
-            Tools tools(dc_, CreateStrokePen(0x000000, Stroke::Solid, 1), ::CreateSolidBrush(ColourOf(dot.look.rgb)));
+            DrawingTools tools(dc_, CreateStrokePen(0x000000, Stroke::Solid, 1),
+                               ::CreateSolidBrush(ColourOf(dot.look.rgb)));
             const auto polygon = [&](std::initializer_list<std::pair<double, double>> corners) {
                 std::vector<POINT> points;
                 for (const auto& [dx, dy] : corners) {
@@ -158,8 +137,8 @@ class ScenePainter {
             }
         }
         if (dot.ringed) {
-            Tools ring(dc_, CreateStrokePen(0x000000, Stroke::Solid, 1.5),
-                       static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH)));
+            DrawingTools ring(dc_, CreateStrokePen(0x000000, Stroke::Solid, 1.5),
+                              static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH)));
             const int d = Px(2 * r);
             ::Ellipse(dc_, x - d, y - d, x + d + 1, y + d + 1);
         }

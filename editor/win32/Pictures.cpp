@@ -2,37 +2,14 @@
 
 #include <initializer_list>
 
+#include "editor/win32/DrawingTools.h"
+
 namespace tarvisk::editor::win32 {
 
 namespace {
 
-// Selects a pen and a brush into a DC for the length of a scope.
-class Tools {
-  public:
-    Tools(HDC dc, COLORREF line, COLORREF fill, int width = 1)
-        : dc_(dc), pen_(::CreatePen(PS_SOLID, width, line)), brush_(::CreateSolidBrush(fill)) {
-        oldPen_ = ::SelectObject(dc_, pen_);
-        oldBrush_ = ::SelectObject(dc_, brush_);
-    }
-    ~Tools() {
-        ::SelectObject(dc_, oldPen_);
-        ::SelectObject(dc_, oldBrush_);
-        ::DeleteObject(pen_);
-        ::DeleteObject(brush_);
-    }
-    Tools(const Tools&) = delete;
-    Tools& operator=(const Tools&) = delete;
-
-  private:
-    HDC dc_;
-    HPEN pen_;
-    HBRUSH brush_;
-    HGDIOBJ oldPen_;
-    HGDIOBJ oldBrush_;
-};
-
 void Box(HDC dc, int x, int y, int left, int top, int right, int bottom, COLORREF line, COLORREF fill) {
-    Tools tools(dc, line, fill);
+    DrawingTools tools(dc, line, fill);
     ::Rectangle(dc, x + left, y + top, x + right, y + bottom);
 }
 
@@ -42,12 +19,12 @@ void Shape(HDC dc, int x, int y, std::initializer_list<POINT> points, COLORREF l
     for (POINT p : points) {
         moved[count++] = POINT{x + p.x, y + p.y};
     }
-    Tools tools(dc, line, fill);
+    DrawingTools tools(dc, line, fill);
     ::Polygon(dc, moved, count);
 }
 
 void Stroke(HDC dc, int x, int y, POINT from, POINT to, COLORREF colour, int width) {
-    Tools tools(dc, colour, colour, width);
+    DrawingTools tools(dc, colour, colour, width);
     ::MoveToEx(dc, x + from.x, y + from.y, nullptr);
     ::LineTo(dc, x + to.x, y + to.y);
 }
