@@ -212,10 +212,16 @@ TEST(Stats, PlotsTheScoresOfEachInputAndTheRulesThatHitMost) {
     client.Write("subject.rls",
                  RuleFile({FormatSubjectLine(1, "first", false, "60"), FormatSubjectLine(1, "t", false, "1")}));
     client.Write("sender.rls", RuleFile({}));
+    // The inputs by names of their own, run from the client folder, so that the series' titles are
+    // the same wherever the tree is; one too long for its panel is written in rows, broken at blanks.
+    const std::string longName = "spam that we filed by hand over the last three months of the year.mbox";
+    client.Write(longName, testing::ReadWholeFile(kFixtures + "/three.mbox"));
+    client.Write("encoded.eml", testing::ReadWholeFile(kFixtures + "/encoded.eml"));
     const std::string plot = client.PathOf("stats.svg");
-    const ProgramRun run = client.Run("--stats --threshold 60 --plot " + plot + " " + kFixtures + "/three.mbox " +
-                                      kFixtures + "/encoded.eml --subject first");
-    EXPECT_EQ(run.status, 1) << "a part of three.mbox is no message";
+    const ProgramRun run =
+        client.Run("--stats --threshold 60 --plot " + plot + " '" + longName + "' encoded.eml --subject first",
+                   "cd " + client.PathOf("") + " &&");
+    EXPECT_EQ(run.status, 1) << "a part of the mbox is no message";
     if (!testing::CanReadSvg()) {
         GTEST_SKIP() << "no Python to parse the SVG with";
     }
@@ -226,6 +232,7 @@ TEST(Stats, PlotsTheScoresOfEachInputAndTheRulesThatHitMost) {
                             "1 of 2 messages at or above 60 (50%)",
                             "0 of 1 message at or above 60 (0%)",
                             "command line (1 message)",
+                            "encoded.eml (1 message)",
                             "1 of 1 message at or above 60 (100%)",
                             "threshold 60",
                             "score (points)",
@@ -233,14 +240,11 @@ TEST(Stats, PlotsTheScoresOfEachInputAndTheRulesThatHitMost) {
                             "Contains \"first\", any case",
                             "Contains \"first\", any case: 2 of them reached 60",
                         }));
-    // A title too long for its panel is written in rows.
     std::string all;
     for (const std::string& text : *texts) {
         all += text + " ";
     }
-    EXPECT_THAT(all, HasSubstr(kFixtures + "/three.mbox (2 messages)"));
-    EXPECT_THAT(all, HasSubstr(kFixtures + "/encoded.eml (1 message)"));
-
+    EXPECT_THAT(all, HasSubstr(longName + " (2 messages)"));
     client.Write("afile", "");
     const std::string log = client.Read("Tarvisk.log");
     for (const std::string& where : {client.PathOf("afile/stats.svg"), client.PathOf("")}) {
