@@ -5,16 +5,8 @@
 # Linux library. -DTARVISK_MINGW_LBFGS=PREFIX names another prefix; without it the script names the
 # cache of the version installed now, at every configure.
 if(WIN32)
-    if(NOT TARVISK_MINGW_LBFGS)
-        execute_process(COMMAND ${PROJECT_SOURCE_DIR}/scripts/mingw-lbfgs.sh --prefix
-                        OUTPUT_VARIABLE prefix OUTPUT_STRIP_TRAILING_WHITESPACE
-                        ERROR_VARIABLE why ERROR_STRIP_TRAILING_WHITESPACE
-                        RESULT_VARIABLE status)
-        if(NOT status EQUAL 0)
-            message(FATAL_ERROR "liblbfgs for Windows is not built: ${why}")
-        endif()
-        set(TARVISK_MINGW_LBFGS ${prefix})
-    endif()
+    include(${PROJECT_SOURCE_DIR}/cmake/MingwPrefix.cmake)
+    tarvisk_mingw_prefix(TARVISK_MINGW_LBFGS mingw-lbfgs.sh liblbfgs)
     set(lbfgs_header_dir ${TARVISK_MINGW_LBFGS}/include)
     set(lbfgs_library ${TARVISK_MINGW_LBFGS}/lib/liblbfgs.a)
     if(NOT EXISTS ${lbfgs_header_dir}/lbfgs.h OR NOT EXISTS ${lbfgs_library})

@@ -2,16 +2,8 @@
 # scripts/mingw-gmime.sh into a cache outside the tree (scripts/deps.sh all builds it), found here
 # through pkg-config. -DTARVISK_MINGW_GMIME=PREFIX names another prefix; without it the script
 # names the cache of the versions installed now, at every configure.
-if(NOT TARVISK_MINGW_GMIME)
-    execute_process(COMMAND ${PROJECT_SOURCE_DIR}/scripts/mingw-gmime.sh --prefix
-                    OUTPUT_VARIABLE prefix OUTPUT_STRIP_TRAILING_WHITESPACE
-                    ERROR_VARIABLE why ERROR_STRIP_TRAILING_WHITESPACE
-                    RESULT_VARIABLE status)
-    if(NOT status EQUAL 0)
-        message(FATAL_ERROR "GMime for Windows is not built: ${why}")
-    endif()
-    set(TARVISK_MINGW_GMIME ${prefix})
-endif()
+include(${PROJECT_SOURCE_DIR}/cmake/MingwPrefix.cmake)
+tarvisk_mingw_prefix(TARVISK_MINGW_GMIME mingw-gmime.sh GMime)
 # pkg_check_modules keeps what it found in the cache; a new prefix (new versions, a new recipe)
 # must be looked up afresh.
 if(NOT "${TARVISK_MINGW_GMIME}" STREQUAL "${TARVISK_MINGW_GMIME_SEEN}")
