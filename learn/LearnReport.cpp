@@ -126,8 +126,8 @@ std::string FormatLearnResult(const LearnCorpus& corpus, const LearnResult& resu
                   "sender: so a message reaches %s when its learned rules add up to %d, while a subject alone needs\n"
                   "%d to reach %d and skip the sender; below that a sender you know can still lower it. Hits count\n"
                   "the messages a rule added points to on this mail; rules after a walk's stop at %d add none:\n",
-                  search.rules.subject.size() + (search.rules.subject.empty() ? 0 : 1),
-                  search.rules.sender.size() + (search.rules.sender.empty() ? 0 : 1), result.candidates,
+                  result.proposed.subject.size() - result.current.subject.size(),
+                  result.proposed.sender.size() - result.current.sender.size(), result.candidates,
                   layout.subjectOffset, layout.senderOffset, threshold.c_str(), bar,
                   SpamScoreLimit - layout.subjectOffset, SpamScoreLimit, SpamScoreLimit);
     text += line;
