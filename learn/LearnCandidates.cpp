@@ -104,7 +104,10 @@ PatternPlace PlaceOf(const ConditionInfo* info) {
 
 // Of candidates that hold on the same messages, the one to keep: a whole word before a text that
 // must stand in one place, before a text found anywhere (a user reads ContainsWord "NEEDED" more
-// easily than Contains "EEDE"); then the longer pattern, the more particular; then the first.
+// easily than Contains "EEDE"); then the longer pattern, the more particular; then the first. But
+// of the sender rules that hold on ham alone, one that names both parts of the address comes first:
+// a rule that lowers scores is safest about the correspondent, not about everyone at the domain
+// (Equals "dl", Equals "silcom.com" before ContainsWord "SILCOM" of the same mail).
 std::tuple<int, size_t> Preference(const Candidate& candidate) {
     const ConditionInfo* info = candidate.file == RuleFile::Subject
                                     ? SubjectConditionInfo(candidate.subject.Condition)
@@ -112,7 +115,11 @@ std::tuple<int, size_t> Preference(const Candidate& candidate) {
                                                               ? candidate.sender.UserCondition
                                                               : candidate.sender.DomainCondition);
     const PatternPlace place = PlaceOf(info);
-    const int kind = place == PatternPlace::AsWord ? 0 : place == PatternPlace::Anywhere ? 2 : 1;
+    int kind = place == PatternPlace::AsWord ? 0 : place == PatternPlace::Anywhere ? 2 : 1;
+    if (candidate.file == RuleFile::Sender && candidate.spamHits == 0 &&
+        candidate.sender.UserCondition != kSenderNoCondition && candidate.sender.DomainCondition != kSenderNoCondition) {
+        kind = -1;
+    }
     const size_t length = candidate.file == RuleFile::Subject
                               ? candidate.subject.Pattern.size()
                               : candidate.sender.UserPattern.size() + candidate.sender.DomainPattern.size();

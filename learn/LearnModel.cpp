@@ -245,8 +245,10 @@ Fit FitModel(const LearnCorpus& corpus,
         const Candidate& candidate = table.candidates[c];
         const bool domainAlone =
             candidate.file == RuleFile::Sender && candidate.sender.UserCondition == kSenderNoCondition;
-        const double scale =
-            !domainAlone ? 1.0 : ratio > 0 ? settings.domainRaisingScale : settings.domainLoweringScale;
+        const double scale = candidate.file == RuleFile::Subject ? 1.0
+                             : domainAlone ? (ratio > 0 ? settings.domainRaisingScale : settings.domainLoweringScale)
+                             : ratio < 0   ? settings.userLoweringScale
+                                           : 1.0;
         featureOf[c] = static_cast<uint32_t>(candidateOf.size());
         candidateOf.push_back(c);
         problem.ratio.push_back(ratio * scale);

@@ -38,6 +38,12 @@ struct ModelSettings {
     // new mail than its subjects do.
     double domainRaisingScale = 0.5;   // when it leans to spam
     double domainLoweringScale = 0.25;  // when it leans to ham
+    // The ratio of a sender rule on the user part (the address, a run of the user name) that leans
+    // to ham is scaled by this, which holds it back less than the rest: the user's correspondents
+    // write again, while the subjects of their next mail are new. Fitted on the same mail, the
+    // words and runs of a correspondent's own subjects would explain that mail away, and the
+    // sender would weigh next to nothing for the mail to come.
+    double userLoweringScale = 4.0;
 };
 
 // What the fitted mail says of each candidate: the spam and ham it holds on there, and the

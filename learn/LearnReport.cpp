@@ -117,19 +117,27 @@ std::string FormatLearnResult(const LearnCorpus& corpus, const LearnResult& resu
         text += line;
     }
     text += "\n" + FormatCurve(search.curve);
-    const WalkLayout& layout = settings.layout;
+    const WalkLayout& layout = search.layout;
     const int32_t bar = layout.Bar(settings.threshold);
     std::snprintf(line, sizeof line,
                   "\nProposed rules: %zu subject, %zu sender lines, from %zu candidates, fitted together (a logistic\n"
-                  "model). The first learned subject rule, EndsWith \"\" %d, holds on every subject, and the sender\n"
+                  "model). The first learned subject rule, EndsWith \"\" %+d, holds on every subject, and the sender\n"
                   "rule with No Condition on both parts, %+d, after the sender rules that lower scores, on every\n"
                   "sender: so a message reaches %s when its learned rules add up to %d, while a subject alone needs\n"
-                  "%d to reach %d and skip the sender; below that a sender you know can still lower it. Hits count\n"
-                  "the messages a rule added points to on this mail; rules after a walk's stop at %d add none:\n",
+                  "%d to reach %d and skip the sender; below that a sender you know can still lower it.\n",
                   result.proposed.subject.size() - result.current.subject.size(),
                   result.proposed.sender.size() - result.current.sender.size(), result.candidates,
                   layout.subjectOffset, layout.senderOffset, threshold.c_str(), bar,
-                  SpamScoreLimit - layout.subjectOffset, SpamScoreLimit, SpamScoreLimit);
+                  SpamScoreLimit - layout.subjectOffset, SpamScoreLimit);
+    text += line;
+    if (bar <= 0) {
+        text += "At this ham rate a message that no learned rule knows is spam: your ham is known by its senders\n"
+                "and lists, and only rules that lower scores keep a message below " + threshold + ".\n";
+    }
+    std::snprintf(line, sizeof line,
+                  "Hits count the messages a rule added points to on this mail; rules after a walk's stop at %d add\n"
+                  "none:\n",
+                  SpamScoreLimit);
     text += line;
     text += FormatRuleHits(result.after, result.current.subject.size() + 2, result.current.sender.size() + 2,
                            result.heldOn);

@@ -161,9 +161,8 @@ WalkModel::WalkModel(const CandidateTable& table,
                      const std::vector<double>& weights,
                      const std::vector<uint32_t>& messages,
                      const ExistingValues* existing,
-                     WalkLayout layout,
                      int32_t maxPoints)
-    : layout_(layout), maxPoints_(maxPoints), existing_(existing), messages_(messages) {
+    : maxPoints_(maxPoints), existing_(existing), messages_(messages) {
     std::vector<int32_t> place(table.candidates.size(), -1);
     std::vector<uint32_t> candidateOf;
     for (uint32_t c = 0; c < table.candidates.size(); ++c) {
@@ -195,7 +194,8 @@ WalkModel::WalkModel(const CandidateTable& table,
     points_.assign(weights_.size(), 0);
 }
 
-void WalkModel::Rescale(double scale) {
+void WalkModel::Rescale(double scale, const WalkLayout& layout) {
+    layout_ = layout;
     for (size_t r = 0; r < weights_.size(); ++r) {
         points_[r] = PointsOf(weights_[r], scale, maxPoints_);
     }

@@ -5,11 +5,13 @@
 // The layout. The plug-in never scores the sender of a message whose subject reached 100, so with
 // plain points a sender's rules could never save a subject that reached 100 by itself, however
 // well the user knows that sender. So the learned subject rules come after a rule that holds on
-// every subject and lowers it (EndsWith "", -25), and the learned sender rules after the lowering
-// ones come after a rule that holds on every sender and raises it (No Condition on both parts, +99):
-// a message reaches 100 exactly when its learned points sum to 26 (100 - 99 + 25), while a subject
-// alone needs 125 to skip the sender. The sender's own stop at 100 comes once its raising rules add
-// 1 past the +99, so a sender adds its lowering rules and its strongest raising one or so.
+// every subject (EndsWith "", -25), and the learned sender rules after the lowering ones come after
+// a rule that holds on every sender and raises it (No Condition on both parts, +99): a message
+// reaches 100 exactly when its learned points sum to the bar, 26 (100 - 99 + 25), while a subject
+// alone needs 99 more than the bar to skip the sender. The sender's own stop at 100 comes once its
+// raising rules add 1 past the +99, so a sender adds its lowering rules and its strongest raising
+// one or so. A bar lower than 26 moves the first rule up (EndsWith "" +1 for a bar of 0): see
+// learn/LearnSearch.h for when.
 #pragma once
 
 #include <cstddef>
@@ -29,6 +31,8 @@ struct WalkLayout {
 
     // The learned points a message needs to reach threshold.
     int32_t Bar(int32_t threshold) const { return threshold - subjectOffset - senderOffset; }
+    // This layout's sender offset with the subject's moved so that threshold needs bar points.
+    WalkLayout WithBar(int32_t threshold, int32_t bar) const { return {threshold - senderOffset - bar, senderOffset}; }
 };
 
 struct ProposedRule {
@@ -81,10 +85,9 @@ class WalkModel {
               const std::vector<double>& weights,
               const std::vector<uint32_t>& messages,
               const ExistingValues* existing,
-              WalkLayout layout,
               int32_t maxPoints);
 
-    void Rescale(double scale);
+    void Rescale(double scale, const WalkLayout& layout);
 
     // The total of messages[i]: the subject walk, then the sender walk only while the subject is
     // below the score limit.

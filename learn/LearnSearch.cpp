@@ -9,6 +9,8 @@
 #include <thread>
 #include <utility>
 
+#include "scoring/uCheck.h"
+
 namespace tarvisk::learn {
 
 namespace {
@@ -105,11 +107,20 @@ std::vector<double> CutsFor(const std::vector<double>& hamDescending, size_t k) 
     return cuts;
 }
 
-// The points per unit of weight at which fit's rules flag a message whose decision value reaches
-// cut: its summed weight then reaches cut - bias, which the layout's bar in points stands for.
-double ScaleAt(const SearchContext& context, const Fit& fit, double cut) {
-    const double weightNeeded = std::max(cut - fit.bias, 1e-6);
-    return context.settings.layout.Bar(context.settings.threshold) / weightNeeded;
+// Points per unit of weight, and the layout, at which fit's rules flag a message whose decision
+// value reaches cut: its summed weight then reaches cut - bias, which the bar stands for.
+struct Scaling {
+    double scale = 0;
+    WalkLayout layout;
+};
+
+Scaling ScalingAt(const SearchContext& context, const Fit& fit, double cut) {
+    const SearchSettings& settings = context.settings;
+    const double weightNeeded = cut - fit.bias;
+    const double scale = settings.layout.Bar(SpamScoreLimit) / std::max(weightNeeded, settings.minBarWeight);
+    const double bound = 4.0 * SpamScoreLimit;  // far past what any weight in points can make up
+    const auto bar = static_cast<int32_t>(std::clamp(std::round(scale * weightNeeded), -bound, bound));
+    return {scale, settings.layout.WithBar(settings.threshold, bar)};
 }
 
 }  // namespace
@@ -163,10 +174,10 @@ SearchResult SearchRules(const SearchContext& context,
     RunSideBySide(
         folds,
         [&](size_t f) {
-            WalkModel walk(context.table, fits[f].weights, splits[f].test, &context.existing, settings.layout,
-                           maxPoints);
+            WalkModel walk(context.table, fits[f].weights, splits[f].test, &context.existing, maxPoints);
             for (size_t t = 0; t < cuts.size(); ++t) {
-                walk.Rescale(ScaleAt(context, fits[f], cuts[t]));
+                const Scaling scaling = ScalingAt(context, fits[f], cuts[t]);
+                walk.Rescale(scaling.scale, scaling.layout);
                 for (size_t i = 0; i < splits[f].test.size(); ++i) {
                     byFold[f][t].Add(corpus.mail[splits[f].test[i]].spam, walk.Score(i) >= settings.threshold);
                 }
@@ -220,22 +231,26 @@ SearchResult SearchRules(const SearchContext& context,
     // Every message's score in its fold at the cut, and the later mail scored by the earlier's fit.
     result.heldOutScores.assign(corpus.mail.size(), 0);
     for (size_t f = 0; f < folds; ++f) {
-        WalkModel walk(context.table, fits[f].weights, splits[f].test, &context.existing, settings.layout, maxPoints);
-        walk.Rescale(ScaleAt(context, fits[f], result.cut));
+        WalkModel walk(context.table, fits[f].weights, splits[f].test, &context.existing, maxPoints);
+        const Scaling scaling = ScalingAt(context, fits[f], result.cut);
+        walk.Rescale(scaling.scale, scaling.layout);
         for (size_t i = 0; i < splits[f].test.size(); ++i) {
             result.heldOutScores[splits[f].test[i]] = walk.Score(i);
         }
     }
     const Fit& laterFit = fits[folds];
-    WalkModel laterWalk(context.table, laterFit.weights, later.test, &context.existing, settings.layout, maxPoints);
-    laterWalk.Rescale(ScaleAt(context, laterFit, result.cut));
+    WalkModel laterWalk(context.table, laterFit.weights, later.test, &context.existing, maxPoints);
+    const Scaling laterScaling = ScalingAt(context, laterFit, result.cut);
+    laterWalk.Rescale(laterScaling.scale, laterScaling.layout);
     for (size_t i = 0; i < later.test.size(); ++i) {
         result.later.Add(corpus.mail[later.test[i]].spam, laterWalk.Score(i) >= settings.threshold);
     }
 
     const Fit& final = fits[folds + 1];
     result.bias = final.bias;
-    result.scale = ScaleAt(context, final, result.cut);
+    const Scaling scaling = ScalingAt(context, final, result.cut);
+    result.scale = scaling.scale;
+    result.layout = scaling.layout;
     result.rules = MakeRuleSet(context.table, final.weights, result.scale, maxPoints);
     return result;
 }

@@ -3,6 +3,13 @@
 // them that keeps the ham flagged within the rate's budget (rate × ham) is found through the walk,
 // with each fold's rules in points as they would be written. The model fitted on all the mail is
 // then written at that cut: a message flagged when its learned points reach the layout's bar.
+//
+// Points are weights scaled so that the summed weight the cut asks for (the cut less the bias) is
+// the layout's bar, 26 points. A cut close to the bias asks for little: at a ham rate of 1% the
+// folds flag most mail that no rule knows, as a user's ham mostly comes from senders and lists that
+// rules do know. Scaled to 26 there, every weight would be huge and cut off at the points' bound.
+// So a summed weight below minBarWeight keeps the scale of minBarWeight and lowers the bar instead,
+// to 0 or below for a cut under the bias: the subject's first rule then rises to meet it.
 #pragma once
 
 #include <cstddef>
@@ -22,8 +29,9 @@ struct SearchSettings {
     double maxHamRate = 0.002;  // the share of held-out ham that may reach the threshold
     size_t folds = 10;
     size_t maxRules = 1000;  // lines written, the layout's two included
+    double minBarWeight = 1.5;  // the least summed weight that the bar stands for at its full 26
     ModelSettings model;
-    WalkLayout layout;
+    WalkLayout layout;  // its bar at a threshold of 100 is the bar in points at full scale
     // The ham rates at which the report shows what the search would choose, for the trade a user
     // makes with --max-ham-rate.
     std::vector<double> curveRates = {0.001, 0.002, 0.005, 0.01};
@@ -43,6 +51,7 @@ struct SearchResult {
     double cut = 0;
     double bias = 0;                // of the fit on all the mail
     double scale = 0;               // points per unit of weight in the rules written
+    WalkLayout layout;              // of the rules written
     bool withinHamLimit = false;    // false when no cut kept the ham flagged within the limit
     std::vector<CurvePoint> curve;  // one per settings.curveRates
     std::vector<int32_t> heldOutScores;  // per message of the corpus, its score in its fold at the cut

@@ -423,8 +423,8 @@ void AppendLines(const CandidateTable& table, const RuleSet& rules, const WalkLa
 }
 
 // The stand-in walk must give the totals that the real scorers give for the lines written in the
-// layout, the existing ones first, at every scale: the search trusts it, rescaling one walk for
-// each cut.
+// layout, the existing ones first, at every scale and bar: the search trusts it, rescaling one walk
+// for each cut. A low bar raises the subject's first rule (EndsWith "" +11 for a bar of -10).
 TEST(LearnWalk, AgreesWithTheScorers) {
     LearnCorpus corpus;
     const char* subjects[] = {"FREE money!!!", "free", "Re: free money", "money money", "", "MONEY"};
@@ -446,14 +446,14 @@ TEST(LearnWalk, AgreesWithTheScorers) {
     existingLines.sender = {FormatSenderLine(kSenderNoCondition, "", kSenderEndsWith, ".org", false, "-30")};
     const ExistingValues existing =
         ValuesOf(corpus, SubjectRulesOf(existingLines.subject), SenderRulesOf(existingLines.sender));
-    const WalkLayout layout;
-    WalkModel walk(table, weights, corpus.All(), &existing, layout, 100);
-    for (const double scale : {15.0, 7.0, 4.0, 2.0, 0.6, 31.0}) {
+    WalkModel walk(table, weights, corpus.All(), &existing, 100);
+    for (const auto& [scale, bar] : {std::pair(15.0, 26), {7.0, 26}, {4.0, 5}, {2.0, -10}, {0.6, 1}, {31.0, 26}}) {
+        const WalkLayout layout = WalkLayout{}.WithBar(100, bar);
         const RuleSet rules = MakeRuleSet(table, weights, scale, 100);
         ASSERT_GE(rules.Size(), 2u) << scale;
         RuleLines lines = existingLines;
         AppendLines(table, rules, layout, lines);
-        walk.Rescale(scale);
+        walk.Rescale(scale, layout);
         for (size_t m = 0; m < corpus.mail.size(); ++m) {
             const MessageScore real =
                 ScoreMessage(corpus.mail[m].subject, corpus.mail[m].sender, RuleSource::FromLines(lines.subject),
@@ -693,7 +693,8 @@ TEST(Learn, WritesTheCurrentRulesFirstAndNoLineTwice) {
     EXPECT_EQ(result.proposed.subject[0], current.subject[0]);
     EXPECT_EQ(result.proposed.subject[1], "not a rule") << "carried over as it stands";
     EXPECT_EQ(result.rejected.subject, std::vector<std::string>{"not a rule"});
-    EXPECT_EQ(result.proposed.subject[2], FormatSubjectLine(kSubjectEndsWith, "", false, "-25"));
+    EXPECT_TRUE(result.proposed.subject[2].starts_with(FormatSubjectLine(kSubjectEndsWith, "", false, "")))
+        << "the layout's first subject rule";
     const size_t learned = result.proposed.subject.size() + result.proposed.sender.size() - current.subject.size();
     EXPECT_LE(learned, settings.maxRules);
     EXPECT_GT(result.after.outcome.spamCaught, 30u);
