@@ -130,10 +130,6 @@ std::string FormatLearnResult(const LearnCorpus& corpus, const LearnResult& resu
                   layout.subjectOffset, layout.senderOffset, threshold.c_str(), bar,
                   SpamScoreLimit - layout.subjectOffset, SpamScoreLimit);
     text += line;
-    if (bar <= 0) {
-        text += "At this ham rate a message that no learned rule knows is spam: your ham is known by its senders\n"
-                "and lists, and only rules that lower scores keep a message below " + threshold + ".\n";
-    }
     std::snprintf(line, sizeof line,
                   "Hits count the messages a rule added points to on this mail; rules after a walk's stop at %d add\n"
                   "none:\n",

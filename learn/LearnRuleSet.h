@@ -10,7 +10,7 @@
 // reaches 100 exactly when its learned points sum to the bar, 26 (100 - 99 + 25), while a subject
 // alone needs 99 more than the bar to skip the sender. The sender's own stop at 100 comes once its
 // raising rules add 1 past the +99, so a sender adds its lowering rules and its strongest raising
-// one or so. A bar lower than 26 moves the first rule up (EndsWith "" +1 for a bar of 0): see
+// one or so. A bar lower than 26 moves the first rule up (EndsWith "" +0 for a bar of 1): see
 // learn/LearnSearch.h for when.
 #pragma once
 

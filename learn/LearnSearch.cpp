@@ -118,8 +118,8 @@ Scaling ScalingAt(const SearchContext& context, const Fit& fit, double cut) {
     const SearchSettings& settings = context.settings;
     const double weightNeeded = cut - fit.bias;
     const double scale = settings.layout.Bar(SpamScoreLimit) / std::max(weightNeeded, settings.minBarWeight);
-    const double bound = 4.0 * SpamScoreLimit;  // far past what any weight in points can make up
-    const auto bar = static_cast<int32_t>(std::clamp(std::round(scale * weightNeeded), -bound, bound));
+    // At least 1 point: a message that no learned rule holds on is never spam.
+    const auto bar = static_cast<int32_t>(std::max(1.0, std::round(scale * weightNeeded)));
     return {scale, settings.layout.WithBar(settings.threshold, bar)};
 }
 

@@ -9,7 +9,8 @@
 // folds flag most mail that no rule knows, as a user's ham mostly comes from senders and lists that
 // rules do know. Scaled to 26 there, every weight would be huge and cut off at the points' bound.
 // So a summed weight below minBarWeight keeps the scale of minBarWeight and lowers the bar instead,
-// to 0 or below for a cut under the bias: the subject's first rule then rises to meet it.
+// down to 1 point (a message that no learned rule holds on stays below the threshold): the
+// subject's first rule then rises to meet it (EndsWith "" -25 for a bar of 26, +0 for 1).
 #pragma once
 
 #include <cstddef>

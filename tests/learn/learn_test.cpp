@@ -424,7 +424,7 @@ void AppendLines(const CandidateTable& table, const RuleSet& rules, const WalkLa
 
 // The stand-in walk must give the totals that the real scorers give for the lines written in the
 // layout, the existing ones first, at every scale and bar: the search trusts it, rescaling one walk
-// for each cut. A low bar raises the subject's first rule (EndsWith "" +11 for a bar of -10).
+// for each cut. A low bar raises the subject's first rule (EndsWith "" +0 for a bar of 1).
 TEST(LearnWalk, AgreesWithTheScorers) {
     LearnCorpus corpus;
     const char* subjects[] = {"FREE money!!!", "free", "Re: free money", "money money", "", "MONEY"};
@@ -447,7 +447,7 @@ TEST(LearnWalk, AgreesWithTheScorers) {
     const ExistingValues existing =
         ValuesOf(corpus, SubjectRulesOf(existingLines.subject), SenderRulesOf(existingLines.sender));
     WalkModel walk(table, weights, corpus.All(), &existing, 100);
-    for (const auto& [scale, bar] : {std::pair(15.0, 26), {7.0, 26}, {4.0, 5}, {2.0, -10}, {0.6, 1}, {31.0, 26}}) {
+    for (const auto& [scale, bar] : {std::pair(15.0, 26), {7.0, 26}, {4.0, 5}, {2.0, 1}, {0.6, 3}, {31.0, 26}}) {
         const WalkLayout layout = WalkLayout{}.WithBar(100, bar);
         const RuleSet rules = MakeRuleSet(table, weights, scale, 100);
         ASSERT_GE(rules.Size(), 2u) << scale;
@@ -676,7 +676,7 @@ TEST(LearnSearch, CatchesSpamWithinTheHamLimitOnMailItWasNotFittedOn) {
 
 // The whole learner on a small mailbox: the current rules first, byte for byte, then the learned
 // ones in the layout, no line twice in a file, and at most --max-rules learned lines.
-TEST(Learn, WritesTheCurrentRulesFirstAndNoLineTwice) {
+LearnCorpus MeetingsAndMeds() {
     LearnCorpus corpus;
     for (int i = 0; i < 40; ++i) {
         corpus.mail.push_back({"Cheap meds " + std::to_string(i % 3), "offers@mail.pharma" + std::to_string(i % 5) + ".biz",
@@ -684,6 +684,24 @@ TEST(Learn, WritesTheCurrentRulesFirstAndNoLineTwice) {
         corpus.mail.push_back({"Minutes of the meeting", i % 2 ? "ann@shop.com" : "bob@mail.shop.com", false, 1000 + i});
         corpus.mail.push_back({"Re: lunch", "cid@shop.com", false, 1000 + i});
     }
+    return corpus;
+}
+
+// The layout's bar is in learned points whatever the threshold: below 100 the subject's first rule
+// lowers more (at 50 the bar once went negative, and the points with it: most ham was flagged).
+TEST(Learn, AnyThresholdSeparatesTheMail) {
+    const LearnCorpus corpus = MeetingsAndMeds();
+    for (const int32_t threshold : {50, 100, 130}) {
+        SearchSettings settings;
+        settings.threshold = threshold;
+        const LearnResult result = LearnRules(corpus, {}, settings);
+        EXPECT_EQ(result.after.outcome.spamCaught, 40u) << threshold;
+        EXPECT_EQ(result.after.outcome.hamFlagged, 0u) << threshold;
+    }
+}
+
+TEST(Learn, WritesTheCurrentRulesFirstAndNoLineTwice) {
+    const LearnCorpus corpus = MeetingsAndMeds();
     RuleLines current;
     current.subject = {FormatSubjectLine(kSubjectContainsWord, "viagra", false, "100"), "not a rule"};
     SearchSettings settings;
