@@ -246,7 +246,7 @@ Fit FitModel(const LearnCorpus& corpus,
         const bool domainAlone =
             candidate.file == RuleFile::Sender && candidate.sender.UserCondition == kSenderNoCondition;
         const double scale = candidate.file == RuleFile::Subject ? 1.0
-                             : domainAlone ? (ratio > 0 ? settings.domainRaisingScale : settings.domainLoweringScale)
+                             : domainAlone ? settings.domainScale
                              : ratio < 0   ? settings.userLoweringScale
                                            : 1.0;
         featureOf[c] = static_cast<uint32_t>(candidateOf.size());

@@ -32,12 +32,11 @@ struct ModelSettings {
     // spam that has what it names, so it must name where the user's ham comes from. A word as
     // common as "RE" holds on the spam of many domains.
     uint32_t maxLoweringSpamDomains = 2;
-    // The ratio of a sender rule on the domain alone is scaled by these, which holds its weight
+    // The ratio of a sender rule on the domain alone is scaled by this, which holds its weight
     // back more than a subject's: a spammer's next mail comes from a new domain, and the user's
     // ham from a domain shares it with spam (a free-mail provider), so a domain's mail tells less of
     // new mail than its subjects do.
-    double domainRaisingScale = 0.5;   // when it leans to spam
-    double domainLoweringScale = 0.25;  // when it leans to ham
+    double domainScale = 0.25;
     // The ratio of a sender rule on the user part (the address, a run of the user name) that leans
     // to ham is scaled by this, which holds it back less than the rest: the user's correspondents
     // write again, while the subjects of their next mail are new. Fitted on the same mail, the
