@@ -66,7 +66,7 @@ struct Problem {
     std::vector<uint32_t> rowBegin;  // into features, one past the last row at the end
     std::vector<uint32_t> features;  // per row, the features (places in ratio) that hold, ascending
     std::vector<double> label;       // +1 spam, −1 ham
-    std::vector<double> count;       // messages with that row
+    std::vector<double> count;       // the weight of the messages with that row
     std::vector<double> ratio;       // r per feature
     double cost = 0;
     std::vector<double> scaled;  // r ∘ v, per evaluation
@@ -124,10 +124,46 @@ lbfgsfloatval_t Evaluate(void* instance, const lbfgsfloatval_t* x, lbfgsfloatval
     return 0.5 * norm + p.cost * loss;
 }
 
-// Adds a row to problem for each distinct message of train: its label and the features that hold.
+// The weight of each message of train in the fit, in its order (see ModelSettings::hamDomainPower).
+std::vector<double> MessageWeights(const LearnCorpus& corpus,
+                                   const CandidateTable& table,
+                                   const std::vector<uint32_t>& train,
+                                   double hamDomainPower) {
+    std::vector<double> weights(train.size(), 1.0);
+    if (hamDomainPower == 0) {
+        return weights;
+    }
+    std::vector<uint32_t> hamOf;  // per registered domain, its ham in train
+    for (uint32_t m : train) {
+        if (!corpus.mail[m].spam) {
+            const uint32_t group = table.senderGroups[m];
+            hamOf.resize(std::max<size_t>(hamOf.size(), group + size_t{1}), 0);
+            ++hamOf[group];
+        }
+    }
+    double ham = 0;
+    double total = 0;
+    for (size_t i = 0; i < train.size(); ++i) {
+        if (!corpus.mail[train[i]].spam) {
+            weights[i] = Exp(-hamDomainPower * Log(hamOf[table.senderGroups[train[i]]]));
+            ham += 1;
+            total += weights[i];
+        }
+    }
+    for (size_t i = 0; i < train.size(); ++i) {
+        if (!corpus.mail[train[i]].spam) {
+            weights[i] *= ham / total;
+        }
+    }
+    return weights;
+}
+
+// Adds a row to problem for each distinct message of train: its label and the features that hold,
+// counted by the messages' weights.
 void AddRows(const LearnCorpus& corpus,
              const CandidateTable& table,
              const std::vector<uint32_t>& train,
+             const std::vector<double>& weights,
              const std::vector<uint32_t>& featureOf,
              Problem& problem) {
     size_t slots = 16;
@@ -137,7 +173,8 @@ void AddRows(const LearnCorpus& corpus,
     std::vector<uint32_t> rowAt(slots, UINT32_MAX);  // open addressing by hash
     std::vector<uint64_t> hashOf;                    // per row
     problem.rowBegin.assign(1, 0);
-    for (uint32_t m : train) {
+    for (size_t i = 0; i < train.size(); ++i) {
+        const uint32_t m = train[i];
         const double label = corpus.mail[m].spam ? 1.0 : -1.0;
         const size_t begin = problem.features.size();
         uint64_t hash = label > 0 ? 1469598103934665603ull : 7809847782465536322ull;
@@ -159,7 +196,7 @@ void AddRows(const LearnCorpus& corpus,
             slot = (slot + 1) & (slots - 1);
         }
         if (rowAt[slot] != UINT32_MAX) {
-            problem.count[rowAt[slot]] += 1;
+            problem.count[rowAt[slot]] += weights[i];
             problem.features.resize(begin);
             continue;
         }
@@ -167,7 +204,7 @@ void AddRows(const LearnCorpus& corpus,
         hashOf.push_back(hash);
         problem.rowBegin.push_back(static_cast<uint32_t>(problem.features.size()));
         problem.label.push_back(label);
-        problem.count.push_back(1.0);
+        problem.count.push_back(weights[i]);
     }
 }
 
@@ -255,9 +292,9 @@ Fit FitModel(const LearnCorpus& corpus,
     }
 
     // One row per distinct message: mail that says the same to the model (a newsletter's issues, a
-    // spam run) is one term counted as often as it comes. The rows are found again by their hash in
+    // spam run) is one term, weighing what its messages weigh together. The rows are found again by their hash in
     // a table of their own, so that no row costs an allocation of its own.
-    AddRows(corpus, table, train, featureOf, problem);
+    AddRows(corpus, table, train, MessageWeights(corpus, table, train, settings.hamDomainPower), featureOf, problem);
     if (stop != nullptr && *stop) {
         return fit;
     }

@@ -1,9 +1,10 @@
 // The weights of the candidates, fitted together: an L2-regularised logistic regression on the 0/1
 // matches of the candidates, each scaled by its smoothed log ratio of spam to ham,
 //
-//   minimise  ½‖v‖² + C · Σ_messages log(1 + exp(−y (v · (r ∘ x) + b)))
+//   minimise  ½‖v‖² + C · Σ_messages u · log(1 + exp(−y (v · (r ∘ x) + b)))
 //
-// with y = +1 for spam and −1 for ham, x the message's matches and r the candidates' ratios. A
+// with y = +1 for spam and −1 for ham, x the message's matches, u its weight (1, or less for ham
+// from a domain that sends much of it: ModelSettings) and r the candidates' ratios. A
 // candidate's weight is w = r ∘ v, so that the summed weight of a message's candidates plus the bias
 // is its evidence. Fitted together, two candidates that hold on the same mail share its evidence
 // instead of each carrying it whole, as weights fitted one at a time would.
@@ -43,6 +44,11 @@ struct ModelSettings {
     // words and runs of a correspondent's own subjects would explain that mail away, and the
     // sender would weigh next to nothing for the mail to come.
     double userLoweringScale = 4.0;
+    // Each ham message weighs n^−hamDomainPower in the fit, n the ham of its sender's registered
+    // domain in the fitted mail, and the ham's weights are then scaled to sum to its count. A list
+    // or a firm that sends hundreds of messages would otherwise decide most of what the ham says,
+    // while the ham that rules flag comes from senders who write rarely. Spam weighs 1 a message.
+    double hamDomainPower = 0.75;
 };
 
 // What the fitted mail says of each candidate: the spam and ham it holds on there, and the

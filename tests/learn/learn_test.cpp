@@ -342,6 +342,36 @@ TEST(LearnModel, NearCopiesOfOneRuleShareItsWeight) {
     EXPECT_NEAR(Decision(both, two, 0), Decision(alone, one, 0), 0.5 * one.weights[0]);
 }
 
+// Ham weighs less the more of it its sender's domain sends: a list's hundred messages would otherwise
+// outvote the one message of a correspondent who writes rarely. A word on four spam and on that one
+// ham leans less to spam when the list's ham is weighed down, and nothing changes when every ham
+// sender writes once.
+TEST(LearnModel, HamFromADomainThatSendsMuchOfItWeighsLess) {
+    LearnCorpus corpus;
+    for (int i = 0; i < 41; ++i) {
+        corpus.mail.push_back({"s", "x", i < 8});
+    }
+    std::vector<uint32_t> word = Range(0, 4);  // on four spam and the lone ham
+    word.push_back(8);
+    CandidateTable table = TableOf(corpus, {word, Range(9, 41)});
+    const CandidateTable alone = table;  // every message from a domain of its own
+    for (uint32_t m = 9; m < 41; ++m) {
+        table.senderGroups[m] = 9;  // the list
+    }
+    ModelSettings unweighted;
+    unweighted.hamDomainPower = 0;
+    const Fit plain = FitModel(corpus, table, corpus.All(), unweighted);
+    const Fit weighed = FitModel(corpus, table, corpus.All(), {});
+    ASSERT_GT(plain.weights[0], 0);
+    EXPECT_LT(weighed.weights[0], 0.5 * plain.weights[0]);
+    EXPECT_LT(weighed.weights[1], 0);  // the list's ham still says ham
+
+    const Fit aloneWeighed = FitModel(corpus, alone, corpus.All(), {});
+    const Fit alonePlain = FitModel(corpus, alone, corpus.All(), unweighted);
+    EXPECT_EQ(aloneWeighed.weights, alonePlain.weights);
+    EXPECT_EQ(aloneWeighed.bias, alonePlain.bias);
+}
+
 // Mail left out of the fit tells nothing: a candidate that holds only on mail outside train, or on
 // too little of it, weighs nothing.
 TEST(LearnModel, WeighsCandidatesOnTheMailFittedOnAlone) {
