@@ -292,8 +292,8 @@ Fit FitModel(const LearnCorpus& corpus,
     }
 
     // One row per distinct message: mail that says the same to the model (a newsletter's issues, a
-    // spam run) is one term, weighing what its messages weigh together. The rows are found again by their hash in
-    // a table of their own, so that no row costs an allocation of its own.
+    // spam run) is one term, weighing what its messages weigh together. The rows are found again by
+    // their hash in a table of their own, so that no row costs an allocation of its own.
     AddRows(corpus, table, train, MessageWeights(corpus, table, train, settings.hamDomainPower), featureOf, problem);
     if (stop != nullptr && *stop) {
         return fit;

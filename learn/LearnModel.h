@@ -3,8 +3,8 @@
 //
 //   minimise  ½‖v‖² + C · Σ_messages u · log(1 + exp(−y (v · (r ∘ x) + b)))
 //
-// with y = +1 for spam and −1 for ham, x the message's matches, u its weight (1, or less for ham
-// from a domain that sends much of it: ModelSettings) and r the candidates' ratios. A
+// with y = +1 for spam and −1 for ham, x the message's matches, u its weight (1 for spam; for ham,
+// the less the more ham its domain sends: ModelSettings) and r the candidates' ratios. A
 // candidate's weight is w = r ∘ v, so that the summed weight of a message's candidates plus the bias
 // is its evidence. Fitted together, two candidates that hold on the same mail share its evidence
 // instead of each carrying it whole, as weights fitted one at a time would.
