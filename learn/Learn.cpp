@@ -96,10 +96,11 @@ LearnResult LearnRules(const LearnCorpus& corpus,
     result.search = SearchRules(context, CrossSplits(result.folds), later, progress);
 
     result.proposed = result.current;
-    for (const std::string& line : LayoutLines(table, result.search.rules.subject, RuleFile::Subject, result.search.layout)) {
+    const WalkLayout& layout = result.search.layout;
+    for (const std::string& line : LayoutLines(table, result.search.rules.subject, RuleFile::Subject, layout)) {
         result.proposed.subject.push_back(line);
     }
-    for (const std::string& line : LayoutLines(table, result.search.rules.sender, RuleFile::Sender, result.search.layout)) {
+    for (const std::string& line : LayoutLines(table, result.search.rules.sender, RuleFile::Sender, layout)) {
         result.proposed.sender.push_back(line);
     }
     result.after = MeasureRules(corpus, result.proposed, settings.threshold, progress);

@@ -124,16 +124,12 @@ std::string FormatLearnResult(const LearnCorpus& corpus, const LearnResult& resu
                   "model). The first learned subject rule, EndsWith \"\" %+d, holds on every subject, and the sender\n"
                   "rule with No Condition on both parts, %+d, after the sender rules that lower scores, on every\n"
                   "sender: so a message reaches %s when its learned rules add up to %d, while a subject alone needs\n"
-                  "%d to reach %d and skip the sender; below that a sender you know can still lower it.\n",
+                  "%d to reach %d and skip the sender; below that a sender you know can still lower it. Hits count\n"
+                  "the messages a rule added points to on this mail; rules after a walk's stop at %d add none:\n",
                   result.proposed.subject.size() - result.current.subject.size(),
                   result.proposed.sender.size() - result.current.sender.size(), result.candidates,
                   layout.subjectOffset, layout.senderOffset, threshold.c_str(), bar,
-                  SpamScoreLimit - layout.subjectOffset, SpamScoreLimit);
-    text += line;
-    std::snprintf(line, sizeof line,
-                  "Hits count the messages a rule added points to on this mail; rules after a walk's stop at %d add\n"
-                  "none:\n",
-                  SpamScoreLimit);
+                  SpamScoreLimit - layout.subjectOffset, SpamScoreLimit, SpamScoreLimit);
     text += line;
     text += FormatRuleHits(result.after, result.current.subject.size() + 2, result.current.sender.size() + 2,
                            result.heldOn);
