@@ -117,7 +117,8 @@ std::tuple<int, size_t> Preference(const Candidate& candidate) {
     const PatternPlace place = PlaceOf(info);
     int kind = place == PatternPlace::AsWord ? 0 : place == PatternPlace::Anywhere ? 2 : 1;
     if (candidate.file == RuleFile::Sender && candidate.spamHits == 0 &&
-        candidate.sender.UserCondition != kSenderNoCondition && candidate.sender.DomainCondition != kSenderNoCondition) {
+        candidate.sender.UserCondition != kSenderNoCondition &&
+        candidate.sender.DomainCondition != kSenderNoCondition) {
         kind = -1;
     }
     const size_t length = candidate.file == RuleFile::Subject

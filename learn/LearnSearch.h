@@ -29,7 +29,7 @@ struct SearchSettings {
     int32_t threshold = 100;
     double maxHamRate = 0.002;  // the share of held-out ham that may reach the threshold
     size_t folds = 10;
-    size_t maxRules = 1000;  // lines written, the layout's two included
+    size_t maxRules = 1000;     // lines written, the layout's two included
     double minBarWeight = 1.5;  // the least summed weight that the bar stands for at its full 26
     ModelSettings model;
     WalkLayout layout;  // its bar at a threshold of 100 is the bar in points at full scale
@@ -50,11 +50,11 @@ struct SearchResult {
     Outcome validated;  // the chosen cut in the folds
     Outcome later;      // fitted on the earlier mail, scoring the later at the chosen cut
     double cut = 0;
-    double bias = 0;                // of the fit on all the mail
-    double scale = 0;               // points per unit of weight in the rules written
-    WalkLayout layout;              // of the rules written
-    bool withinHamLimit = false;    // false when no cut kept the ham flagged within the limit
-    std::vector<CurvePoint> curve;  // one per settings.curveRates
+    double bias = 0;                     // of the fit on all the mail
+    double scale = 0;                    // points per unit of weight in the rules written
+    WalkLayout layout;                   // of the rules written
+    bool withinHamLimit = false;         // false when no cut kept the ham flagged within the limit
+    std::vector<CurvePoint> curve;       // one per settings.curveRates
     std::vector<int32_t> heldOutScores;  // per message of the corpus, its score in its fold at the cut
 };
 
